@@ -15,6 +15,7 @@
 #include "QV_ZPProgress_QVVC.h"
 #include "QV_ZPTabMenuView.h"
 #include "QV_ZPUserObject.h"
+#include "QV_WKWebView_ZPViewController.h"
 #include "QV_webpage_QVVC.h"
 #include "Screen.h"
 #include "ZPAccountNotifications.h"

@@ -1,19 +1,53 @@
 #pragma once
 
+#include "AudioPlayer.h"
+#include "Geometry.h"
+#include "Image.h"
+#include "QV_ImageSelector_QVViewController.h"
+#include "QV_ZPShareManager.h"
+#include "QV_ZPSkPay_QVVC.h"
+#include "RunLoop.h"
 #include "TGBaseViewController.h"
+#include "WebEngine.h"
+#include "ZPServerResult.h"
+#include "ZPWebAuthView.h"
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
+class AudioRecorder;
+class Button;
+class Label;
+class Slider;
+class TextField;
+class View;
 class WebView;
-}
+} // namespace platform
+class QV_ZPLinksShare_QVVC;
+class QV_ZPVerifyPay_QVVC;
+class QV_ZPWebviewProgress;
 
-// The web page screen: a header with the page's title and back button over
-// a web view that loads `url`, filling the screen below the header (no
-// footer). Set the properties, then init(), then push or lay its view over
-// the navigation's.
-class QV_webpage_QVVC : public TGBaseViewController {
+// The app's own browser: a screen whose body is a web page. Before an
+// outside address loads, the server is asked whether it is blocked; local
+// files, GBK text files and ordinary pages are shown; after each load the
+// page's title and images are read by script; web-login links raise the
+// authorisation sheet; the header's menu button opens the page menu.
+//
+// Create it with std::make_shared, set the properties, init(), then push it
+// or lay its view over the navigation's. Main thread only.
+class QV_webpage_QVVC : public TGBaseViewController,
+                        public platform::WebEngineDelegate,
+                        public ZPServerResult,
+                        public ZPWebAuthViewDelegate,
+                        public ImageSelectorViewDelegate,
+                        public QV_ZPShareManagerDelegate,
+                        public QV_ZPSkPay_QVVCDelegate,
+                        public platform::AudioPlayerDelegate {
 public:
     QV_webpage_QVVC();
     ~QV_webpage_QVVC() override;
@@ -23,33 +57,145 @@ public:
     // without one.
     static void pushWebPage(const std::string& url, const std::string& title);
 
-    // Set before init().
-    bool isSend = false;
-    bool isFormSuspension = false;
+    // ---- set by the opener before init()
+    // The address to open, or a local file path; after every finished load
+    // the address actually loaded.
     std::string url;
-    // The back button steps back through the page's history first.
-    bool isGoBack = false;
-    // The header's title when the screen was given none.
+    // A fixed title: the header's and the cards' and shares', instead of the
+    // page's own.
     std::string titleString;
+    // The header's menu button.
+    bool isSend = false;
+    // The back control (qv_isGotoBack).
+    bool isGoBack = false;
+    // `url` is a local file path: no percent-encoding of it.
+    bool isOpenFile = false;
+    // The app shell's top-window page: no header title; quitting hands it
+    // back to the app shell.
+    bool isFormSuspension = false;
 
+    // ---- what the page fills in
+    std::string titleStr;           // the title of cards and shares
+    std::string subTitle;           // the address actually loaded
+    std::vector<std::string> images; // the page's image addresses, in order
+    platform::ImageRef firstImage;  // the picture at images.front()
+    std::string appId;              // of the last web-login link
+    std::string callbackUrl;        // of the last web-login link
+    int textType = 0;               // the text-size step, 0 = none chosen
+    std::shared_ptr<QV_ZPWebviewProgress> progressLine;
+    std::shared_ptr<platform::WebView> webView;
+
+    // Builds the screen and starts the block-list check or the load (once).
     void init();
-    // With isGoBack, a step back in the page's history while there is one;
-    // otherwise the screen goes, and the floating page slides away when
-    // this screen is it.
+    // Loads `url` as it stands now.
+    void webViewLoad();
+    // Back one page while there is one; else the top-window page goes back
+    // to the app shell, any other page closes.
     void actionQuit() override;
-    std::shared_ptr<platform::WebView> webView;
-};
 
-// A plain web page filling its screen (the server-configured tab's page).
-// The web view is made when the screen's view loads.
-class QV_WKWebView_ZPViewController : public platform::ViewController {
-public:
-    QV_WKWebView_ZPViewController();
-    ~QV_WKWebView_ZPViewController() override;
+    // ---- the page menu (the sheet lays its entries out; these act)
+    std::shared_ptr<QV_ZPLinksShare_QVVC> linksShareVC;
+    void onMore();
+    void onSend();
+    void onShare();
+    void onWXSend();
+    void onWXShare();
+    void onCollection();
+    void onSafari();
+    void onReport();
+    void onPasteboard();
+    void onUpdate();
+    void onSearch();
+    void onTextType();
+    void didShareBtnClick(int target);
+    // The link card (type 82) of the page with the picked image, as the
+    // forward picker gets it.
+    nlohmann::json linkCardContent(const std::optional<std::string>& image) const;
+    void report(int reasonId);
 
-    std::string url;
-    std::shared_ptr<platform::WebView> webView;
+    // find bar
+    std::shared_ptr<platform::View> keyboardView;
+    std::shared_ptr<platform::TextField> textField;
+    std::shared_ptr<platform::Label> numLabel;
+    int clickTime = 0;
+    int keywordsNum = 0;
+    void clickShutBtn();
+    // tag 100 previous, 101 next
+    void didBtnTurnThePage(int tag);
+    void keyboardWillChangeFrame(const platform::Rect& keyboardEndFrame, double duration);
+    void keyboardDidHide(double duration);
 
-protected:
-    void viewDidLoad() override;
+    // text size
+    std::shared_ptr<platform::View> baseView;
+    std::shared_ptr<platform::Slider> slider;
+    void hideTextTypeBaseView();
+    void valueChanged(double sliderValue);
+    // A tap at x points inside the slider.
+    void tapAction(double x);
+    static std::string numberFormat(double value);
+    // The percentage of a step: 1 -> 90 ... 6 -> 140.
+    static int textSizePercent(int step);
+
+    // ---- voice clips for page scripts
+    std::string audioPath;
+    std::string amrPath;
+    std::shared_ptr<platform::AudioRecorder> audioRecorder;
+    std::shared_ptr<platform::AudioPlayer> player;
+    void startRecord();
+    std::string stopRecord();
+    void playVoice();
+    void pauseVoice();
+    void stopVoice();
+    void setHardware();
+
+    // ---- the floating bubble
+    bool isFloatWindow = false;
+    platform::Rect subWindowFrame;
+    std::shared_ptr<platform::Button> suspensionBtn;
+    void onFloatWindow();
+    void hideFloatWindow();
+    void showFloatWindow();
+
+    // ---- page payment (as the link router's)
+    nlohmann::json orderDic;
+    nlohmann::json qxPayDic;
+    std::shared_ptr<QV_ZPVerifyPay_QVVC> verVC;
+    void QV_didVerifyPay(const std::string& password);
+    void QV_dismiss_QVVerifyPayVC();
+    void onBack();
+    static double getMoney(const std::string& text);
+    static int didBuyOK(const std::string& text);
+
+    // ---- WebEngineDelegate
+    platform::WebNavigationPolicy decidePolicyForNavigationAction(platform::WebEngine& engine,
+                                                                  const platform::WebNavigationAction& action) override;
+    void didFinishNavigation(platform::WebEngine& engine) override;
+    void didFailProvisionalNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
+    void didFailNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
+    void webEngineStateDidChange(platform::WebEngine& engine) override;
+
+    // ---- ZPServerResult
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
+                                     const nlohmann::json& array) override;
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+
+    // ---- ZPWebAuthViewDelegate
+    void webAuthViewQV_confirmBtnAction() override;
+    // ---- ImageSelectorViewDelegate
+    void imageSelectorDidiSelectImage(const std::optional<std::string>& entry) override;
+    // ---- QV_ZPShareManagerDelegate
+    void didShareSuccess() override;
+    // ---- QV_ZPSkPay_QVVCDelegate: the pay sheet's pay button
+    void skPayVC(QV_ZPSkPay_QVVC& sheet, const nlohmann::json& payDic) override;
+    // ---- AudioPlayerDelegate
+    void audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool successfully) override;
+
+private:
+    // Held from the first init() until the page closes through actionQuit.
+    std::shared_ptr<QV_webpage_QVVC> pSelf_;
+    std::vector<platform::ObserverToken> observers_;
 };

@@ -5,6 +5,7 @@
 #include "PercentEncoding.h"
 #include "QV_ZPAuth_QVViewController.h"
 #include "Url.h"
+#include "ZPMoneyDigest.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "ZPServerNotifications.h"
@@ -115,4 +116,8 @@ std::vector<std::string> ZPShareManage::resumePendingActions() {
     taken.swap(pending_);
     if (!taken.empty()) ZPLOG_INFO("links: {} kept link(s) taken for handling", taken.size());
     return taken;
+}
+
+std::string ZPShareManage::QV_getSecretWithPassword(const std::string& password, int64_t time) {
+    return zpmoneydigest::outsideOrder(zpmoneydigest::Signer::current(), time, password);
 }

@@ -4,6 +4,7 @@
 #include "RunLoop.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ public:
     // first "<key>=" to the first "," after it, else to the first "&",
     // else to the end; nullopt without "<key>=".
     static std::optional<std::string> linkValue(const std::string& link, const std::string& key);
+    // The "secret" of an order payment for the signed-in user at `time`
+    // (whole seconds on the server's clock). Never logged.
+    static std::string QV_getSecretWithPassword(const std::string& password, int64_t time);
 
     // The last link, its escapes decoded.
     std::string urlStr;

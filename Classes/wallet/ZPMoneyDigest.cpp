@@ -58,4 +58,9 @@ std::string withdrawalForReview(const Signer& signer, int64_t time, std::string_
     return zpMoneyDigestMd5(inner + signer.userId + signer.accessToken + zpMoneyDigestMd5(payPassword));
 }
 
+std::string outsideOrder(const Signer& signer, int64_t time, std::string_view payPassword) {
+    const std::string inner = zpMoneyDigestMd5(std::to_string(time) + zpMoneyDigestMd5(payPassword));
+    return zpMoneyDigestMd5(signer.userId + signer.accessToken + inner);
+}
+
 } // namespace zpmoneydigest

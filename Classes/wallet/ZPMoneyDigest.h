@@ -44,4 +44,8 @@ std::string withdrawalToPayee(const Signer& signer, std::string_view payee, std:
 std::string withdrawalForReview(const Signer& signer, int64_t time, std::string_view amountText,
                                 std::string_view payPassword);
 
+// An outside app's order (the link router's and the web page's), without
+// the signing key: M( userId + token + M(t + M(P)) ).
+std::string outsideOrder(const Signer& signer, int64_t time, std::string_view payPassword);
+
 } // namespace zpmoneydigest

@@ -1,5 +1,7 @@
 #include "WebEngine.h"
 
+#include "RunLoop.h"
+
 #include "GLibContextPump.h"
 #include "Log.h"
 #include "UserDefaults.h"
@@ -673,5 +675,24 @@ void WebEngine::pressKey(Key key) {
     GLibContextPump::forDefaultContext().ensureRunning();
     impl_->sendKey(keyvalOf(key));
 }
+
+
+void WebEngine::loadFile(const std::string& path) { (void)path; }
+
+void WebEngine::evaluateScript(const std::string& script, ScriptCompletion done) {
+    (void)script;
+    if (done) RunLoop::main().post([done = std::move(done)] { done(std::nullopt, "not built yet"); });
+}
+
+void WebEngine::findText(const std::string& text, std::function<void(int matches)> done) {
+    (void)text;
+    if (done) RunLoop::main().post([done = std::move(done)] { done(0); });
+}
+
+void WebEngine::findNext() {}
+
+void WebEngine::findPrevious() {}
+
+void WebEngine::clearFind() {}
 
 } // namespace platform

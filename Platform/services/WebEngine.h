@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -117,6 +118,27 @@ public:
     void stopLoading();
     void goBack();
     void goForward();
+
+    // A local file, shown with access to that one file only: a page read
+    // from it cannot load or fetch any other file (links to other files
+    // are refused too). HTML, text and pictures by the file's name.
+    void loadFile(const std::string& path);
+
+    // ---- scripts. Runs `script` in the page's main frame; `done` gets, on
+    // a later turn of the run loop, the value of its last statement as JSON
+    // text (a string quoted, undefined as "null") or, with nullopt, the
+    // error. Where the engine cannot run, `done` gets an error.
+    using ScriptCompletion = std::function<void(std::optional<std::string> resultJson, std::string error)>;
+    void evaluateScript(const std::string& script, ScriptCompletion done = {});
+
+    // ---- find in page. Highlights every match of `text` (case-insensitive,
+    // wrapping) and selects the first; `done` gets the number of matches (0:
+    // none) on a later turn. findNext and findPrevious move the selection;
+    // clearFind removes the highlights.
+    void findText(const std::string& text, std::function<void(int matches)> done = {});
+    void findNext();
+    void findPrevious();
+    void clearFind();
 
     // ---- state
     std::string title() const;

@@ -21,6 +21,7 @@
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_ZPTabMenuView.h"
 #include "QV_forgetPwd_QVVC.h"
+#include "QV_WKWebView_ZPViewController.h"
 #include "QV_webpage_QVVC.h"
 #include "ZPConversationNotifications.h"
 #include "ZPNavigation.h"
