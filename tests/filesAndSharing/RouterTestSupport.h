@@ -7,6 +7,9 @@
 
 #include "ShellTestSupport.h"
 
+#include "LiveRooms.h"
+#include "LocalStack.h"
+
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRelay_QVVC.h"
 #include "ViewController.h"
@@ -31,7 +34,36 @@ protected:
     }
     void TearDown() override {
         ZPShareManage::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
         ShellTest::TearDown();
+    }
+    static void TearDownTestSuite() { stack_.reset(); }
+
+    static constexpr const char* kStackKey = "router-stack-key";
+    static constexpr const char* kPartnerId = "PartnerApp";
+    // The local stack for the suite (without Prosody's use here), with one
+    // partner app; the app's API client pointed at it.
+    LocalStack& stack() {
+        if (!stack_) {
+            LocalStack::Options options;
+            options.apiKey = kStackKey;
+            options.xmppLogLevel = "info";
+            options.openApps = {{kPartnerId, "secret-of-the-partner", "Partner", "", false}};
+            stack_ = std::make_unique<LocalStack>(options);
+        }
+        server().config->apiUrl = stack_->configUrl();
+        server().config->uploadUrl = stack_->api().baseUrl();
+        BuildSettings::shared().set("apiKey", kStackKey);
+        return *stack_;
+    }
+    // A stack command as scripts/run-server sends it; its data.
+    nlohmann::json stackCommand(const std::string& name, std::vector<std::pair<std::string, std::string>> fields) {
+        auto options = stack().api().options();
+        options.port = stack().api().port();
+        nlohmann::json data;
+        std::string error;
+        EXPECT_TRUE(devserver::sendStackCommand(options, {name, std::move(fields)}, &data, &error)) << error;
+        return data;
     }
 
     static ZPShareManage& router() { return ZPShareManage::sharedManager(); }
@@ -69,4 +101,7 @@ protected:
         EXPECT_EQ(message->typeValue(), QV_ZPMessageObject::kTypeShareLink);
         return nlohmann::json::parse(message->objectId.value_or(""), nullptr, false);
     }
+
+private:
+    static inline std::unique_ptr<LocalStack> stack_;
 };

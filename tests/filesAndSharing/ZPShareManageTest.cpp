@@ -7,6 +7,7 @@
 
 #include "RouterTestSupport.h"
 
+#include "ApiCall.h"
 #include "Button.h"
 #include "Md5.h"
 #include "QV_ZPConstant.h"
@@ -16,6 +17,7 @@
 #include "QV_VersionManageTool.h"
 #include "TextField.h"
 #include "UserDefaults.h"
+#include "ZPServer+Wallet.h"
 #include "ZPServerNotifications.h"
 
 #include <algorithm>
@@ -215,6 +217,76 @@ TEST_F(ZPShareManageTest, ATypedShareShowsTheForwardPickerOnce) {
     finishTransitions();
     EXPECT_EQ(router().relayVC.lock(), picker);
     EXPECT_EQ(http.requestsTo("/open/authInterface").size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The whole road on the local stack: the order the partner's command made,
+// opened by its link, paid from the balance once; a secret computed here
+// pays another order, and the same secret again is refused.
+TEST_F(ZPShareManageTest, AStackOrderIsPaidOnceAndASecretIsTakenOnce) {
+    auto& s = stack();
+    const auto ann = s.signedInUser("13700007310", "Ann");
+    ASSERT_TRUE(s.setPayPassword(ann.userId, "135790"));
+    ASSERT_TRUE(s.api().changeBalance(ann.userId, 5000));
+    server().myself->userId = std::to_string(ann.userId);
+    server().access_token = ann.token;
+    server().isLogin = true;
+    platform::UserDefaults::standard().set("payPassword", 1);
+    // The server's clock, as the launch reads it.
+    auto clockCaller = makeCaller();
+    server().getCurrentTimeToView(clockCaller);
+    ASSERT_TRUE(runUntil([&] { return server().timeDifference != 0; }));
+    auto makeOrder = [&](const char* fen) {
+        return stackCommand("make-order", {{"appId", kPartnerId}, {"fen", fen}, {"desc", "Two tickets"}});
+    };
+    auto balance = [&] { return s.requestAs(ann, "user/getUserMoeny", {})["data"].value("balance", nlohmann::json()); };
+
+    const auto first = makeOrder("1250");
+    ASSERT_TRUE(router().handleOpenURL(first.value("link", ""), nullptr));
+    ASSERT_TRUE(runUntil([&] { return shown<QV_ZPSkPay_QVVC>() != nullptr; }));
+    finishTransitions();
+    auto sheet = shown<QV_ZPSkPay_QVVC>();
+    EXPECT_EQ(sheet->payDic.value("money", ""), "12.50");
+    ASSERT_TRUE(driver->tap(sheet->payBtn));
+    finishTransitions();
+    ASSERT_TRUE(router().verVC);
+    router().verVC->textField->setText("135790");
+    router().verVC->textFieldDidChange();
+    ASSERT_TRUE(runUntil([&] { return router().verVC == nullptr; }))
+        << "not paid: " << (shell.toasts.empty() ? std::string("no message") : shell.toasts.back());
+    EXPECT_EQ(balance(), 37.5);
+
+    auto pay = [&](const nlohmann::json& order, int64_t time, const std::string& secret) {
+        auto caller = makeCaller();
+        const std::string link = order.value("link", "");
+        server().wallet().payPasswordPaymentWithAppId(kPartnerId, order.value("prepayId", ""),
+                                                      *ZPShareManage::linkValue(link, "sign"), time, secret, caller);
+        EXPECT_TRUE(runUntil([&] {
+            const auto r = caller->results();
+            return !r.empty() && r.back().kind != "start";
+        }));
+        const auto results = caller->results();
+        return results.empty() ? RecordingCaller::Event{} : results.back();
+    };
+    // A second later than the sheet's payment: the same second would give
+    // the same secret, which is taken already.
+    const int64_t time = server().signingTime() + 2;
+    const std::string secret = platform::md5Hex(std::to_string(ann.userId) + ann.token +
+                                                platform::md5Hex(std::to_string(time) + platform::md5Hex("135790")));
+    const auto second = makeOrder("300");
+    EXPECT_EQ(pay(second, time, secret).kind, "success");
+    EXPECT_EQ(balance(), 34.5);
+    const auto third = makeOrder("100");
+    const auto replay = pay(third, time, secret);
+    EXPECT_EQ(replay.kind, "failed");
+    EXPECT_EQ(replay.dict.value("resultCode", 0), devserver::code::kConflict) << "a secret taken twice";
+    const std::string fresh = platform::md5Hex(std::to_string(ann.userId) + ann.token +
+                                               platform::md5Hex(std::to_string(time + 1) + platform::md5Hex("135790")));
+    EXPECT_EQ(pay(first, time + 1, fresh).dict.value("resultCode", 0), devserver::code::kConflict) << "paid twice";
+    EXPECT_EQ(balance(), 34.5);
 }
 
 } // namespace
