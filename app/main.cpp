@@ -237,9 +237,10 @@ int main(int argc, char** argv) {
     // scheme (the app delegate's for the app's own schemes).
     if (!openUrl.empty())
         loop.post([url = openUrl] {
-            platform::Application::shared().openURL(url, [](bool opened) {
-                if (!opened) std::fprintf(stderr, "zpchat: --open-url: no handler took the link\n");
-            });
+            auto& application = platform::Application::shared();
+            if (!application.canOpenURL(url))
+                std::fprintf(stderr, "zpchat: --open-url: the app takes no links of that scheme\n");
+            application.openURL(url);
         });
     loop.run();
     app.applicationWillTerminate();

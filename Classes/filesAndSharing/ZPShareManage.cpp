@@ -5,6 +5,7 @@
 #include "PercentEncoding.h"
 #include "QV_ZPAuth_QVViewController.h"
 #include "QV_ZPConnection.h"
+#include "QV_ZPMeetingObject.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPRelay_QVVC.h"
@@ -211,7 +212,13 @@ void ZPShareManage::xmppDidLogin() {
     }
     if (isMeet) {
         isMeet = false;
-        ZPAVCallViewController::openMeetingLink(meetLink_);
+        // Joined meanwhile (the calls subsystem asked when the link came):
+        // nothing to ask again.
+        const auto meeting = QV_ZPMeetingObject::appMeeting();
+        if (meeting && meeting->isMeeting())
+            ZPLOG_INFO("links: a meeting runs already; the waiting meeting link is dropped");
+        else
+            ZPAVCallViewController::openMeetingLink(meetLink_);
     }
     if (isQxShare) {
         isQxShare = false;
