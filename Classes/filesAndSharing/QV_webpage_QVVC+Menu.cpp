@@ -29,3 +29,5 @@ std::string QV_webpage_QVVC::numberFormat(double) { return {}; }
 int QV_webpage_QVVC::textSizePercent(int step) { return (step - 1) * 10 + 90; }
 void QV_webpage_QVVC::imageSelectorDidiSelectImage(const std::optional<std::string>&) {}
 void QV_webpage_QVVC::didShareSuccess() {}
+bool QV_webpage_QVVC::menuServerSucceeded(const std::string&, const nlohmann::json&) { return false; }
+bool QV_webpage_QVVC::menuServerFailed(const std::string&, const nlohmann::json&) { return false; }

@@ -195,6 +195,11 @@ public:
     void audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool successfully) override;
 
 private:
+    // The menu's server replies: the result handlers hand every reply they
+    // do not own to these (true: handled).
+    bool menuServerSucceeded(const std::string& path, const nlohmann::json& dict);
+    bool menuServerFailed(const std::string& path, const nlohmann::json& dict);
+
     // Held from the first init() until the page closes through actionQuit.
     std::shared_ptr<QV_webpage_QVVC> pSelf_;
     std::vector<platform::ObserverToken> observers_;
