@@ -29,6 +29,7 @@ class View;
 class WebView;
 } // namespace platform
 class QV_ZPLinksShare_QVVC;
+class QV_ZPRelay_QVVC;
 class QV_ZPVerifyPay_QVVC;
 class QV_ZPWebviewProgress;
 
@@ -112,6 +113,8 @@ public:
     // forward picker gets it.
     nlohmann::json linkCardContent(const std::optional<std::string>& image) const;
     void report(int reasonId);
+    // The forward picker laid over the page, held while it is there.
+    std::shared_ptr<QV_ZPRelay_QVVC> relayVC;
 
     // find bar
     std::shared_ptr<platform::View> keyboardView;
@@ -124,6 +127,8 @@ public:
     void didBtnTurnThePage(int tag);
     void keyboardWillChangeFrame(const platform::Rect& keyboardEndFrame, double duration);
     void keyboardDidHide(double duration);
+    // The bar's search of the page for the field's text.
+    void findInPage(const std::string& text);
 
     // text size
     std::shared_ptr<platform::View> baseView;
