@@ -160,11 +160,19 @@ public:
     void onFloatWindow();
     void hideFloatWindow();
     void showFloatWindow();
+    // A drag of the bubble: `began` remembers its frame, `translation` (in
+    // the window) moves it, `ended` lets it settle at a side.
+    void panAction(bool began, bool ended, const platform::Point& translation);
 
     // ---- page payment (as the link router's)
     nlohmann::json orderDic;
     nlohmann::json qxPayDic;
     std::shared_ptr<QV_ZPVerifyPay_QVVC> verVC;
+    // What the pay-password sheet calls back (the page is no selector
+    // target of its own).
+    std::shared_ptr<ZPSelectorTarget> verifyPayTarget;
+    // Asks the server for `orderDic`'s order; its pay sheet follows.
+    void requestOrder();
     void QV_didVerifyPay(const std::string& password);
     void QV_dismiss_QVVerifyPayVC();
     void onBack();
