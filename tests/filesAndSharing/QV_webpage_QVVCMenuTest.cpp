@@ -187,6 +187,12 @@ TEST_F(WebPageMenuTest, FindHighlightsTheWordAndTurnsThroughItsMatches) {
     ASSERT_TRUE(page->keyboardView && page->textField);
     EXPECT_EQ(page->keyboardView->frame().size.height, 93);
     EXPECT_TRUE(page->textField->isFirstResponder());
+    // The bar rides on the keyboard.
+    const platform::Rect keyboard = platform::Rect(0, 812 - 291, 375, 291);
+    page->keyboardWillChangeFrame(keyboard, 0);
+    settle(0.3);
+    EXPECT_EQ(page->keyboardView->frame().origin.y,
+              keyboard.origin.y - page->view()->bounds().size.height + (812 - 93));
     // Nothing typed: the arrows do nothing.
     page->didBtnTurnThePage(101);
     EXPECT_EQ(page->clickTime, 0);
@@ -195,6 +201,7 @@ TEST_F(WebPageMenuTest, FindHighlightsTheWordAndTurnsThroughItsMatches) {
     ASSERT_TRUE(waitFor([&] { return page->keywordsNum == 2; }));
     EXPECT_EQ(page->numLabel->text(), "1/2");
     EXPECT_EQ(evaluate("window.getSelection().toString().toLowerCase()"), Json("kiwi"));
+    driver->writeSnapshot("found");
     struct Turn {
         int tag;
         const char* shown;
@@ -240,6 +247,7 @@ TEST_F(WebPageMenuTest, TextSizeStepsSetThePagesComputedSize) {
         EXPECT_EQ(page->slider->value(), step);
     }
     EXPECT_NEAR(size(), standard * 1.0, 0.05);
+    driver->writeSnapshot("panel");
     // The panel opens at the stored step; a tap on the cover closes it.
     page->hideTextTypeBaseView();
     page->onTextType();
