@@ -248,8 +248,15 @@ TEST_F(WebPageMenuTest, TextSizeStepsSetThePagesComputedSize) {
     }
     EXPECT_NEAR(size(), standard * 1.0, 0.05);
     driver->writeSnapshot("panel");
-    // The panel opens at the stored step; a tap on the cover closes it.
+    // The panel opens at the stored step, after a refresh at the standard
+    // one again; a tap on the cover closes it.
+    page->valueChanged(5);
     page->hideTextTypeBaseView();
+    page->onTextType();
+    settle();
+    EXPECT_EQ(page->slider->value(), 5);
+    page->hideTextTypeBaseView();
+    page->onUpdate();
     page->onTextType();
     settle();
     EXPECT_EQ(page->slider->value(), 2);
