@@ -29,6 +29,7 @@ class View;
 class WebView;
 } // namespace platform
 class QV_ZPLinksShare_QVVC;
+class QV_ZPRelay_QVVC;
 class QV_ZPVerifyPay_QVVC;
 class QV_ZPWebviewProgress;
 
@@ -112,6 +113,8 @@ public:
     // forward picker gets it.
     nlohmann::json linkCardContent(const std::optional<std::string>& image) const;
     void report(int reasonId);
+    // The forward picker laid over the page, held while it is there.
+    std::shared_ptr<QV_ZPRelay_QVVC> relayVC;
 
     // find bar
     std::shared_ptr<platform::View> keyboardView;
@@ -124,6 +127,8 @@ public:
     void didBtnTurnThePage(int tag);
     void keyboardWillChangeFrame(const platform::Rect& keyboardEndFrame, double duration);
     void keyboardDidHide(double duration);
+    // The bar's search of the page for the field's text.
+    void findInPage(const std::string& text);
 
     // text size
     std::shared_ptr<platform::View> baseView;
@@ -155,11 +160,19 @@ public:
     void onFloatWindow();
     void hideFloatWindow();
     void showFloatWindow();
+    // A drag of the bubble: `began` remembers its frame, `translation` (in
+    // the window) moves it, `ended` lets it settle at a side.
+    void panAction(bool began, bool ended, const platform::Point& translation);
 
     // ---- page payment (as the link router's)
     nlohmann::json orderDic;
     nlohmann::json qxPayDic;
     std::shared_ptr<QV_ZPVerifyPay_QVVC> verVC;
+    // What the pay-password sheet calls back (the page is no selector
+    // target of its own).
+    std::shared_ptr<ZPSelectorTarget> verifyPayTarget;
+    // Asks the server for `orderDic`'s order; its pay sheet follows.
+    void requestOrder();
     void QV_didVerifyPay(const std::string& password);
     void QV_dismiss_QVVerifyPayVC();
     void onBack();
@@ -195,6 +208,11 @@ public:
     void audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool successfully) override;
 
 private:
+    // The menu's server replies: the result handlers hand every reply they
+    // do not own to these (true: handled).
+    bool menuServerSucceeded(const std::string& path, const nlohmann::json& dict);
+    bool menuServerFailed(const std::string& path, const nlohmann::json& dict);
+
     // Held from the first init() until the page closes through actionQuit.
     std::shared_ptr<QV_webpage_QVVC> pSelf_;
     std::vector<platform::ObserverToken> observers_;

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 namespace platform {
@@ -41,10 +43,112 @@ bool startGtkOnce() {
     return gtkStartState == 1;
 }
 
+std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
+
+// Single files (loadFile) are served on a scheme of our own, one file per
+// address: "zpchat-file://<token>/<name>", the token random per file. Every
+// other address on the scheme fails, and the file's response allows the
+// page nothing outside its own origin, so a page read from a file reaches
+// no other file (file: addresses included: the scheme is not a local one).
+class WebEngineFileScheme {
+public:
+    static constexpr const char* kScheme = "zpchat-file";
+
+    void registerOn(WebKitWebContext* context) {
+        webkit_web_context_register_uri_scheme(context, kScheme, &WebEngineFileScheme::onRequest, this, nullptr);
+    }
+
+    // The address that shows the file at `path`; empty when it is no file.
+    std::string serve(const std::string& path) {
+        if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return {};
+        std::string token;
+        if (auto found = tokenByPath_.find(path); found != tokenByPath_.end()) {
+            token = found->second;
+        } else {
+            token = newToken();
+            tokenByPath_[path] = token;
+            pathByToken_[token] = path;
+        }
+        gchar* name = g_path_get_basename(path.c_str());
+        gchar* escaped = g_uri_escape_string(name, nullptr, FALSE);
+        std::string address = std::string(kScheme) + "://" + token + "/" + escaped;
+        g_free(escaped);
+        g_free(name);
+        return address;
+    }
+
+private:
+    static std::string newToken() {
+        std::string token;
+        for (int i = 0; i < 4; ++i) {
+            char part[9];
+            std::snprintf(part, sizeof part, "%08x", g_random_int());
+            token += part;
+        }
+        return token;
+    }
+
+    // The file's path when `uri` is the address of one file served.
+    std::optional<std::string> fileFor(const char* uri) const {
+        GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
+        if (!parsed) return std::nullopt;
+        std::optional<std::string> result;
+        const std::string host = textOf(g_uri_get_host(parsed));
+        if (auto found = pathByToken_.find(host); found != pathByToken_.end()) {
+            gchar* path = g_uri_unescape_string(g_uri_get_path(parsed), nullptr);
+            gchar* name = g_path_get_basename(found->second.c_str());
+            if (path && std::string(path) == std::string("/") + name) result = found->second;
+            g_free(name);
+            g_free(path);
+        }
+        g_uri_unref(parsed);
+        return result;
+    }
+
+    static void onRequest(WebKitURISchemeRequest* request, gpointer data) {
+        auto* self = static_cast<WebEngineFileScheme*>(data);
+        const auto path = self->fileFor(webkit_uri_scheme_request_get_uri(request));
+        gchar* contents = nullptr;
+        gsize length = 0;
+        if (!path || !g_file_get_contents(path->c_str(), &contents, &length, nullptr)) {
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "not the file shown");
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+            return;
+        }
+        gchar* type = g_content_type_guess(path->c_str(), reinterpret_cast<const guchar*>(contents), length, nullptr);
+        gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+        GInputStream* stream = g_memory_input_stream_new_from_data(contents, static_cast<gssize>(length), g_free);
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
+        webkit_uri_scheme_response_set_content_type(response, mime ? mime : "application/octet-stream");
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Security-Policy",
+                                    "default-src 'self' 'unsafe-inline' data:; frame-src 'none'; form-action 'none'");
+        webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+        g_free(mime);
+        g_free(type);
+    }
+
+    std::map<std::string, std::string> tokenByPath_;
+    std::map<std::string, std::string> pathByToken_;
+};
+
+WebEngineFileScheme& webEngineFileScheme() {
+    static WebEngineFileScheme scheme;
+    return scheme;
+}
+
 // One context for every engine: the pages' data (cookies, storage, caches)
 // lives in memory for the process and is never written to disk.
 WebKitWebContext* sharedWebContext() {
-    static WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    static WebKitWebContext* context = [] {
+        WebKitWebContext* made = webkit_web_context_new_ephemeral();
+        webEngineFileScheme().registerOn(made);
+        return made;
+    }();
     return context;
 }
 
@@ -64,8 +168,6 @@ WebNavigationType navigationTypeOf(WebKitNavigationType type) {
         return WebNavigationType::Other;
     }
 }
-
-std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
 
 guint32 eventTimeNow() { return static_cast<guint32>(g_get_monotonic_time() / 1000); }
 
@@ -164,6 +266,21 @@ struct WebEngine::Impl : std::enable_shared_from_this<WebEngine::Impl> {
     static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
     static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
     static gboolean onDamage(GtkWidget*, GdkEventExpose*, gpointer data);
+
+    // Scripts: one call's completion, told unless the engine went first.
+    struct ScriptCall {
+        std::weak_ptr<Impl> engine;
+        ScriptCompletion done;
+    };
+    static void onScriptFinished(GObject* source, GAsyncResult* result, gpointer data);
+
+    // Find in page: the completion of the search in progress, told the
+    // count of the last search asked (counts answer in the order asked).
+    std::function<void(int)> findDone;
+    WebKitFindController* findController = nullptr;
+    uint64_t countsAsked = 0;
+    uint64_t countsAnswered = 0;
+    static void onCountedMatches(WebKitFindController*, guint matches, gpointer data);
 };
 
 // ---------------------------------------------------------------- set-up
@@ -195,6 +312,8 @@ void WebEngine::Impl::open() {
     g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
     g_signal_connect(window, "damage-event", G_CALLBACK(onDamage), this);
+    findController = webkit_web_view_get_find_controller(view);
+    g_signal_connect(findController, "counted-matches", G_CALLBACK(onCountedMatches), this);
 
     applyViewport();
     gtk_widget_show_all(window);
@@ -206,7 +325,10 @@ void WebEngine::Impl::close() {
     // GTK finishes taking the page down on GLib's context.
     if (view) GLibContextPump::forDefaultContext().ensureRunning();
     snapshotObserver = nullptr;
+    findDone = nullptr;
     if (history) g_signal_handlers_disconnect_by_data(history, this);
+    if (findController) g_signal_handlers_disconnect_by_data(findController, this);
+    findController = nullptr;
     if (view) {
         g_signal_handlers_disconnect_by_data(view, this);
         webkit_web_view_stop_loading(view);
@@ -395,6 +517,15 @@ gboolean WebEngine::Impl::onDamage(GtkWidget*, GdkEventExpose*, gpointer data) {
         observer();
     }
     return FALSE;
+}
+
+void WebEngine::Impl::onCountedMatches(WebKitFindController*, guint matches, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (++self->countsAnswered != self->countsAsked || !self->findDone || self->closed) return;
+    auto keep = self->shared_from_this();
+    auto done = std::move(self->findDone);
+    self->findDone = nullptr;
+    done(static_cast<int>(matches));
 }
 
 // ---------------------------------------------------------------- input
@@ -677,22 +808,93 @@ void WebEngine::pressKey(Key key) {
 }
 
 
-void WebEngine::loadFile(const std::string& path) { (void)path; }
+// ---------------------------------------------------------------- single files
+
+void WebEngine::loadFile(const std::string& path) {
+    if (!impl_->view || path.empty()) return;
+    const std::string address = webEngineFileScheme().serve(path);
+    if (address.empty()) {
+        ZPLOG_WARN("WebEngine: no file to show at the path given");
+        return;
+    }
+    GLibContextPump::forDefaultContext().ensureRunning();
+    impl_->applyUserAgent();
+    webkit_web_view_load_uri(impl_->view, address.c_str());
+}
+
+// ---------------------------------------------------------------- scripts
+
+void WebEngine::Impl::onScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    std::optional<std::string> json;
+    std::string message;
+    if (value) {
+        if (jsc_value_is_undefined(value)) {
+            json = "null";
+        } else {
+            char* text = jsc_value_to_json(value, 0);
+            // A value JSON has no form for (a function) counts as null.
+            json = text ? std::string(text) : std::string("null");
+            g_free(text);
+        }
+        g_object_unref(value);
+    } else {
+        message = error ? textOf(error->message) : std::string("the script failed");
+    }
+    if (error) g_error_free(error);
+    // An engine gone meanwhile has no one to tell.
+    auto engine = call->engine.lock();
+    if (!engine || engine->closed || !call->done) return;
+    call->done(std::move(json), std::move(message));
+}
 
 void WebEngine::evaluateScript(const std::string& script, ScriptCompletion done) {
-    (void)script;
-    if (done) RunLoop::main().post([done = std::move(done)] { done(std::nullopt, "not built yet"); });
+    if (!impl_->view) {
+        if (done) RunLoop::main().post([done = std::move(done)] { done(std::nullopt, "no web engine here"); });
+        return;
+    }
+    GLibContextPump::forDefaultContext().ensureRunning();
+    auto* call = new Impl::ScriptCall{impl_, std::move(done)};
+    webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, Impl::onScriptFinished, call);
 }
+
+// ---------------------------------------------------------------- find in page
 
 void WebEngine::findText(const std::string& text, std::function<void(int matches)> done) {
-    (void)text;
-    if (done) RunLoop::main().post([done = std::move(done)] { done(0); });
+    if (!impl_->view || text.empty()) {
+        clearFind();
+        if (done) RunLoop::main().post([done = std::move(done)] { done(0); });
+        return;
+    }
+    GLibContextPump::forDefaultContext().ensureRunning();
+    impl_->findDone = std::move(done);
+    WebKitFindController* find = webkit_web_view_get_find_controller(impl_->view);
+    const guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+    webkit_find_controller_search(find, text.c_str(), options, G_MAXUINT);
+    ++impl_->countsAsked;
+    webkit_find_controller_count_matches(find, text.c_str(), options, G_MAXUINT);
 }
 
-void WebEngine::findNext() {}
+void WebEngine::findNext() {
+    if (!impl_->view) return;
+    GLibContextPump::forDefaultContext().ensureRunning();
+    webkit_find_controller_search_next(webkit_web_view_get_find_controller(impl_->view));
+}
 
-void WebEngine::findPrevious() {}
+void WebEngine::findPrevious() {
+    if (!impl_->view) return;
+    GLibContextPump::forDefaultContext().ensureRunning();
+    webkit_find_controller_search_previous(webkit_web_view_get_find_controller(impl_->view));
+}
 
-void WebEngine::clearFind() {}
+void WebEngine::clearFind() {
+    impl_->findDone = nullptr;
+    if (!impl_->view) return;
+    GLibContextPump::forDefaultContext().ensureRunning();
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(impl_->view));
+}
 
 } // namespace platform

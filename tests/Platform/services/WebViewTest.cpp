@@ -16,8 +16,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using platform::Color;
@@ -264,4 +271,158 @@ TEST_F(WebViewTest, TheWheelScrollsThePage) {
     ASSERT_TRUE(loadAndWait([&] { engine().loadHtml(kTallPage, server().baseUrl()); }));
     page()->scrollWheel({100, 100}, 0, 120);
     EXPECT_TRUE(waitFor([&] { return engine().title() == "y:120"; })) << engine().title();
+}
+
+namespace {
+
+// Tries to read its neighbours in the folder (relative addresses and file:
+// ones: a fetch, a picture, a frame) and writes what it got into the title
+// as JSON once every try answered.
+std::string webViewNeighbourProbe(const std::string& folder) {
+    return R"(<html><head><title>probe</title></head><body>Shown<script>
+var results = {};
+function done(key, value) {
+  if (key in results) return;
+  results[key] = value;
+  if (Object.keys(results).length == 5) document.title = JSON.stringify(results);
+}
+function tryFetch(key, address) {
+  fetch(address).then(function (r) { return r.ok ? r.text() : 'refused'; })
+    .then(function (t) { done(key, t); }, function () { done(key, 'refused'); });
+}
+function tryImage(key, address) {
+  var i = new Image();
+  i.onload = function () { done(key, 'read'); };
+  i.onerror = function () { done(key, 'refused'); };
+  i.src = address;
+}
+tryFetch('fetch', 'neighbour.txt');
+tryFetch('fileFetch', 'file://)" + folder + R"(/neighbour.txt');
+tryImage('image', 'neighbour.svg');
+tryImage('fileImage', 'file://)" + folder + R"(/neighbour.svg');
+window.addEventListener('message', function (e) { done('frame', e.data); });
+var f = document.createElement('iframe');
+f.src = 'neighbour.html';
+document.body.appendChild(f);
+setTimeout(function () { done('frame', 'refused'); }, 800);
+</script></body></html>)";
+}
+
+constexpr const char* kWebViewNeighbourSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)";
+constexpr const char* kWebViewNeighbourFrame = "<html><body><script>parent.postMessage('read', '*');</script></body></html>";
+
+void webViewWriteFile(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+} // namespace
+
+TEST_F(WebViewTest, ScriptsAnswerWithTheirValueAsJson) {
+    ASSERT_TRUE(loadAndWait([&] { engine().loadUrl(server().url("/first")); }));
+    struct Row {
+        const char* script;
+        std::optional<nlohmann::json> value; // nullopt: an error
+    };
+    const std::vector<Row> rows = {
+        {"document.title", nlohmann::json("First page")},
+        {"[1, 'a+b', null]", nlohmann::json::array({1, "a+b", nullptr})},
+        {"var unused = 1;", nlohmann::json(nullptr)},
+        {"({n: document.querySelectorAll('a').length})", nlohmann::json{{"n", 2}}},
+        {"throw new Error('broken')", std::nullopt},
+        {"this is no script", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        bool answered = false;
+        std::optional<std::string> result;
+        std::string error;
+        engine().evaluateScript(row.script, [&](std::optional<std::string> json, std::string message) {
+            answered = true;
+            result = std::move(json);
+            error = std::move(message);
+        });
+        EXPECT_FALSE(answered); // never inside the call
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+        if (row.value) {
+            ASSERT_TRUE(result) << error;
+            EXPECT_EQ(nlohmann::json::parse(*result), *row.value) << *result;
+        } else {
+            EXPECT_FALSE(result);
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST_F(WebViewTest, FindCountsMatchesWhateverTheirCase) {
+    ASSERT_TRUE(loadAndWait([&] {
+        engine().loadHtml("<html><body><p>Apple pie, apple tart and APPLE juice; one pear.</p></body></html>",
+                          server().baseUrl());
+    }));
+    for (const auto& [text, expected] : {std::pair{"apple", 3}, std::pair{"PEAR", 1}, std::pair{"kiwi", 0}}) {
+        SCOPED_TRACE(text);
+        std::optional<int> matches;
+        engine().findText(text, [&](int count) { matches = count; });
+        ASSERT_TRUE(waitFor([&] { return matches.has_value(); }));
+        EXPECT_EQ(*matches, expected);
+        engine().findNext();
+        engine().findPrevious();
+    }
+    // A cleared search answers nothing more.
+    bool told = false;
+    engine().findText("apple", [&](int) { told = true; });
+    engine().clearFind();
+    loop().runUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(told);
+}
+
+TEST_F(WebViewTest, AFileShowsItselfAndNoOtherFile) {
+    const std::string folder = std::string(::testing::TempDir()) + "webview-file-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string probe = webViewNeighbourProbe(folder);
+    webViewWriteFile(folder + "/page one.html", probe);
+    webViewWriteFile(folder + "/neighbour.txt", "neighbour text");
+    webViewWriteFile(folder + "/neighbour.svg", kWebViewNeighbourSvg);
+    webViewWriteFile(folder + "/neighbour.html", kWebViewNeighbourFrame);
+
+    // The same probe from a web server reads its neighbours there: what it
+    // tries does read what is allowed.
+    for (const auto& [path, body, type] :
+         {std::tuple{"/probe/page.html", probe, "text/html"}, std::tuple{"/probe/neighbour.txt", std::string("neighbour text"), "text/plain"},
+          std::tuple{"/probe/neighbour.svg", std::string(kWebViewNeighbourSvg), "image/svg+xml"},
+          std::tuple{"/probe/neighbour.html", std::string(kWebViewNeighbourFrame), "text/html"}}) {
+        TestReply reply = TestReply::text(body);
+        reply.contentType = type;
+        server().reply("GET", path, reply);
+    }
+    struct Row {
+        const char* name;
+        std::function<void()> load;
+        nlohmann::json expected;
+    };
+    const std::vector<Row> rows = {
+        {"served page", [&] { engine().loadUrl(server().url("/probe/page.html")); },
+         {{"fetch", "neighbour text"}, {"fileFetch", "refused"}, {"image", "read"}, {"fileImage", "refused"},
+          {"frame", "read"}}},
+        {"file", [&] { engine().loadFile(folder + "/page one.html"); },
+         {{"fetch", "refused"}, {"fileFetch", "refused"}, {"image", "refused"}, {"fileImage", "refused"},
+          {"frame", "refused"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(loadAndWait(row.load));
+        ASSERT_TRUE(waitFor([&] { return engine().title().starts_with("{"); })) << engine().title();
+        EXPECT_EQ(nlohmann::json::parse(engine().title()), row.expected);
+    }
+    EXPECT_TRUE(engine().url().starts_with("zpchat-file://")) << engine().url();
+    // The page's own name is its address's last part; no other file is shown.
+    EXPECT_TRUE(engine().url().ends_with("/page%20one.html")) << engine().url();
+    const std::string shown = engine().url();
+    engine().loadFile(folder + "/missing.html");
+    EXPECT_FALSE(engine().isLoading());
+    EXPECT_EQ(engine().url(), shown);
+    std::filesystem::remove_all(folder);
 }
