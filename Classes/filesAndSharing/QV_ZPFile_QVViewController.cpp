@@ -157,28 +157,18 @@ void QV_ZPFile_QVViewController::deleteFile(const platform::IndexPath& indexPath
     const std::string shareId = file->shareId;
     ZPServer::sharedServer().rooms().QV_roomShareDeleteRoomIdWithRoomId(
         file->roomId.empty() && room && room->roomId ? *room->roomId : file->roomId, shareId,
-        reply()
-            .onStart([] { QV_ZPProgressIndicator::sharedInstance()->start(); })
-            .onOk([this, shareId]() {
-                auto hud = QV_ZPProgressIndicator::sharedInstance();
-                hud->start(localized("ZPFile_deleteRoomFileSuccess"));
-                platform::RunLoop::main().postAfter(kGroupFileDeletedCaptionSeconds, [hud] { hud->stop(); });
-                // The row of that file, wherever it is now.
-                for (size_t i = 0; i < dataArray.size(); ++i) {
-                    if (dataArray[i]->shareId != shareId) continue;
-                    dataArray.erase(dataArray.begin() + static_cast<std::ptrdiff_t>(i));
-                    tableView->deleteRows({platform::IndexPath{0, static_cast<int>(i)}});
-                    break;
-                }
-            })
-            .onFail([](const nlohmann::json&) {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                return 1;
-            })
-            .onError([]() {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                return 1;
-            }));
+        waitingReply().onOk([this, shareId]() {
+            auto hud = QV_ZPProgressIndicator::sharedInstance();
+            hud->start(localized("ZPFile_deleteRoomFileSuccess"));
+            platform::RunLoop::main().postAfter(kGroupFileDeletedCaptionSeconds, [hud] { hud->stop(); });
+            // The row of that file, wherever it is now.
+            for (size_t i = 0; i < dataArray.size(); ++i) {
+                if (dataArray[i]->shareId != shareId) continue;
+                dataArray.erase(dataArray.begin() + static_cast<std::ptrdiff_t>(i));
+                tableView->deleteRows({platform::IndexPath{0, static_cast<int>(i)}});
+                break;
+            }
+        }));
 }
 
 void QV_ZPFile_QVViewController::onAddFile() {
@@ -228,26 +218,14 @@ void QV_ZPFile_QVViewController::didPickImage(const std::shared_ptr<const platfo
     const auto byteCount = static_cast<int64_t>(FileInfo::getFileSize(file));
     // The upload reads the file before it sends and holds its reply only
     // weakly meanwhile: the screen keeps it until the answer.
-    uploadReply_ = std::make_shared<ZPReplyBuilder>(reply());
-    ZPServer::sharedServer().uploads().uploadFileValidTimeMessageIdToView(
-        file, std::string("-1"), std::string(),
-        (*uploadReply_)
-            .onStart([] { QV_ZPProgressIndicator::sharedInstance()->start(localized("ZPFile_uploading")); })
-            .onOk([this, byteCount](const nlohmann::json& dict) {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                uploadReply_.reset();
-                uploadFinished(dict, byteCount);
-            })
-            .onFail([this](const nlohmann::json&) {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                uploadReply_.reset();
-                return 1;
-            })
-            .onError([this]() {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                uploadReply_.reset();
-                return 1;
-            }));
+    uploadReply_ = std::make_shared<ZPReplyBuilder>(waitingReply(localized("ZPFile_uploading")));
+    uploadReply_->onOk([this, byteCount](const nlohmann::json& dict) {
+        QV_ZPProgressIndicator::sharedInstance()->stop();
+        uploadReply_.reset();
+        uploadFinished(dict, byteCount);
+    });
+    ZPServer::sharedServer().uploads().uploadFileValidTimeMessageIdToView(file, std::string("-1"), std::string(),
+                                                                          *uploadReply_);
 }
 
 void QV_ZPFile_QVViewController::uploadFinished(const nlohmann::json& dict, int64_t byteCount) {
@@ -273,21 +251,30 @@ void QV_ZPFile_QVViewController::uploadFinished(const nlohmann::json& dict, int6
     }
     if (!room || !room->roomId) return;
     ZPServer::sharedServer().rooms().QV_roomShareAddRoomId(
-        *room->roomId, url, name, byteCount, type,
-        reply()
-            .onStart([] { QV_ZPProgressIndicator::sharedInstance()->start(); })
-            .onOk([this](const nlohmann::json& added) {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                if (!added.is_object()) return;
-                dataArray.push_back(QV_ZPShareFileObject::shareFileWithDict(added));
-                tableView->reloadData();
-            })
-            .onFail([](const nlohmann::json&) {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                return 1;
-            })
-            .onError([]() {
-                QV_ZPProgressIndicator::sharedInstance()->stop();
-                return 1;
-            }));
+        *room->roomId, url, name, byteCount, type, waitingReply().onOk([this](const nlohmann::json& added) {
+            QV_ZPProgressIndicator::sharedInstance()->stop();
+            if (!added.is_object()) return;
+            dataArray.push_back(QV_ZPShareFileObject::shareFileWithDict(added));
+            tableView->reloadData();
+        }));
+}
+
+ZPReplyBuilder QV_ZPFile_QVViewController::waitingReply(const std::string& caption) {
+    auto builder = reply();
+    builder
+        .onStart([caption] {
+            if (caption.empty())
+                QV_ZPProgressIndicator::sharedInstance()->start();
+            else
+                QV_ZPProgressIndicator::sharedInstance()->start(caption);
+        })
+        .onFail([](const nlohmann::json&) {
+            QV_ZPProgressIndicator::sharedInstance()->stop();
+            return 1;
+        })
+        .onError([]() {
+            QV_ZPProgressIndicator::sharedInstance()->stop();
+            return 1;
+        });
+    return builder;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QV_ZPTableViewController.h"
+#include "ZPReply.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -14,7 +15,6 @@ class Image;
 class QV_RoomData;
 class QV_ZPShareFileObject;
 class QV_ZP_DownListView;
-class ZPReplyBuilder;
 
 // A group's shared files, twelve to a page ("room/share/find"): pull down
 // for the first page again, pull up for the next. A row opens the file
@@ -59,5 +59,8 @@ public:
 private:
     std::shared_ptr<QV_ZPShareFileObject> rowAt(const platform::IndexPath& indexPath) const;
     std::string myUserId() const;
+    // A reply whose request shows the wait indicator (with the caption)
+    // until it ends; failures hide it and let the standard alerts show.
+    ZPReplyBuilder waitingReply(const std::string& caption = {});
     std::shared_ptr<ZPReplyBuilder> uploadReply_;
 };

@@ -217,15 +217,7 @@ void DownloadManager::startTransfer(Entry& entry) {
         save(e.receipt);
         reportProgress(url);
     };
-    handlers.onDownloadProgress = [this, url](int64_t received, int64_t total) {
-        auto it = entries_.find(url);
-        if (it == entries_.end()) return;
-        DownloadReceipt& rr = it->second.receipt;
-        rr.state = DownloadReceipt::Downloading;
-        rr.totalBytesWritten = received;
-        if (total > 0) rr.totalBytesExpectedToWrite = total;
-        reportProgress(url);
-    };
+    handlers.onDownloadProgress = [this, url](int64_t received, int64_t total) { progressed(url, received, total); };
     handlers.onComplete = [this, url](const HttpResponse& response) { finished(url, response); };
     entry.request = HttpClient::shared().start(std::move(request), std::move(handlers));
 }
@@ -269,16 +261,42 @@ void DownloadManager::finished(const std::string& url, const HttpResponse& respo
     pump();
 }
 
+void DownloadManager::progressed(const std::string& url, int64_t received, int64_t total) {
+    auto it = entries_.find(url);
+    if (it == entries_.end()) return;
+    DownloadReceipt& r = it->second.receipt;
+    r.state = DownloadReceipt::Downloading;
+    r.totalBytesWritten = received;
+    if (total > 0) r.totalBytesExpectedToWrite = total;
+    reportProgress(url);
+}
+
+void DownloadManager::reportProgressForTesting(const std::string& url, int64_t received, int64_t total) {
+    entryFor(url, {});
+    progressed(url, received, total);
+}
+
+std::vector<DownloadManager::ListenerId> DownloadManager::observersOf(const std::string& url) const {
+    auto it = observersByUrl_.find(url);
+    return it == observersByUrl_.end() ? std::vector<ListenerId>() : it->second;
+}
+
 void DownloadManager::reportProgress(const std::string& url) {
     auto it = entries_.find(url);
     if (it == entries_.end()) return;
     const DownloadReceipt r = it->second.receipt;
-    std::vector<ProgressHandler> handlers;
+    std::vector<ProgressHandler> calls;
     for (const auto& call : it->second.calls)
-        if (call.progress) handlers.push_back(call.progress);
-    for (const auto& [id, observer] : observers_)
-        if (observer.url == url && observer.progress) handlers.push_back(observer.progress);
-    for (const auto& handler : handlers) handler(r);
+        if (call.progress) calls.push_back(call.progress);
+    for (const auto& handler : calls) handler(r);
+    // Each observer only while it is still installed: a handler may take
+    // off another (a row that goes).
+    for (const ListenerId id : observersOf(url)) {
+        auto observer = observers_.find(id);
+        if (observer == observers_.end() || !observer->second.progress) continue;
+        const auto handler = observer->second.progress;
+        (*handler)(r);
+    }
 }
 
 void DownloadManager::reportEnd(const std::string& url, const std::string& error) {
@@ -287,22 +305,39 @@ void DownloadManager::reportEnd(const std::string& url, const std::string& error
     const DownloadReceipt r = it->second.receipt;
     std::vector<Call> calls;
     calls.swap(it->second.calls);
-    std::vector<CompletionHandler> handlers;
     for (const auto& call : calls)
-        if (call.completion) handlers.push_back(call.completion);
-    for (const auto& [id, observer] : observers_)
-        if (observer.url == url && observer.completion) handlers.push_back(observer.completion);
-    for (const auto& handler : handlers) handler(r, error);
+        if (call.completion) call.completion(r, error);
+    for (const ListenerId id : observersOf(url)) {
+        auto observer = observers_.find(id);
+        if (observer == observers_.end() || !observer->second.completion) continue;
+        const auto handler = observer->second.completion;
+        (*handler)(r, error);
+    }
 }
 
 DownloadManager::ListenerId DownloadManager::observe(const std::string& url, ProgressHandler progress,
                                                      CompletionHandler completion) {
     const ListenerId id = nextListener_++;
-    observers_.emplace(id, Observer{url, std::move(progress), std::move(completion)});
+    Observer observer;
+    observer.url = url;
+    if (progress) observer.progress = std::make_shared<ProgressHandler>(std::move(progress));
+    if (completion) observer.completion = std::make_shared<CompletionHandler>(std::move(completion));
+    observers_.emplace(id, std::move(observer));
+    observersByUrl_[url].push_back(id);
     return id;
 }
 
-void DownloadManager::stopObserving(ListenerId id) { observers_.erase(id); }
+void DownloadManager::stopObserving(ListenerId id) {
+    auto it = observers_.find(id);
+    if (it == observers_.end()) return;
+    auto byUrl = observersByUrl_.find(it->second.url);
+    if (byUrl != observersByUrl_.end()) {
+        auto& ids = byUrl->second;
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+        if (ids.empty()) observersByUrl_.erase(byUrl);
+    }
+    observers_.erase(it);
+}
 
 void DownloadManager::cancel(const std::string& url) {
     auto it = entries_.find(url);
@@ -359,6 +394,7 @@ void DownloadManager::resetForTesting() {
     entries_.clear();
     queue_.clear();
     observers_.clear();
+    observersByUrl_.clear();
     database_.reset();
     folder_.clear();
     maxConcurrentDownloads = 3;

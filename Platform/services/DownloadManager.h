@@ -96,6 +96,10 @@ public:
     // Cancels everything and forgets every receipt and handler (the files
     // stay); no database.
     void resetForTesting();
+    // What a running transfer's progress does, without one (benchmarks):
+    // the address's receipt downloading with these counts, reported to its
+    // callers and observers.
+    void reportProgressForTesting(const std::string& url, int64_t received, int64_t total);
 
 private:
     struct Call {
@@ -104,8 +108,8 @@ private:
     };
     struct Observer {
         std::string url;
-        ProgressHandler progress;
-        CompletionHandler completion;
+        std::shared_ptr<ProgressHandler> progress;
+        std::shared_ptr<CompletionHandler> completion;
     };
     struct Entry {
         DownloadReceipt receipt;
@@ -120,6 +124,8 @@ private:
     void startTransfer(Entry& entry);
     void finished(const std::string& url, const HttpResponse& response);
     void restartWithoutPart(Entry& entry);
+    void progressed(const std::string& url, int64_t received, int64_t total);
+    std::vector<ListenerId> observersOf(const std::string& url) const;
     void reportProgress(const std::string& url);
     void reportEnd(const std::string& url, const std::string& error);
     void save(const DownloadReceipt& receipt);
@@ -131,6 +137,7 @@ private:
     std::map<std::string, Entry> entries_;
     std::vector<std::string> queue_; // waiting addresses, in order asked
     std::map<ListenerId, Observer> observers_;
+    std::map<std::string, std::vector<ListenerId>> observersByUrl_;
     ListenerId nextListener_ = 1;
     uint64_t generation_ = 0;
 };

@@ -9,35 +9,12 @@
 
 #include "DownloadManager.h"
 #include "HttpTestServer.h"
+#include "TestGate.h"
 #include "TestPatience.h"
 #include "ZPDownloads.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-
-// Holds a reply on the server's thread until the test opens it.
-class DownloadUiGate {
-public:
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait_for(lock, std::chrono::duration<double>(kPatienceSeconds), [&] { return open_; });
-    }
-    void open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
 
 class DownloadUiTest : public ShellHttpTest {
 protected:
@@ -77,5 +54,5 @@ protected:
     }
     platform::DownloadReceipt receipt(const std::string& url) { return ZPDownloads::manager().receipt(url); }
 
-    std::shared_ptr<DownloadUiGate> gate = std::make_shared<DownloadUiGate>();
+    std::shared_ptr<TestGate> gate = std::make_shared<TestGate>();
 };

@@ -4,44 +4,21 @@
 #include "HttpClient.h"
 #include "HttpTestServer.h"
 #include "RunLoop.h"
+#include "TestGate.h"
 #include "TestPatience.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
 using platform::DownloadManager;
 using platform::DownloadReceipt;
 
 namespace {
-
-// Holds a reply on the server's thread until the test opens it.
-class DownloadTestGate {
-public:
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait_for(lock, std::chrono::duration<double>(kPatienceSeconds), [&] { return open_; });
-    }
-    void open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
 
 std::string downloadTestBytes(size_t n) {
     std::string s(n, '\0');
@@ -99,7 +76,7 @@ protected:
 
     zpchat::testing::ScratchFolder scratch{"zpchat-downloads"};
     HttpTestServer server;
-    std::shared_ptr<DownloadTestGate> gate = std::make_shared<DownloadTestGate>();
+    std::shared_ptr<TestGate> gate = std::make_shared<TestGate>();
     std::shared_ptr<platform::Database> database;
     std::unique_ptr<DownloadManager> manager;
 };
