@@ -10,7 +10,7 @@
 std::string ZPDownloads::folder() {
     const auto& me = ZPServer::sharedServer().myself;
     const std::string id = me ? me->userId : std::string();
-    if (!platform::FileSystem::isPlainFileName(id) || id == "..") return {};
+    if (!platform::FileSystem::isPlainFileName(id)) return {};
     return platform::AppPaths::documents() + "/" + id + "/Download";
 }
 
@@ -22,6 +22,10 @@ platform::DownloadManager& ZPDownloads::manager() {
         return downloads;
     }
     const auto& me = ZPServer::sharedServer().myself;
-    downloads.configure(ZPXMPP::sharedInstance().openUserDb(me->userId), where);
+    auto database = ZPXMPP::sharedInstance().openUserDb(me->userId);
+    // A database that cannot be opened just now stops no download of the
+    // same user.
+    if (!database && downloads.folder() == where) return downloads;
+    downloads.configure(std::move(database), where);
     return downloads;
 }
