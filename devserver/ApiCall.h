@@ -196,6 +196,7 @@ void addFriendEndpoints(EndpointTable& table);
 void addAddressBookEndpoints(EndpointTable& table);
 void addRoomEndpoints(EndpointTable& table);
 void addSignInEndpoints(EndpointTable& table);
+void addRoomFileEndpoints(EndpointTable& table);
 void addHistoryEndpoints(EndpointTable& table);
 void addUploadEndpoints(EndpointTable& table);
 void addVendorEndpoints(EndpointTable& table);

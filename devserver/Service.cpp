@@ -414,6 +414,7 @@ void addAllEndpoints(EndpointTable& table) {
     addAddressBookEndpoints(table);
     addRoomEndpoints(table);
     addSignInEndpoints(table);
+    addRoomFileEndpoints(table);
     addHistoryEndpoints(table);
     addUploadEndpoints(table);
     addVendorEndpoints(table);

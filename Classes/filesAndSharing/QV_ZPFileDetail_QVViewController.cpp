@@ -1,14 +1,48 @@
 #include "QV_ZPFileDetail_QVViewController.h"
 
+#include "AttributedString.h"
+#include "Button.h"
+#include "ImageView.h"
 #include "Label.h"
+#include "Log.h"
+#include "NSString+QV_ContainStr.h"
+#include "PercentEncoding.h"
+#include "ProgressView.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPShareFileObject.h"
+#include "QV_webpage_QVVC.h"
+#include "RunLoop.h"
 #include "Screen.h"
 #include "ScrollView.h"
+#include "UIImageView+QV_FileType.h"
 #include "UIView+Frame.h"
+#include "Utf16.h"
+#include "ZPDownloads.h"
+#include "ZPNavigation.h"
+#include "ZPServer.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// The record's size in bytes; 0 for a text that is no count.
+double fileDetailBytes(const std::string& size) {
+    char* end = nullptr;
+    const double value = std::strtod(size.c_str(), &end);
+    return end == size.c_str() || value < 0 ? 0 : value;
+}
+
+std::string fileDetailFormat(const char* pattern, const std::string& text, double a, double b = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, text.c_str(), a, b);
+    return buffer;
+}
+
+constexpr double kFileDetailOpenGuard = 0.4;
+
+} // namespace
 
 QV_ZPFileDetail_QVViewController::QV_ZPFileDetail_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 
@@ -31,18 +65,235 @@ std::string QV_ZPFileDetail_QVViewController::sizeText(const std::string& bytes)
     return text;
 }
 
+std::string QV_ZPFileDetail_QVViewController::downloadTitle(const std::string& size) {
+    const double bytes = fileDetailBytes(size);
+    const std::string word = localized("ZP_Download");
+    if (bytes / 1000 / 1000 >= 1) return fileDetailFormat("%s(%.02fMB)", word, bytes / 1000 / 1000);
+    return fileDetailFormat("%s(%.02fKB)", word, bytes / 1000);
+}
+
+std::string QV_ZPFileDetail_QVViewController::receivedText(const std::string& size, int64_t received, int64_t total) {
+    const std::string word = localized("ZP_Downloading");
+    const auto got = static_cast<double>(received);
+    const auto all = static_cast<double>(total);
+    if (fileDetailBytes(size) / 1048576 >= 1)
+        return fileDetailFormat("%s...(%.02fMB / %.02fMB)", word, got / 1048576, all / 1048576);
+    return fileDetailFormat("%s...(%.02fKB / %.02fKB)", word, got / 1024, all / 1024);
+}
+
 void QV_ZPFileDetail_QVViewController::init() {
-    setTitle(localized("ZPFileDetail_Title"));
+    const std::string name = shareFile ? shareFile->fileName : std::string();
+    const std::string address = shareFile ? shareFile->url : std::string();
+    // Encoded once: an address with Chinese in it is sent with its
+    // characters escaped, any other as it stands.
+    shareFieldUrl =
+        NSString_QV_ContainStr::isHasChineseWithStr(address) ? platform::PercentEncoding::encodeQueryAllowed(address)
+                                                             : address;
+    setTitle(name);
     createHeadAndFoot();
     const double width = platform::Screen::width();
+
+    typeView = std::make_shared<platform::ImageView>(platform::Rect((width - 60) / 2, 60, 60, 55));
+    typeView->setBackgroundColor(platform::Color::whiteColor());
+    typeView->setCornerRadius(3);
+    UIImageView_QV_FileType::setFileType(*typeView, shareFile && shareFile->type ? static_cast<int>(*shareFile->type) : 0);
+    qv_tableBody->addSubview(typeView);
+
+    fileTitleLabel = UIView_Frame::createLab(platform::Rect(15, 60 + 55 + 15, width - 30, 25),
+                                             platform::Font::systemFont(16), platform::Color::blackColor(), name);
+    fileTitleLabel->setTextAlignment(platform::TextAlignment::Center);
+    qv_tableBody->addSubview(fileTitleLabel);
+    const double nameBottom = 60 + 55 + 15 + 25;
+
+    // The preview line: its "online" part in blue.
+    std::weak_ptr<QV_ZPFileDetail_QVViewController> weak =
+        std::static_pointer_cast<QV_ZPFileDetail_QVViewController>(shared_from_this());
+    preBtn = UIView_Frame::createBtn(platform::Rect(15, nameBottom, width - 30, 25), platform::Font::systemFont(12),
+                                     platform::Color::lightGrayColor(), std::nullopt, std::nullopt,
+                                     [weak](platform::Control&) {
+                                         if (auto self = weak.lock()) self->previewMethod();
+                                     });
+    const std::string line = localized("ZPFile_fileBeforeOnline");
+    const std::string online = localized("ZPFile_online");
+    platform::TextAttributes grey;
+    grey.font = platform::Font::systemFont(12);
+    grey.foregroundColor = platform::Color::lightGrayColor();
+    platform::AttributedString title(line, grey);
+    if (const size_t at = line.find(online); !online.empty() && at != std::string::npos) {
+        platform::TextAttributes blue;
+        blue.foregroundColor = platform::Color::blueColor();
+        title.addAttributes(blue, platform::TextRange{platform::utf16OffsetForUtf8(line, at), platform::utf16Length(online)});
+    }
+    preBtn->setTitle(line);
+    preBtn->setAttributedTitle(title);
+    qv_tableBody->addSubview(preBtn);
+
+    downloadBtn = UIView_Frame::createBtn(platform::Rect((width - 200) / 2, nameBottom + 45, 200, 30),
+                                          platform::Font::systemFont(15), platform::Color::whiteColor(), std::string(),
+                                          std::nullopt, nullptr);
+    downloadBtn->setBackgroundColor(QV_SkinManage::sharedInstance().themeColor());
+    qv_tableBody->addSubview(downloadBtn);
+
+    const double areaWidth = width - 60;
+    downloadingView = std::make_shared<platform::View>(platform::Rect(30, nameBottom + 85, areaWidth, 40));
+    downloadingView->setHidden(true);
+    receivedLabel = UIView_Frame::createLab(platform::Rect(0, 0, areaWidth, 17), platform::Font::systemFont(13),
+                                            platform::Color::blackColor(), std::string());
+    receivedLabel->setTextAlignment(platform::TextAlignment::Center);
+    downloadingView->addSubview(receivedLabel);
+    progressView = std::make_shared<platform::ProgressView>(platform::Rect(0, 20, areaWidth - 30, 5));
+    progressView->setProgressTintColor(platform::Color::greenColor());
+    progressView->setTrackTintColor(platform::Color::lightGrayColor());
+    downloadingView->addSubview(progressView);
+    // 3 points right of the bar, its centre level with the bar's.
+    stopButton = UIView_Frame::createBtn(platform::Rect(areaWidth - 30 + 3, 20 + 2.5 - 12.5, 25, 25), std::nullopt,
+                                         std::nullopt, std::nullopt, std::string("stopDownload"),
+                                         [weak](platform::Control&) {
+                                             if (auto self = weak.lock()) self->stopDownloadFile();
+                                         });
+    downloadingView->addSubview(stopButton);
+    qv_tableBody->addSubview(downloadingView);
+
+    QV_setViewDataWith(0, 0, 0);
+}
+
+void QV_ZPFileDetail_QVViewController::viewWillAppear(bool animated) {
+    TGBaseViewController::viewWillAppear(animated);
+    // A download under way hands its progress to this screen too.
+    if (!shareFieldUrl.empty() &&
+        ZPDownloads::manager().receipt(shareFieldUrl).state == platform::DownloadReceipt::Downloading)
+        startDownload();
+}
+
+void QV_ZPFileDetail_QVViewController::setButtonAction(ButtonAction action) {
+    if (!downloadBtn || action == buttonAction_) return;
+    // The button does what its text says, and only that.
+    if (buttonTarget_) downloadBtn->removeTarget(buttonTarget_);
+    buttonTarget_ = 0;
+    buttonAction_ = action;
+    std::weak_ptr<QV_ZPFileDetail_QVViewController> weak =
+        std::static_pointer_cast<QV_ZPFileDetail_QVViewController>(shared_from_this());
+    auto run = [weak, action](platform::Control&) {
+        auto self = weak.lock();
+        if (!self) return;
+        switch (action) {
+        case ButtonAction::Download: self->downloadBtnAction(); break;
+        case ButtonAction::Open: self->openFileAction(); break;
+        case ButtonAction::Retry: self->retryDownload(); break;
+        case ButtonAction::None: break;
+        }
+    };
+    if (action != ButtonAction::None)
+        buttonTarget_ = downloadBtn->addTarget(platform::ControlEvent::TouchUpInside, run);
+}
+
+void QV_ZPFileDetail_QVViewController::QV_setViewDataWith(int64_t, int64_t, double) {
+    if (!downloadBtn) return;
     const std::string name = shareFile ? shareFile->fileName : std::string();
-    const std::string size = shareFile ? sizeText(shareFile->size) : std::string();
-    nameLabel = UIView_Frame::createLab(platform::Rect(20, 40, width - 40, 24), platform::Font::boldSystemFont(17),
-                                        platform::Color::blackColor(), name);
-    nameLabel->setTextAlignment(platform::TextAlignment::Center);
-    sizeLabel = UIView_Frame::createLab(platform::Rect(20, 70, width - 40, 20), platform::Font::systemFont(13),
-                                        platform::Color::grayColor(), size);
-    sizeLabel->setTextAlignment(platform::TextAlignment::Center);
-    qv_tableBody->addSubview(nameLabel);
-    qv_tableBody->addSubview(sizeLabel);
+    const std::string size = shareFile ? shareFile->size : std::string();
+    const platform::DownloadReceipt receipt = ZPDownloads::manager().receipt(shareFieldUrl, name);
+    switch (receipt.state) {
+    case platform::DownloadReceipt::None:
+        downloadBtn->setHidden(false);
+        downloadingView->setHidden(true);
+        downloadBtn->setTitle(downloadTitle(size));
+        setButtonAction(ButtonAction::Download);
+        break;
+    case platform::DownloadReceipt::Waiting:
+    case platform::DownloadReceipt::Downloading: {
+        downloadBtn->setHidden(true);
+        downloadingView->setHidden(false);
+        const int64_t total = receipt.totalBytesExpectedToWrite > 0
+                                  ? receipt.totalBytesExpectedToWrite
+                                  : static_cast<int64_t>(fileDetailBytes(size));
+        receivedLabel->setText(receivedText(size, receipt.totalBytesWritten, total));
+        progressView->setProgress(receipt.progress(), true);
+        break;
+    }
+    case platform::DownloadReceipt::Suspended: break;
+    case platform::DownloadReceipt::Completed:
+        downloadBtn->setHidden(false);
+        downloadingView->setHidden(true);
+        downloadBtn->setTitle(localized("ZP_Open"));
+        setButtonAction(ButtonAction::Open);
+        break;
+    case platform::DownloadReceipt::Failed:
+        downloadBtn->setHidden(false);
+        downloadingView->setHidden(true);
+        downloadBtn->setTitle(localized("ZP_ReDownload"));
+        setButtonAction(ButtonAction::Retry);
+        break;
+    }
+}
+
+void QV_ZPFileDetail_QVViewController::downloadBtnAction() { startDownload(); }
+
+void QV_ZPFileDetail_QVViewController::startDownload() {
+    if (shareFieldUrl.empty()) return;
+    std::weak_ptr<QV_ZPFileDetail_QVViewController> weak =
+        std::static_pointer_cast<QV_ZPFileDetail_QVViewController>(shared_from_this());
+    ZPDownloads::manager().download(
+        shareFieldUrl, shareFile ? shareFile->fileName : std::string(),
+        [weak](const platform::DownloadReceipt& r) {
+            if (auto self = weak.lock()) self->QV_setViewDataWith(r.totalBytesWritten, r.totalBytesExpectedToWrite, 0);
+        },
+        [weak](const platform::DownloadReceipt& r, const std::string& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->QV_setViewDataWith(r.totalBytesWritten, r.totalBytesExpectedToWrite, 0);
+            if (error.empty() && r.state == platform::DownloadReceipt::Completed) {
+                self->openFileAction();
+            } else {
+                ZPLOG_INFO("file detail: the download failed");
+                ZPServer::sharedServer().showMsg(localized("ZPFile_downloadFailed"));
+            }
+        });
+    QV_setViewDataWith(0, 0, 0);
+}
+
+void QV_ZPFileDetail_QVViewController::delayClick() { dalay = false; }
+
+void QV_ZPFileDetail_QVViewController::openFileAction() {
+    if (dalay) return;
+    dalay = true;
+    std::weak_ptr<QV_ZPFileDetail_QVViewController> weak =
+        std::static_pointer_cast<QV_ZPFileDetail_QVViewController>(shared_from_this());
+    platform::RunLoop::main().postAfter(kFileDetailOpenGuard, [weak] {
+        if (auto self = weak.lock()) self->delayClick();
+    });
+    const platform::DownloadReceipt receipt =
+        ZPDownloads::manager().receipt(shareFieldUrl, shareFile ? shareFile->fileName : std::string());
+    if (receipt.state != platform::DownloadReceipt::Completed || receipt.filePath.empty()) return;
+    showPage(receipt.filePath, true);
+}
+
+void QV_ZPFileDetail_QVViewController::previewMethod() {
+    // The page encodes Chinese in the address itself.
+    if (shareFile && !shareFile->url.empty()) showPage(shareFile->url, false);
+}
+
+void QV_ZPFileDetail_QVViewController::showPage(const std::string& address, bool isFile) {
+    auto navigation = ZPNavigation::appNavigator();
+    if (!navigation) {
+        ZPLOG_WARN("file detail: no navigator for the page");
+        return;
+    }
+    webPage = std::make_shared<QV_webpage_QVVC>();
+    webPage->url = address;
+    webPage->titleString = shareFile ? shareFile->fileName : std::string();
+    webPage->isOpenFile = isFile;
+    webPage->isSend = true;
+    webPage->qv_isGotoBack = true;
+    webPage->init();
+    navigation->navigationView()->addSubview(webPage->view());
+}
+
+void QV_ZPFileDetail_QVViewController::stopDownloadFile() {
+    ZPDownloads::manager().cancel(shareFieldUrl);
+    QV_setViewDataWith(0, 0, 0);
+}
+
+void QV_ZPFileDetail_QVViewController::retryDownload() {
+    ZPDownloads::manager().remove(shareFieldUrl);
+    startDownload();
 }

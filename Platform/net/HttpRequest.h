@@ -46,6 +46,13 @@ struct HttpRequest {
     // (through "<path>.part", renamed when complete); other replies keep
     // their body in memory and leave the file alone.
     std::string downloadPath;
+    // With `downloadPath`: a "<path>.part" left by an earlier transfer is
+    // continued, asked for with "Range: bytes=N-" (N its size). A 206 whose
+    // range starts at N appends to it; any other success replaces it; a 206
+    // for another start is a failure that drops the part. The part is kept
+    // when the transfer fails or is cancelled, so that a later one goes on.
+    // Progress then counts the whole file: the part's bytes included.
+    bool resumePartial = false;
 
     // Seconds; a total of 0 means no limit (streams).
     double connectTimeout = kDefaultConnectTimeout;

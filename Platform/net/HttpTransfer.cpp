@@ -178,6 +178,15 @@ bool HttpTransfer::prepare(const std::string& extraCaFile, std::string& error) {
     }
     }
 
+    if (request_.resumePartial && !request_.downloadPath.empty()) {
+        std::error_code ec;
+        const auto partSize = std::filesystem::file_size(request_.downloadPath + ".part", ec);
+        if (!ec && partSize > 0 && !headers.has("Range")) {
+            resumeFrom_ = static_cast<int64_t>(partSize);
+            headers.add("Range", "bytes=" + std::to_string(resumeFrom_) + "-");
+        }
+    }
+
     // No "Expect: 100-continue" round trip before bodies.
     if (hasUploadBody() && !headers.has("Expect")) headers.add("Expect", "");
     for (const auto& [name, value] : headers.fields()) {
@@ -234,6 +243,18 @@ void HttpTransfer::deliverHeaders() {
     if (url) response_.url = url;
     toFile_ = !request_.downloadPath.empty() && HttpResponse::isSuccessStatus(status) &&
               request_.method != "HEAD";
+    if (toFile_ && resumeFrom_ > 0 && status == 206) {
+        // Only the range asked for continues the part: "bytes N-M/T".
+        const std::string range = pendingHeaders_.value("Content-Range");
+        const std::string expected = "bytes " + std::to_string(resumeFrom_) + "-";
+        if (range.compare(0, expected.size(), expected) == 0) {
+            resumedBytes_ = resumeFrom_;
+        } else {
+            fileError_ = "the server sent another range than asked for";
+            ::unlink((request_.downloadPath + ".part").c_str());
+            toFile_ = false;
+        }
+    }
     if (handlers_.onResponse) handlers_.onResponse(response_);
 }
 
@@ -245,6 +266,7 @@ size_t HttpTransfer::handleBody(const char* data, size_t size) {
         handlers_.onData(std::string_view(data, size));
         return cancelled_ ? 0 : size;
     }
+    if (!fileError_.empty()) return 0;
     if (toFile_) return writeToFile(data, size) ? size : 0;
     response_.body.append(data, size);
     return size;
@@ -253,7 +275,7 @@ size_t HttpTransfer::handleBody(const char* data, size_t size) {
 bool HttpTransfer::writeToFile(const char* data, size_t size) {
     if (!file_) {
         partPath_ = request_.downloadPath + ".part";
-        file_ = std::fopen(partPath_.c_str(), "wb");
+        file_ = std::fopen(partPath_.c_str(), resumedBytes_ > 0 ? "ab" : "wb");
         if (!file_) {
             fileError_ = "cannot write " + partPath_ + ": " + std::strerror(errno);
             return false;
@@ -271,7 +293,10 @@ void HttpTransfer::closeFile(bool keep) {
         if (std::fclose(file_) != 0 && keep && fileError_.empty())
             fileError_ = "cannot write " + partPath_ + ": " + std::strerror(errno);
         file_ = nullptr;
-        if (!keep || !fileError_.empty()) ::unlink(partPath_.c_str());
+        // A resumable download keeps what it got for the next transfer,
+        // unless writing it failed.
+        const bool keepPart = request_.resumePartial && fileError_.empty();
+        if ((!keep && !keepPart) || !fileError_.empty()) ::unlink(partPath_.c_str());
     }
 }
 
@@ -288,7 +313,9 @@ int HttpTransfer::handleProgress(int64_t dlTotal, int64_t dlNow, int64_t ulTotal
     if (cancelled_) return 1;
     if (dlNow > lastDownloadReceived_ && dlNow > 0) {
         lastDownloadReceived_ = dlNow;
-        if (handlers_.onDownloadProgress) handlers_.onDownloadProgress(dlNow, dlTotal > 0 ? dlTotal : -1);
+        // A continued part counts in: the progress is the whole file's.
+        if (handlers_.onDownloadProgress)
+            handlers_.onDownloadProgress(resumedBytes_ + dlNow, dlTotal > 0 ? resumedBytes_ + dlTotal : -1);
     }
     return cancelled_ ? 1 : 0;
 }

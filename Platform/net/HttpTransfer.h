@@ -82,6 +82,10 @@ private:
     int64_t lastUploadSent_ = -1;
     int64_t uploadTotal_ = -1;
     int64_t lastDownloadReceived_ = -1;
+    // Bytes of an earlier part that a resumed download continues: asked
+    // for, and accepted once a 206 for that start came.
+    int64_t resumeFrom_ = 0;
+    int64_t resumedBytes_ = 0;
 };
 
 } // namespace platform

@@ -671,7 +671,7 @@ TEST_F(ChatTapsTest, AFileOpensItsDetails) {
     EXPECT_EQ(detail->shareFile->fileName, "report.pdf");
     EXPECT_EQ(detail->shareFile->url, "https://files.example.com/x/report.pdf");
     EXPECT_EQ(detail->shareFile->size, "1536");
-    EXPECT_EQ(detail->sizeLabel->text(), "1.5 KB");
+    EXPECT_EQ(detail->downloadBtn->currentTitle(), localized("ZP_Download") + "(1.54KB)");
 }
 
 TEST(ChatTapsFileSizeTest, FileSizesReadAsPeopleReadThem) {

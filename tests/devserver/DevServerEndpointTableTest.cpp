@@ -29,10 +29,7 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "nearby/newUser",
     // The older send; the send screen uses "redPacket/sendRedPacket/v1".
     "redPacket/sendRedPacket",
-    "room/add/share",
     "room/setInvisibleGuardian",
-    "room/share/delete",
-    "room/share/find",
     "room/signInGroup",
     "user/checkReportUrl",
     "user/collection/list",

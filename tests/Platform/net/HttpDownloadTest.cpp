@@ -80,3 +80,73 @@ TEST_F(HttpDownload, FailedDownloadsLeaveNoFile) {
     EXPECT_EQ(reply.error, HttpError::Other);
     EXPECT_NE(reply.errorMessage.find("/nonexistent/dir"), std::string::npos) << reply.errorMessage;
 }
+
+namespace {
+
+// Serves `content` as a file server does. Given a 206 for a request with
+// "Range: bytes=N-", the test server's library cuts the body to the range
+// and writes its Content-Range (a 416 past the end) by itself.
+void serveWithRanges(HttpTestServer& server, const std::string& path, const std::string& content) {
+    server.on("GET", path, [content](const RecordedRequest& request, TestReply& reply) {
+        reply = TestReply::text(content, request.hasHeader("Range") ? 206 : 200);
+        reply.contentType = "application/octet-stream";
+    });
+}
+
+} // namespace
+
+TEST_F(HttpDownload, AResumableDownloadContinuesItsPartByRange) {
+    const std::string content = patternBytes(64 * 1024, 9);
+    serveWithRanges(server, "/r.bin", content);
+    // Chunked, the library leaves the range alone: a server that ignores it.
+    server.reply("GET", "/whole.bin", TestReply::chunked({content}, 0));
+    zpchat::testing::ScratchFolder folder("zpchat-net");
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string part;    // left by an earlier transfer
+        std::string range;   // asked for
+        int64_t firstReport; // at least this much at the first report
+    };
+    const Case cases[] = {
+        {"206 appends", "/r.bin", content.substr(0, 40000), "bytes=40000-", 40000},
+        {"200 replaces", "/whole.bin", std::string(1000, 'x'), "bytes=1000-", 1},
+        {"no part", "/r.bin", "", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        const std::string path = folder.pathOf("r.bin");
+        std::filesystem::remove(path);
+        if (!c.part.empty()) {
+            std::FILE* f = std::fopen((path + ".part").c_str(), "wb");
+            std::fwrite(c.part.data(), 1, c.part.size(), f);
+            std::fclose(f);
+        }
+        HttpRequest request = HttpRequest::download(server.url(c.path), path);
+        request.resumePartial = true;
+        std::vector<std::pair<int64_t, int64_t>> progress;
+        HttpHandlers h;
+        h.onDownloadProgress = [&](int64_t got, int64_t total) { progress.emplace_back(got, total); };
+        HttpResponse reply = fetch(request, std::move(h));
+        ASSERT_TRUE(reply.isSuccess()) << reply.errorMessage;
+        EXPECT_EQ(reply.status, c.range.empty() || c.firstReport == 1 ? 200 : 206) << reply.headers.value("Content-Range");
+        EXPECT_EQ(server.lastRequest()->header("Range"), c.range);
+        EXPECT_TRUE(readFileBytes(path) == content);
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        ASSERT_FALSE(progress.empty());
+        EXPECT_GE(progress.front().first, c.firstReport);
+        EXPECT_EQ(progress.back().first, int64_t(content.size()));
+        if (progress.back().second != -1) { // chunked: unknown
+            EXPECT_EQ(progress.back().second, int64_t(content.size()));
+        }
+    }
+    // A cut-off resumable transfer keeps its part for the next one.
+    RawReplyServer truncated("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\npartial");
+    const std::string path = folder.pathOf("cut.bin");
+    HttpRequest request = HttpRequest::download(truncated.url("/cut.bin"), path);
+    request.resumePartial = true;
+    EXPECT_EQ(fetch(request).error, HttpError::ConnectionFailed);
+    EXPECT_EQ(readFileBytes(path + ".part"), "partial");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}

@@ -299,6 +299,21 @@ struct HttpTestServer::Impl {
             auto next = std::make_shared<size_t>(0);
             double interval = reply.chunkInterval;
             bool holdOpen = reply.holdOpen;
+            auto beforeChunk = reply.beforeChunk;
+            if (reply.chunksWithLength) {
+                size_t length = 0;
+                for (const auto& chunk : *chunks) length += chunk.size();
+                res.set_content_provider(
+                    length, reply.contentType,
+                    [this, chunks, next, interval, beforeChunk](size_t, size_t, httplib::DataSink& sink) {
+                        if (*next >= chunks->size()) return false;
+                        if (*next > 0 && beforeChunk) beforeChunk(*next);
+                        if (*next > 0 && interval > 0 && !wait(interval)) return false;
+                        const std::string& chunk = (*chunks)[(*next)++];
+                        return sink.write(chunk.data(), chunk.size());
+                    });
+                return;
+            }
             res.set_chunked_content_provider(
                 reply.contentType, [this, chunks, next, interval, holdOpen](size_t, httplib::DataSink& sink) {
                     if (*next < chunks->size()) {

@@ -52,6 +52,12 @@ struct TestReply {
     std::vector<std::string> chunks;
     double chunkInterval = 0;
     bool holdOpen = false;
+    // With `chunks`: send them as one body with a Content-Length (the sum
+    // of their sizes) instead of chunked encoding.
+    bool chunksWithLength = false;
+    // With `chunks`: called on the server's thread before each chunk but
+    // the first (with its index); a test may hold the reply there.
+    std::function<void(size_t index)> beforeChunk;
 
     // Close the connection without sending anything.
     bool closeWithoutReply = false;

@@ -1,0 +1,106 @@
+// A group's shared files on the stack: members add and list them a page at
+// a time; a file is deleted by whoever added it, the owner or an
+// administrator, and by no other member; strangers get nothing.
+
+#include "DevServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DevServerRoomFilesTest : public DevServerTest {
+protected:
+    void SetUp() override {
+        DevServerTest::SetUp();
+        stranger = signedInAccount("13700000334", "Stranger");
+        admin = signedInAccount("13700000333", "Ada");
+        amy = signedInAccount("13700000332", "Amy");
+        bob = signedInAccount("13700000331", "Bob");
+        owner = signedInAccount("13700000330", "Olga");
+        auto created = send("room/add", {{"jid", "5b2a9c0d1e3b4a5c6d7e8f9011223399"},
+                                         {"name", "Files"},
+                                         {"desc", ""},
+                                         {"isLook", 1},
+                                         {"isNeedVerify", 0},
+                                         {"showMember", 1},
+                                         {"category", 0},
+                                         {"text", nlohmann::json::array({bob.userId, amy.userId, admin.userId}).dump()},
+                                         {"access_token", tokenField()}});
+        ASSERT_EQ(created.kind, "success") << created.dict.dump();
+        roomId = created.dict.value("id", std::string());
+        ASSERT_EQ(send("room/set/admin", {{"roomId", roomId}, {"touserId", admin.userId}, {"type", 2},
+                                          {"access_token", tokenField()}})
+                      .kind,
+                  "success");
+    }
+    RecordingCaller::Event add(const Account& who, const std::string& name) {
+        actAs(who);
+        return send("room/add/share", {{"roomId", roomId}, {"userId", who.userId}, {"url", "https://f.example/" + name},
+                                       {"name", name}, {"size", 2048}, {"type", 1}, {"access_token", tokenField()}});
+    }
+    RecordingCaller::Event remove(const Account& who, const std::string& shareId) {
+        actAs(who);
+        return send("room/share/delete",
+                    {{"roomId", roomId}, {"shareId", shareId}, {"userId", who.userId}, {"access_token", tokenField()}});
+    }
+    std::vector<std::string> names(const Account& who, int pageIndex, int pageSize = 12) {
+        actAs(who);
+        const auto r = send("room/share/find?pageSize=" + std::to_string(pageSize) +
+                                "&pageIndex=" + std::to_string(pageIndex),
+                            {{"roomId", roomId}, {"access_token", tokenField()}});
+        std::vector<std::string> out;
+        for (const auto& item : r.array) out.push_back(item.value("name", ""));
+        return out;
+    }
+    Account owner, bob, amy, admin, stranger;
+    std::string roomId;
+};
+
+TEST_F(DevServerRoomFilesTest, MembersAddFilesAndListThemTwelveAPage) {
+    const auto added = add(bob, "first.jpg");
+    ASSERT_EQ(added.kind, "success") << added.dict.dump();
+    EXPECT_EQ(added.dict.value("name", ""), "first.jpg");
+    EXPECT_EQ(added.dict.value("nickname", ""), "Bob");
+    EXPECT_EQ(added.dict.value("userId", int64_t(0)), bob.userId);
+    EXPECT_EQ(added.dict.value("size", int64_t(0)), 2048);
+    EXPECT_EQ(added.dict.value("type", int64_t(0)), 1);
+    EXPECT_FALSE(added.dict.value("shareId", std::string()).empty());
+    for (int i = 2; i <= 14; ++i) ASSERT_EQ(add(i % 2 ? amy : owner, "f" + std::to_string(i)).kind, "success");
+    EXPECT_EQ(names(amy, 0).size(), 12u);
+    EXPECT_EQ(names(amy, 0).front(), "first.jpg");
+    EXPECT_EQ(names(amy, 1), (std::vector<std::string>{"f13", "f14"}));
+    EXPECT_TRUE(names(amy, 2).empty());
+    EXPECT_EQ(names(amy, 1, 5).size(), 5u);
+    // Someone outside the room neither adds nor reads.
+    EXPECT_EQ(resultCode(add(stranger, "mine.jpg").dict), 1040301);
+    actAs(stranger);
+    EXPECT_EQ(resultCode(send("room/share/find?pageSize=12&pageIndex=0", {{"roomId", roomId}, {"access_token", tokenField()}})
+                             .dict),
+              1040301);
+}
+
+TEST_F(DevServerRoomFilesTest, AFileIsDeletedByItsUploaderTheOwnerOrAnAdministratorOnly) {
+    const std::string a = add(bob, "a").dict.value("shareId", ""), b = add(bob, "b").dict.value("shareId", ""),
+                      c = add(bob, "c").dict.value("shareId", "");
+    struct Case {
+        const char* who;
+        const Account* account;
+        std::string shareId;
+        int64_t code;
+    };
+    const Case cases[] = {
+        {"another member", &amy, a, 1040301},
+        {"a stranger", &stranger, a, 1040301},
+        {"the uploader", &bob, a, 1},
+        {"the owner", &owner, b, 1},
+        {"an administrator", &admin, c, 1},
+        {"gone already", &bob, a, 1040201},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.who);
+        EXPECT_EQ(codeOf(remove(*k.account, k.shareId)), k.code);
+    }
+    EXPECT_TRUE(names(amy, 0).empty());
+}
+
+} // namespace

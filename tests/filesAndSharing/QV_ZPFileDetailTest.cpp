@@ -1,0 +1,185 @@
+// The file screen: its button follows the download receipt (download with
+// the size, the received label and bar while it runs, open when done,
+// download again after a failure), stop goes back to the start, the open
+// button is guarded for 0.4 s, an address with Chinese is fetched encoded.
+
+#include "DownloadTestSupport.h"
+
+#include "Button.h"
+#include "FileSystem.h"
+#include "Label.h"
+#include "PixelProbe.h"
+#include "ProgressView.h"
+#include "QV_SkinManage.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPFileDetail_QVViewController.h"
+#include "QV_ZPShareFileObject.h"
+#include "QV_webpage_QVVC.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileDetailTest : public DownloadUiTest {
+protected:
+    std::shared_ptr<QV_ZPFileDetail_QVViewController> open(const std::string& url, const std::string& name,
+                                                           size_t size) {
+        auto file = std::make_shared<QV_ZPShareFileObject>();
+        file->fileName = name;
+        file->url = url;
+        file->size = std::to_string(size);
+        file->type = 9;
+        auto detail = std::make_shared<QV_ZPFileDetail_QVViewController>();
+        detail->shareFile = file;
+        detail->init();
+        ZPNavigation::push(detail);
+        settleScreens();
+        return detail;
+    }
+    // The page lies over the screens until it goes.
+    static void closePage(QV_ZPFileDetail_QVViewController& detail) {
+        if (detail.webPage) detail.webPage->view()->removeFromSuperview();
+    }
+    static std::string title(const QV_ZPFileDetail_QVViewController& detail) {
+        return detail.downloadBtn->currentTitle();
+    }
+};
+
+TEST_F(FileDetailTest, SizesReadInThousandsOnTheButtonAndInBinaryUnitsWhileDownloading) {
+    const std::string download = localized("ZP_Download"), downloading = localized("ZP_Downloading");
+    const std::pair<const char*, std::string> buttons[] = {
+        {"1500000", download + "(1.50MB)"}, {"999999", download + "(1000.00KB)"}, {"", download + "(0.00KB)"}};
+    for (const auto& [size, text] : buttons) EXPECT_EQ(QV_ZPFileDetail_QVViewController::downloadTitle(size), text);
+    struct Received {
+        const char* size;
+        int64_t received, total;
+        std::string text;
+    };
+    const Received labels[] = {
+        {"2097152", 1048576, 2097152, downloading + "...(1.00MB / 2.00MB)"},
+        {"921600", 460800, 921600, downloading + "...(450.00KB / 900.00KB)"},
+        {"1048575", 0, 1048575, downloading + "...(0.00KB / 1024.00KB)"},
+    };
+    for (const auto& l : labels)
+        EXPECT_EQ(QV_ZPFileDetail_QVViewController::receivedText(l.size, l.received, l.total), l.text) << l.size;
+}
+
+TEST_F(FileDetailTest, AHeldDownloadShowsItsProgressThenOpensTheFileWhichTheButtonOpensAgain) {
+    serveFile("/files/report.pdf", 2097152, 524288);
+    const std::string url = http.url("/files/report.pdf");
+    auto detail = open(url, "report.pdf", 2097152);
+    EXPECT_EQ(detail->title(), "report.pdf");
+    EXPECT_EQ(title(*detail), localized("ZP_Download") + "(2.10MB)");
+    EXPECT_TRUE(detail->downloadingView->isHidden());
+    {
+        PixelProbe shot(AppDelegate::shared().window->snapshot());
+        const platform::Rect button = detail->downloadBtn->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(shot.at({button.x() + 6, button.y() + 4}),
+                                     QV_SkinManage::sharedInstance().themeColor()));
+    }
+
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    EXPECT_EQ(receipt(url).state, platform::DownloadReceipt::Waiting);
+    EXPECT_TRUE(detail->downloadBtn->isHidden());
+    ASSERT_TRUE(waitFor([&] { return receipt(url).totalBytesWritten == 524288; }));
+    driver->settle();
+    EXPECT_EQ(receipt(url).state, platform::DownloadReceipt::Downloading);
+    EXPECT_FALSE(detail->downloadingView->isHidden());
+    EXPECT_EQ(detail->receivedLabel->text(), localized("ZP_Downloading") + "...(0.50MB / 2.00MB)");
+    settleScreens(0.5); // the bar's animation
+    EXPECT_DOUBLE_EQ(detail->progressView->progress(), 0.25);
+    {
+        // The bar: green over its first quarter, light grey past it.
+        PixelProbe shot(AppDelegate::shared().window->snapshot());
+        const platform::Rect bar = detail->progressView->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(shot.at({bar.x() + bar.width() * 0.1, bar.y() + 2.5}), platform::Color::greenColor()));
+        EXPECT_TRUE(
+            PixelProbe::near(shot.at({bar.x() + bar.width() * 0.6, bar.y() + 2.5}), platform::Color::lightGrayColor()));
+        driver->writeSnapshot("downloading");
+    }
+    // Closed and opened again, a screen follows the same download.
+    detail->actionQuit();
+    settleScreens();
+    std::weak_ptr<QV_ZPFileDetail_QVViewController> closed = detail;
+    detail.reset();
+    EXPECT_TRUE(closed.expired());
+    auto again = open(url, "report.pdf", 2097152);
+    EXPECT_FALSE(again->downloadingView->isHidden());
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return again->webPage != nullptr; }));
+    const platform::DownloadReceipt done = receipt(url);
+    EXPECT_EQ(done.state, platform::DownloadReceipt::Completed);
+    EXPECT_EQ(again->webPage->url, done.filePath);
+    EXPECT_TRUE(again->webPage->isOpenFile);
+    EXPECT_EQ(again->webPage->titleString, "report.pdf");
+    EXPECT_TRUE(platform::FileSystem::isPathInside(ZPDownloads::folder(), done.filePath));
+    EXPECT_EQ(http.requestsTo("/files/report.pdf").size(), 1u);
+    EXPECT_EQ(title(*again), localized("ZP_Open"));
+
+    // Open is guarded for 0.4 s, then opens the file, never downloading it.
+    auto first = again->webPage;
+    closePage(*again);
+    settleScreens(0.5);
+    ASSERT_TRUE(driver->tap(*again->downloadBtn));
+    auto second = again->webPage;
+    EXPECT_NE(second, first);
+    again->openFileAction();
+    EXPECT_EQ(again->webPage, second);
+    settleScreens(0.4);
+    again->openFileAction();
+    EXPECT_NE(again->webPage, second);
+    EXPECT_EQ(http.requestsTo("/files/report.pdf").size(), 1u);
+}
+
+TEST_F(FileDetailTest, StopGoesBackToTheStartAndAFailureOffersADownloadAgainThatOpensOnce) {
+    serveFile("/files/big.zip", 900000, 300000);
+    const std::string url = http.url("/files/big.zip");
+    auto detail = open(url, "big.zip", 900000);
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    ASSERT_TRUE(waitFor([&] { return receipt(url).totalBytesWritten == 300000; }));
+    driver->settle();
+    EXPECT_EQ(detail->receivedLabel->text(), localized("ZP_Downloading") + "...(292.97KB / 878.91KB)");
+    ASSERT_TRUE(driver->tap(*detail->stopButton));
+    EXPECT_EQ(receipt(url).state, platform::DownloadReceipt::None);
+    EXPECT_FALSE(detail->downloadBtn->isHidden());
+    EXPECT_TRUE(detail->downloadingView->isHidden());
+    EXPECT_EQ(title(*detail), localized("ZP_Download") + "(900.00KB)");
+    gate->open();
+
+    // A server error: the toast, then "download again".
+    http.reply("GET", "/files/broken.bin", TestReply::text("gone", 500));
+    const std::string broken = http.url("/files/broken.bin");
+    auto failing = open(broken, "broken.bin", 1200);
+    settleScreens();
+    ASSERT_TRUE(driver->tap(*failing->downloadBtn));
+    ASSERT_TRUE(waitFor([&] { return receipt(broken).state == platform::DownloadReceipt::Failed; }));
+    driver->settle();
+    EXPECT_EQ(title(*failing), localized("ZP_ReDownload"));
+    const auto toasts = driver->toastTexts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), localized("ZPFile_downloadFailed")), toasts.end());
+    EXPECT_FALSE(failing->webPage);
+    serveFile("/files/broken.bin", 1200);
+    settleScreens();
+    ASSERT_TRUE(driver->tap(*failing->downloadBtn));
+    ASSERT_TRUE(waitFor([&] { return failing->webPage != nullptr; }));
+    EXPECT_EQ(title(*failing), localized("ZP_Open"));
+    EXPECT_EQ(http.requestsTo("/files/broken.bin").size(), 2u);
+}
+
+TEST_F(FileDetailTest, AnAddressWithChineseIsFetchedEncodedOnceAndPreviewedAsStored) {
+    const std::string stored = http.url("/files/报告.txt");
+    http.reply("GET", "/files/报告.txt", TestReply::text("plain"));
+    auto detail = open(stored, "报告.txt", 5);
+    EXPECT_EQ(detail->shareFieldUrl, http.url("/files/%E6%8A%A5%E5%91%8A.txt"));
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    ASSERT_TRUE(waitFor([&] { return detail->webPage != nullptr; }));
+    EXPECT_EQ(http.requestsTo("/files/报告.txt").front().target, "/files/%E6%8A%A5%E5%91%8A.txt");
+    // The preview hands the stored address to the page.
+    closePage(*detail);
+    settleScreens(0.5);
+    ASSERT_TRUE(driver->tap(*detail->preBtn));
+    EXPECT_EQ(detail->webPage->url, stored);
+    EXPECT_FALSE(detail->webPage->isOpenFile);
+}
+
+} // namespace
