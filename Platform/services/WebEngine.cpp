@@ -27,13 +27,25 @@ namespace {
 [[maybe_unused]] const bool gtkAccessibilityBridgeOff = ::setenv("NO_AT_BRIDGE", "1", 0) == 0;
 
 // GTK is started once per process; 1 when it found a display, 0 when not.
+// A try made while the process had no display at all (neither variable
+// set) is tried again once one is set: a test program starts its display
+// in the suite that needs it, after others may have asked.
 int gtkStartState = -1;
+bool gtkFailedWithoutDisplay = false;
+
+bool gtkDisplayNamed() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
 
 bool startGtkOnce() {
+    if (gtkStartState == 0 && gtkFailedWithoutDisplay && gtkDisplayNamed()) gtkStartState = -1;
     if (gtkStartState < 0) {
         // GTK would set the process's locale from the environment: the
         // number and date formats of the rest of the program stay "C".
         gtk_disable_setlocale();
+        gtkFailedWithoutDisplay = !gtkDisplayNamed();
         gtkStartState = gtk_init_check(nullptr, nullptr) ? 1 : 0;
         if (gtkStartState == 0) {
             ZPLOG_ERROR("WebEngine: GTK found no display (DISPLAY or WAYLAND_DISPLAY); web pages are not shown");
