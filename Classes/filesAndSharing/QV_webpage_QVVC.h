@@ -169,6 +169,8 @@ public:
     // ---- WebEngineDelegate
     platform::WebNavigationPolicy decidePolicyForNavigationAction(platform::WebEngine& engine,
                                                                   const platform::WebNavigationAction& action) override;
+    void didStartProvisionalNavigation(platform::WebEngine& engine) override;
+    void didCommitNavigation(platform::WebEngine& engine) override;
     void didFinishNavigation(platform::WebEngine& engine) override;
     void didFailProvisionalNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
     void didFailNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
@@ -203,4 +205,34 @@ private:
     // Held from the first init() until the page closes through actionQuit.
     std::shared_ptr<QV_webpage_QVVC> pSelf_;
     std::vector<platform::ObserverToken> observers_;
+
+    // ---- the block list: every top-level navigation to an outside address
+    // is held until the server answered for that address.
+    // Asks about `address`, then loads it (a navigation: `asNavigation`) or
+    // runs webViewLoad() (the first load).
+    void checkBlockList(const std::string& address, bool asNavigation);
+    // The address asked about last, and its request (older answers are
+    // dropped).
+    std::string checkedAddress_;
+    bool checkedAsNavigation_ = false;
+    std::weak_ptr<QV_ZPConnection> checkConnection_;
+    bool checkPending_ = false;
+    // The next navigation of ours to this address was cleared already.
+    std::string clearedAddress_;
+    // A load of the main frame started and did not commit yet.
+    bool provisional_ = false;
+    // The prohibit page under the protocol title.
+    void showProhibited();
+
+    // ---- after each finished load
+    void pageTitleArrived(const std::optional<std::string>& json);
+    void pageImagesArrived(const std::optional<std::string>& json);
+    void fetchFirstImage(const std::string& address);
+    void endProgress();
+    bool progressEnded_ = false;
+    // Loads a text file (GBK) from a file or an address.
+    void loadTextFile(const std::string& address, bool isFile);
+    // The web-login sheet for `link`.
+    void showWebAuthSheet(const std::string& link);
+    std::shared_ptr<ZPWebAuthView> authView_;
 };
