@@ -120,7 +120,7 @@ std::string lastComponent(const std::string& address) {
 } // namespace QV_webpage_QVVC_file
 } // namespace
 
-using namespace QV_webpage_QVVC_file;
+namespace qvWebpageFile = QV_webpage_QVVC_file;
 
 // An ordinary screen: a back button whatever the caller set (a page shown
 // over the screens must never be a dead end) and no footer.
@@ -144,22 +144,24 @@ void QV_webpage_QVVC::pushWebPage(const std::string& url, const std::string& tit
 
 // ---------------------------------------------------------------- set-up
 
+// Set up once. The page is owned by whoever shows it (the navigation
+// stack, the chat's shown page, the app's floating page): a page owning
+// itself would outlive them all.
 void QV_webpage_QVVC::init() {
-    if (pSelf_) return;
-    pSelf_ = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
-    const std::weak_ptr<QV_webpage_QVVC> weak = pSelf_;
+    if (webView) return;
+    const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
 
     qv_heightHeader = standardHeaderHeight();
     qv_heightFooter = 0;
     if (isGoBack) qv_isGotoBack = true;
     if (title().empty() && !titleString.empty()) setTitle(titleString);
     createHeadAndFoot();
-    if (qv_tableBody) qv_tableBody->setBackgroundColor(kBodyColour);
+    if (qv_tableBody) qv_tableBody->setBackgroundColor(qvWebpageFile::kBodyColour);
     if (isSend) {
         const double top = platform::Screen::statusBarHeight() > 20 ? 50 : 26;
         auto more = std::make_shared<platform::Button>(platform::Rect(platform::Screen::width() - 42, top, 28, 30));
         more->setImage(QV_SkinManage::imageNamed("im_003_more_button_normal"));
-        UIControl_QV_Custom::setCustom_acceptEventInterval(*more, kMenuTapInterval);
+        UIControl_QV_Custom::setCustom_acceptEventInterval(*more, qvWebpageFile::kMenuTapInterval);
         more->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
             if (auto page = weak.lock()) page->onMore();
         });
@@ -168,7 +170,7 @@ void QV_webpage_QVVC::init() {
     textType = 0;
     images.clear();
 
-    if (!isOpenFile && containsChinese(url)) url = platform::PercentEncoding::encodeQueryAllowed(url);
+    if (!isOpenFile && qvWebpageFile::containsChinese(url)) url = platform::PercentEncoding::encodeQueryAllowed(url);
 
     const platform::Rect body = qv_tableBody ? qv_tableBody->bounds() : view()->bounds();
     webView = std::make_shared<platform::WebView>(body);
@@ -184,12 +186,12 @@ void QV_webpage_QVVC::init() {
     if (isFormSuspension && qv_headerTitle) qv_headerTitle->setText("");
 
     progressLine = std::make_shared<QV_ZPWebviewProgress>(
-        platform::Rect(0, qv_heightHeader, platform::Screen::width(), kLineHeight));
-    progressLine->setLineColor(kLineColour);
+        platform::Rect(0, qv_heightHeader, platform::Screen::width(), qvWebpageFile::kLineHeight));
+    progressLine->setLineColor(qvWebpageFile::kLineColour);
     view()->addSubview(progressLine);
     progressLine->startLoadingAnimation();
 
-    qv_addObserver(kRelayQuitNotification, [weak](const platform::Notification&) {
+    qv_addObserver(qvWebpageFile::kRelayQuitNotification, [weak](const platform::Notification&) {
         if (auto page = weak.lock()) page->actionQuit();
     });
 
@@ -209,19 +211,19 @@ void QV_webpage_QVVC::webViewLoad() {
         return;
     }
     auto& engine = webView->engine();
-    const bool outside = startsWithHttp(url);
+    const bool outside = qvWebpageFile::startsWithHttp(url);
     if (outside && !platform::Url::parse(url)) {
         // Outside text that is no address never names a file.
         ZPLOG_INFO("web page: the address does not parse; nothing is loaded");
         endProgress();
         return;
     }
-    if (!outside && !isAppFile(url)) {
+    if (!outside && !qvWebpageFile::isAppFile(url)) {
         ZPLOG_INFO("web page: not a file of the app; nothing is loaded");
         endProgress();
         return;
     }
-    if (lowered(lastComponent(url)).find(".txt") != std::string::npos) {
+    if (qvWebpageFile::lowered(qvWebpageFile::lastComponent(url)).find(".txt") != std::string::npos) {
         loadTextFile(url, !outside);
         return;
     }
@@ -251,7 +253,7 @@ void QV_webpage_QVVC::loadTextFile(const std::string& address, bool isFile) {
         return;
     }
     platform::HttpRequest request = platform::HttpRequest::get(address);
-    request.timeout = kImageTimeout;
+    request.timeout = qvWebpageFile::kImageTimeout;
     platform::HttpClient::shared().start(std::move(request), [weak, show](const platform::HttpResponse& response) {
         if (response.isSuccess()) {
             show(response.body);
@@ -267,7 +269,6 @@ void QV_webpage_QVVC::checkBlockList(const std::string& address, bool asNavigati
     checkedAsNavigation_ = asNavigation;
     checkConnection_.reset();
     checkPending_ = true;
-    startWaiting();
     ZPServer::sharedServer().users().QV_userCheckReportUrl(
         address, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
 }
@@ -275,7 +276,7 @@ void QV_webpage_QVVC::checkBlockList(const std::string& address, bool asNavigati
 void QV_webpage_QVVC::showProhibited() {
     if (webView && platform::WebEngine::isAvailable())
         webView->engine().loadFile(platform::AppInfo::resourcePath("prohibit.html"));
-    setTitle(isFormSuspension ? std::string() : localized(kProtocolTitleKey));
+    setTitle(isFormSuspension ? std::string() : localized(qvWebpageFile::kProtocolTitleKey));
 }
 
 void QV_webpage_QVVC::endProgress() {
@@ -295,9 +296,8 @@ void QV_webpage_QVVC::actionQuit() {
         AppDelegateHooks::shared().hideWebOnWindow();
         return;
     }
-    auto keep = pSelf_;
+    auto keep = shared_from_this();
     TGBaseViewController::actionQuit();
-    pSelf_.reset();
 }
 
 // ---------------------------------------------------------------- the policy
@@ -305,19 +305,19 @@ void QV_webpage_QVVC::actionQuit() {
 platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
     platform::WebEngine&, const platform::WebNavigationAction& action) {
     const std::string& link = action.url;
-    if (link.find(kAuthMarker) != std::string::npos && ZPIsWebAuthLink(link)) {
+    if (link.find(qvWebpageFile::kAuthMarker) != std::string::npos && ZPIsWebAuthLink(link)) {
         showWebAuthSheet(link);
         return platform::WebNavigationPolicy::Cancel;
     }
     if (link.find("?productName=") != std::string::npos && link.find("&productPrice=") != std::string::npos)
         return platform::WebNavigationPolicy::Cancel;
-    if (!isOutsideAddress(link)) return platform::WebNavigationPolicy::Allow;
+    if (!qvWebpageFile::isOutsideAddress(link)) return platform::WebNavigationPolicy::Allow;
 
     // Our own load of a cleared address goes ahead once.
     if (!clearedAddress_.empty() && !action.isRedirect) {
         const auto cleared = platform::Url::parse(clearedAddress_);
         const auto asked = platform::Url::parse(link);
-        if (cleared && asked && lowered(cleared->host()) == lowered(asked->host()) &&
+        if (cleared && asked && qvWebpageFile::lowered(cleared->host()) == qvWebpageFile::lowered(asked->host()) &&
             cleared->path() == asked->path()) {
             clearedAddress_.clear();
             return platform::WebNavigationPolicy::Allow;
@@ -339,11 +339,11 @@ platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
 }
 
 void QV_webpage_QVVC::showWebAuthSheet(const std::string& link) {
-    std::string name = linkValue(link, "webAppName").value_or("");
+    std::string name = qvWebpageFile::linkValue(link, "webAppName").value_or("");
     if (auto decoded = platform::PercentEncoding::decode(name)) name = *decoded;
-    appId = linkValue(link, "appId").value_or("");
-    callbackUrl = linkValue(link, "callbackUrl").value_or("");
-    const std::string picture = linkValue(link, "webAppsmallImg").value_or("");
+    appId = qvWebpageFile::linkValue(link, "appId").value_or("");
+    callbackUrl = qvWebpageFile::linkValue(link, "callbackUrl").value_or("");
+    const std::string picture = qvWebpageFile::linkValue(link, "webAppsmallImg").value_or("");
 
     if (authView_) authView_->removeFromSuperview();
     authView_ = std::make_shared<ZPWebAuthView>();
@@ -357,7 +357,6 @@ void QV_webpage_QVVC::showWebAuthSheet(const std::string& link) {
 
 void QV_webpage_QVVC::webAuthViewQV_confirmBtnAction() {
     auto& server = ZPServer::sharedServer();
-    startWaiting();
     server.openAuth().QV_openCodeAuthorCheckAppId(appId, server.access_token.value_or(""), callbackUrl,
                                                   std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
 }
@@ -370,7 +369,7 @@ void QV_webpage_QVVC::didFinishNavigation(platform::WebEngine& engine) {
     engine.evaluateScript("document.title", [weak](std::optional<std::string> json, std::string) {
         if (auto page = weak.lock()) page->pageTitleArrived(json);
     });
-    engine.evaluateScript(kImagesScript);
+    engine.evaluateScript(qvWebpageFile::kImagesScript);
     engine.evaluateScript("getImages()", [weak](std::optional<std::string> json, std::string) {
         if (auto page = weak.lock()) page->pageImagesArrived(json);
     });
@@ -412,10 +411,10 @@ void QV_webpage_QVVC::pageImagesArrived(const std::optional<std::string>& json) 
 }
 
 void QV_webpage_QVVC::fetchFirstImage(const std::string& address) {
-    if (!isOutsideAddress(address)) return;
+    if (!qvWebpageFile::isOutsideAddress(address)) return;
     const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
     platform::HttpRequest request = platform::HttpRequest::get(address);
-    request.timeout = kImageTimeout;
+    request.timeout = qvWebpageFile::kImageTimeout;
     platform::HttpClient::shared().start(std::move(request), [weak, address](const platform::HttpResponse& response) {
         auto page = weak.lock();
         // A later page's images may have come meanwhile.

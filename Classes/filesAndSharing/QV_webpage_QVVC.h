@@ -202,7 +202,7 @@ private:
     bool menuServerSucceeded(const std::string& path, const nlohmann::json& dict);
     bool menuServerFailed(const std::string& path, const nlohmann::json& dict);
 
-    // Held from the first init() until the page closes through actionQuit.
+    // Unused: the page's owners hold it (see init()).
     std::shared_ptr<QV_webpage_QVVC> pSelf_;
     std::vector<platform::ObserverToken> observers_;
 

@@ -25,6 +25,15 @@ ZPCHAT_TEST_TIME_LIMIT("PageTest", 120);
 
 namespace {
 
+// GTK looks for its display once per process: the X server is there before
+// any test of the program starts.
+class PageTestDisplay : public ::testing::Environment {
+public:
+    void SetUp() override { zpchat::testing::ensureXDisplay(); }
+};
+[[maybe_unused]] ::testing::Environment* const pageTestDisplay =
+    ::testing::AddGlobalTestEnvironment(new PageTestDisplay);
+
 std::shared_ptr<ZPWebAuthView> pageTestSheet() {
     auto* window = platform::Window::keyWindow();
     if (!window) return nullptr;
