@@ -238,10 +238,12 @@ void QV_webpage_QVVC::webViewLoad() {
 void QV_webpage_QVVC::loadTextFile(const std::string& address, bool isFile) {
     const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
     // Shown as text (never as markup) in GBK.
-    const auto show = [weak](const std::string& bytes) {
+    // An outside text keeps its address as the page's.
+    const std::string base = isFile ? std::string() : address;
+    const auto show = [weak, base](const std::string& bytes) {
         auto page = weak.lock();
         if (!page || !page->webView) return;
-        page->webView->engine().loadData(bytes, "text/plain", "GBK");
+        page->webView->engine().loadData(bytes, "text/plain", "GBK", base);
     };
     if (isFile) {
         if (auto bytes = platform::FileSystem::readFile(address)) {
@@ -383,10 +385,13 @@ void QV_webpage_QVVC::pageTitleArrived(const std::optional<std::string>& json) {
     }
     titleStr = titleString.empty() ? pageTitle : titleString;
     setTitle(titleStr);
-    if (webView) {
-        url = webView->engine().url();
-        subTitle = url;
+    // A file's text shown as data has no address of its own: it keeps the
+    // file's.
+    if (const std::string shown = webView ? webView->engine().url() : std::string();
+        !shown.empty() && shown != "about:blank") {
+        url = shown;
     }
+    subTitle = url;
     if (isFormSuspension && qv_headerTitle) qv_headerTitle->setText("");
 }
 

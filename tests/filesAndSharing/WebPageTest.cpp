@@ -175,6 +175,8 @@ TEST_F(PageTest, AGbkTextFileShowsItsChinese) {
     ASSERT_TRUE(waitFor([&] { return !engine().isLoading() && !engine().url().empty(); }));
     EXPECT_TRUE(waitFor([&] { return evaluate("document.body.innerText.trim()") == "你好，世界"; }))
         << evaluate("document.body.innerText");
+    // Shown as data, it keeps its address for cards and shares.
+    EXPECT_TRUE(waitFor([&] { return page->subTitle == sample("notes.txt"); })) << page->subTitle;
 }
 
 TEST_F(PageTest, OnlyTheAppsOwnFilesLoadAsFiles) {
