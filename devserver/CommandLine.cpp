@@ -130,6 +130,7 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] release-coins --who USER [--order N]\n"
            "       zpchat-devserver --data DIR [options] set-coins --who USER --coins N\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
+           "       zpchat-devserver --data DIR [options] block-url --url U\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
@@ -263,6 +264,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     StackCommand stackCommand;
     std::optional<int64_t> balanceUser;
     std::optional<std::string> discoverFile;
+    std::optional<std::string> blockedUrl;
     std::optional<int64_t> balanceCents;
     std::optional<std::string> moneyUser;
     std::optional<int64_t> moneyChange;
@@ -298,7 +300,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             continue;
         }
         if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
-            commandLineTakesWho(arg)) {
+            arg == "block-url" || commandLineTakesWho(arg)) {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -400,6 +402,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
         }
         else if (arg == "--file") discoverFile = value;
+        else if (arg == "--url") {
+            if (value.empty() || value.size() > 4096) return bad();
+            blockedUrl = value;
+        }
         else if (arg == "--who") {
             if (value.empty() || value.size() > 64) return bad();
             moneyUser = value;
@@ -518,6 +524,23 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         stackCommand.fields = {{"userId", std::to_string(samples.fromUserId)}};
         samples.fromUserId = 0;
     }
+    if (stackCommand.name == "block-url") {
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
+            samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || discoverFile ||
+            !blockedUrl) {
+            *error = "block-url needs --url U (and takes no other command's options)";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = "block-url needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+        stackCommand.fields = {{"url", *blockedUrl}};
+    } else if (blockedUrl) {
+        *error = "--url belongs to block-url";
+        return std::nullopt;
+    }
     if (stackCommand.name == "set-discover") {
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
@@ -572,7 +595,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
-        !commandLineTakesWho(stackCommand.name)) {
+        stackCommand.name != "block-url" && !commandLineTakesWho(stackCommand.name)) {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

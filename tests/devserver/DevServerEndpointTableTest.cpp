@@ -36,7 +36,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "room/share/delete",
     "room/share/find",
     "room/signInGroup",
-    "user/checkReportUrl",
     "user/collection/list",
     "user/getWxOpenId",
 };
