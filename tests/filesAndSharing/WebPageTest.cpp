@@ -87,6 +87,8 @@ TEST_F(PageTest, TheTitleAndTheImagesArriveAndTheLineEnds) {
 TEST_F(PageTest, ABlockedAddressShowsTheProhibitPageHoweverItIsReached) {
     const std::string blocked = sample("blocked.html");
     block(blocked);
+    // An address with Chinese in it is encoded once, and checked as loaded.
+    block(sample("blocked.html?q=%E4%B8%AD%E6%96%87"));
     struct Row {
         const char* name;
         std::string opened;
@@ -94,6 +96,7 @@ TEST_F(PageTest, ABlockedAddressShowsTheProhibitPageHoweverItIsReached) {
     };
     const std::vector<Row> rows = {
         {"opened", blocked, nullptr},
+        {"opened with Chinese", sample("blocked.html?q=中文"), nullptr},
         {"a link to it", sample("article.html"), "blocked"},
         {"a redirect to it", sample("article.html"), "redirect"},
     };
