@@ -3,6 +3,7 @@
 #include "AppDelegateHooks.h"
 #include "AppInfo.h"
 #include "AppPaths.h"
+#include "Application.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "HttpClient.h"
@@ -38,6 +39,7 @@ namespace {
 namespace QV_webpage_QVVC_file {
 
 constexpr const char* kRelayQuitNotification = "kActionRelayQuitVC_QVNotification";
+constexpr const char* kWindowHiddenNotification = "UIWindowDidBecomeHiddenNotification";
 constexpr const char* kAuthMarker = "websiteAuthorh/index.html";
 constexpr const char* kProtocolTitleKey = "ZP_TessuProtocolTitle";
 constexpr double kMenuTapInterval = 1.0;
@@ -193,6 +195,32 @@ void QV_webpage_QVVC::init() {
 
     qv_addObserver(qvWebpageFile::kRelayQuitNotification, [weak](const platform::Notification&) {
         if (auto page = weak.lock()) page->actionQuit();
+    });
+    // A full-screen video's window closing: the status bar comes back.
+    qv_addObserver(qvWebpageFile::kWindowHiddenNotification, [](const platform::Notification&) {
+        platform::Application::shared().setStatusBarHidden(false);
+    });
+    // The keyboard moves the find bar.
+    qv_addObserver(platform::kKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+        auto page = weak.lock();
+        if (!page) return;
+        const nlohmann::json& info = note.userInfo();
+        const auto number = [](const nlohmann::json& object, const char* key) {
+            const auto found = object.is_object() ? object.find(key) : object.end();
+            return object.is_object() && found != object.end() && found->is_number() ? found->get<double>() : 0.0;
+        };
+        const nlohmann::json frame = info.is_object() ? info.value("frameEnd", nlohmann::json::object()) : nlohmann::json();
+        page->keyboardWillChangeFrame(platform::Rect(number(frame, "x"), number(frame, "y"), number(frame, "width"),
+                                                     number(frame, "height")),
+                                      number(info, "duration"));
+    });
+    qv_addObserver(platform::kKeyboardWillHideNotification, [weak](const platform::Notification& note) {
+        auto page = weak.lock();
+        if (!page) return;
+        const nlohmann::json& info = note.userInfo();
+        const auto found = info.is_object() ? info.find("duration") : info.end();
+        page->keyboardDidHide(info.is_object() && found != info.end() && found->is_number() ? found->get<double>()
+                                                                                            : 0.0);
     });
 
     if (url.find("http") != std::string::npos) {
