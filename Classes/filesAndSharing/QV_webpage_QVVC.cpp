@@ -348,7 +348,7 @@ platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
         const auto cleared = platform::Url::parse(clearedAddress_);
         const auto asked = platform::Url::parse(link);
         if (cleared && asked && qvWebpageFile::lowered(cleared->host()) == qvWebpageFile::lowered(asked->host()) &&
-            cleared->path() == asked->path()) {
+            cleared->path() == asked->path() && cleared->query() == asked->query()) {
             clearedAddress_.clear();
             return platform::WebNavigationPolicy::Allow;
         }
@@ -406,6 +406,9 @@ void QV_webpage_QVVC::didFinishNavigation(platform::WebEngine& engine) {
 }
 
 void QV_webpage_QVVC::pageTitleArrived(const std::optional<std::string>& json) {
+    // The prohibit page keeps the protocol title and the address it stands for.
+    const std::string shown = webView ? webView->engine().url() : std::string();
+    if (shown.rfind("zpchat-file://", 0) == 0 && shown.ends_with("/prohibit.html")) return;
     std::string pageTitle;
     if (json) {
         const auto value = nlohmann::json::parse(*json, nullptr, false);
@@ -415,10 +418,7 @@ void QV_webpage_QVVC::pageTitleArrived(const std::optional<std::string>& json) {
     setTitle(titleStr);
     // A file's text shown as data has no address of its own: it keeps the
     // file's.
-    if (const std::string shown = webView ? webView->engine().url() : std::string();
-        !shown.empty() && shown != "about:blank") {
-        url = shown;
-    }
+    if (!shown.empty() && shown != "about:blank") url = shown;
     subTitle = url;
     if (isFormSuspension && qv_headerTitle) qv_headerTitle->setText("");
 }

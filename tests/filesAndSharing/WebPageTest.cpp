@@ -109,6 +109,8 @@ TEST_F(PageTest, ABlockedAddressShowsTheProhibitPageHoweverItIsReached) {
         }
         ASSERT_TRUE(waitFor([&] { return pageTestIsProhibitPage(engine().url()) && !engine().isLoading(); }))
             << engine().url();
+        // Its title script answered too, and the protocol title stays.
+        EXPECT_EQ(evaluate("document.title"), "");
         EXPECT_EQ(page->qv_headerTitle->text(), localized("ZP_TessuProtocolTitle"));
         EXPECT_NE(engine().title(), "A page the block list names");
         page->actionQuit();
