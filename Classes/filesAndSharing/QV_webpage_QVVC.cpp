@@ -303,6 +303,16 @@ void QV_webpage_QVVC::checkBlockList(const std::string& address, bool asNavigati
         address, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
 }
 
+std::optional<std::string> QV_webpage_QVVC::takeLateCheck(const std::shared_ptr<QV_ZPConnection>& connection) {
+    for (auto it = lateChecks_.begin(); it != lateChecks_.end(); ++it) {
+        if (it->first.lock() != connection) continue;
+        std::string address = std::move(it->second);
+        lateChecks_.erase(it);
+        return address;
+    }
+    return std::nullopt;
+}
+
 void QV_webpage_QVVC::showProhibited() {
     if (webView && platform::WebEngine::isAvailable())
         webView->engine().loadFile(platform::AppInfo::resourcePath("prohibit.html"));
@@ -363,7 +373,17 @@ platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
     // here). A frame's own load inside the page is the page's business.
     const bool topLevel = provisional_ || action.opensNewWindow || action.isUserGesture ||
                           action.type != platform::WebNavigationType::Other;
-    if (!topLevel) return platform::WebNavigationPolicy::Allow;
+    if (!topLevel) {
+        // A script's move of the page or a frame's load: it goes ahead and
+        // is asked about meanwhile; a refusal for the page's own address
+        // replaces the page with the prohibit page.
+        lateCheckStarting_ = true;
+        lateCheckLink_ = link;
+        ZPServer::sharedServer().users().QV_userCheckReportUrl(
+            link, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
+        lateCheckStarting_ = false;
+        return platform::WebNavigationPolicy::Allow;
+    }
     checkBlockList(link, true);
     return platform::WebNavigationPolicy::Cancel;
 }
@@ -477,7 +497,12 @@ void QV_webpage_QVVC::webEngineStateDidChange(platform::WebEngine&) {}
 // ---------------------------------------------------------------- server replies
 
 void QV_webpage_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (aDownload && aDownload->action == zpendpoints::kUserCheckReportUrl) checkConnection_ = aDownload;
+    if (!aDownload || aDownload->action != zpendpoints::kUserCheckReportUrl) return;
+    if (lateCheckStarting_) {
+        lateChecks_.emplace_back(aDownload, lateCheckLink_);
+    } else {
+        checkConnection_ = aDownload;
+    }
 }
 
 void QV_webpage_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
@@ -485,6 +510,7 @@ void QV_webpage_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPCon
     stopWaiting();
     const std::string path = aDownload ? aDownload->action : std::string();
     if (path == zpendpoints::kUserCheckReportUrl) {
+        if (takeLateCheck(aDownload)) return;
         if (aDownload != checkConnection_.lock()) return; // a newer address was asked about since
         checkConnection_.reset();
         checkPending_ = false;
@@ -521,6 +547,11 @@ int QV_webpage_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConn
     stopWaiting();
     const std::string path = aDownload ? aDownload->action : std::string();
     if (path == zpendpoints::kUserCheckReportUrl) {
+        if (const auto late = takeLateCheck(aDownload)) {
+            // Refused while it is the page's address: the page goes.
+            if (webView && platform::WebEngine::isAvailable() && webView->engine().url() == *late) showProhibited();
+            return 0;
+        }
         if (aDownload != checkConnection_.lock()) return 0;
         checkConnection_.reset();
         checkPending_ = false;
@@ -534,6 +565,7 @@ int QV_webpage_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConn
 int QV_webpage_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                  const ZPConnectionError&) {
     stopWaiting();
+    if (aDownload && takeLateCheck(aDownload)) return 1;
     if (aDownload && aDownload->action == zpendpoints::kUserCheckReportUrl &&
         aDownload == checkConnection_.lock()) {
         // The page stays as it was; the line does not run on.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -219,6 +220,12 @@ private:
     bool checkPending_ = false;
     // The next navigation of ours to this address was cleared already.
     std::string clearedAddress_;
+    // Loads let through and asked about meanwhile (a script's move of the
+    // page, a frame's load): their requests and addresses.
+    std::optional<std::string> takeLateCheck(const std::shared_ptr<QV_ZPConnection>& connection);
+    std::vector<std::pair<std::weak_ptr<QV_ZPConnection>, std::string>> lateChecks_;
+    bool lateCheckStarting_ = false;
+    std::string lateCheckLink_;
     // A load of the main frame started and did not commit yet.
     bool provisional_ = false;
     // The prohibit page under the protocol title.

@@ -99,6 +99,7 @@ TEST_F(PageTest, ABlockedAddressShowsTheProhibitPageHoweverItIsReached) {
         {"opened with Chinese", sample("blocked.html?q=中文"), nullptr},
         {"a link to it", sample("article.html"), "blocked"},
         {"a redirect to it", sample("article.html"), "redirect"},
+        {"a script's move to it", sample("article.html"), nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -106,6 +107,9 @@ TEST_F(PageTest, ABlockedAddressShowsTheProhibitPageHoweverItIsReached) {
         if (row.tapped) {
             ASSERT_TRUE(loaded(row.opened));
             ASSERT_TRUE(tapElement(row.tapped));
+        } else if (row.opened != blocked && row.opened.find("blocked") == std::string::npos) {
+            ASSERT_TRUE(loaded(row.opened));
+            evaluate("location.href = '" + blocked + "'; 0");
         }
         ASSERT_TRUE(waitFor([&] { return pageTestIsProhibitPage(engine().url()) && !engine().isLoading(); }))
             << engine().url();
