@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "AppPaths.h"
+#include "Application.h"
 #include "BuildSettings.h"
 #include "CodeScanner.h"
 #include "Database.h"
@@ -38,7 +39,9 @@ namespace {
 constexpr double kSnapshotScale = 2;
 
 void usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--scale X] [--snapshot FILE] [--open-screen NAME]\n", program);
+    std::fprintf(stderr, "usage: %s [--scale X] [--snapshot FILE] [--open-screen NAME] [--open-url LINK]\n", program);
+    std::fprintf(stderr, "  --open-url LINK     after start-up, open LINK as another app would (an order's \"qxPay\"\n"
+                         "                      link, a meeting link, an authorisation request)\n");
     std::fprintf(stderr, "  --open-screen NAME  after each sign-in, open a screen no other screen opens: %s\n",
                  ZPOpenScreenSwitch::namesText().c_str());
 }
@@ -108,6 +111,7 @@ double configuredScale(double option) {
 int main(int argc, char** argv) {
     std::string snapshotPath;
     double scaleOption = 0;
+    std::string openUrl;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc) {
             snapshotPath = argv[++i];
@@ -123,6 +127,12 @@ int main(int argc, char** argv) {
             if (!ZPOpenScreenSwitch::arm(name)) {
                 std::fprintf(stderr, "zpchat: --open-screen knows no screen \"%s\"; the names are: %s\n", name.c_str(),
                              ZPOpenScreenSwitch::namesText().c_str());
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--open-url") == 0 && i + 1 < argc) {
+            openUrl = argv[++i];
+            if (openUrl.empty() || openUrl.find("://") == std::string::npos) {
+                std::fprintf(stderr, "zpchat: --open-url takes a link with its scheme (scheme://...)\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -223,6 +233,15 @@ int main(int argc, char** argv) {
         });
     };
     desktop.start();
+    // The link goes the way another app's would: to the handler of its
+    // scheme (the app delegate's for the app's own schemes).
+    if (!openUrl.empty())
+        loop.post([url = openUrl] {
+            auto& application = platform::Application::shared();
+            if (!application.canOpenURL(url))
+                std::fprintf(stderr, "zpchat: --open-url: the app takes no links of that scheme\n");
+            application.openURL(url);
+        });
     loop.run();
     app.applicationWillTerminate();
     desktop.stop();

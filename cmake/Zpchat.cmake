@@ -75,9 +75,20 @@ function(zpchat_add_test name)
 endfunction()
 
 # Programs a test starts (helpers) link the same way.
+#
+# In a clang sanitizer build they also take the sanitizers' runtime as the
+# shared library (found through their run path). The leak check at exit
+# symbolizes the top frame of each suppressed leak (the allocator's) to
+# match it against the suppressions: in the shared runtime that is a small
+# library rather than the program itself (some 300 MB with its line
+# tables), which saves about a third of a CPU-second in every test process.
+# The fuzz targets keep the static runtime, which libFuzzer needs first.
 function(zpchat_no_pie target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_link_options(${target} PRIVATE -no-pie)
+  if(ZPCHAT_SANITIZER_RUNTIME_DIR)
+    target_link_options(${target} PRIVATE -shared-libasan "-Wl,-rpath,${ZPCHAT_SANITIZER_RUNTIME_DIR}")
+  endif()
 endfunction()
 
 # Freed blocks wait in a quarantine of 64 MB rather than the default 256 MB

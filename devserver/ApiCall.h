@@ -223,6 +223,14 @@ void addRedPacketEndpoints(EndpointTable& table);
 void addRechargeEndpoints(EndpointTable& table);
 // Payments by QR code (CodePayments.cpp), on the wallet's ledger.
 void addCodePaymentEndpoints(EndpointTable& table);
+// Partner apps' orders paid from the balance (OutsideOrders.cpp), and the
+// stack's command that makes one.
+void addOutsideOrderEndpoints(EndpointTable& table);
+void addOutsideOrderCommands(EndpointTable& table);
+namespace outsideorders {
+// Their tables. Throws std::runtime_error.
+void open(platform::Database& db);
+}
 // Top-ups by bank transfer (BankOrders.cpp), and the stack's command that
 // confirms one.
 void addBankEndpoints(EndpointTable& table);

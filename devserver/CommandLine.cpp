@@ -133,6 +133,7 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] block-url --url U\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
+           "       zpchat-devserver --data DIR [options] make-order --app APPID --yuan N [--desc TEXT]\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -234,6 +235,8 @@ std::string usageText() {
            "is told (926). post-samples asks the running server the same way to make friend-\n"
            "circle posts of user ID, one of each kind (a long text, pictures, voice, video, a\n"
            "file, a link) on freshly made media, with 25 comments by a friend of theirs.\n"
+           "make-order asks it the same way to make an order of the partner app APPID (of\n"
+           "--open-apps-file) for N yuan and prints the \"qxPay\" link that app would open.\n"
            "set-discover asks it the same way to serve the discover list of file F, a JSON\n"
            "array of {\"discoverNum\", \"discoverImg\", \"discoverName\", \"discoverLinkURL\"}\n"
            "(\"console/appDiscoverList\"; an empty list until set; [] empties it again).\n"
@@ -265,6 +268,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::optional<int64_t> balanceUser;
     std::optional<std::string> discoverFile;
     std::optional<std::string> blockedUrl;
+    std::optional<std::string> orderApp;
+    std::optional<std::string> orderDescription;
     std::optional<int64_t> balanceCents;
     std::optional<std::string> moneyUser;
     std::optional<int64_t> moneyChange;
@@ -300,7 +305,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             continue;
         }
         if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
-            arg == "block-url" || commandLineTakesWho(arg)) {
+            arg == "block-url" || arg == "make-order" || commandLineTakesWho(arg)) {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -405,6 +410,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         else if (arg == "--url") {
             if (value.empty() || value.size() > 4096) return bad();
             blockedUrl = value;
+        } else if (arg == "--app") {
+            if (value.empty() || value.size() > 128) return bad();
+            orderApp = value;
+        } else if (arg == "--desc") {
+            if (value.size() > 128) return bad();
+            orderDescription = value;
         }
         else if (arg == "--who") {
             if (value.empty() || value.size() > 64) return bad();
@@ -528,7 +539,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
             !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || discoverFile ||
-            !blockedUrl) {
+            orderApp || orderDescription || !blockedUrl) {
             *error = "block-url needs --url U (and takes no other command's options)";
             return std::nullopt;
         }
@@ -539,6 +550,25 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         stackCommand.fields = {{"url", *blockedUrl}};
     } else if (blockedUrl) {
         *error = "--url belongs to block-url";
+        return std::nullopt;
+    }
+    if (stackCommand.name == "make-order") {
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
+            samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || !balanceCents || !orderApp ||
+            *balanceCents <= 0) {
+            *error = "make-order needs --app APPID and --yuan N above 0 (and takes --desc, no other command's options)";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = "make-order needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+        stackCommand.fields = {{"appId", *orderApp}, {"fen", std::to_string(*balanceCents)}};
+        if (orderDescription) stackCommand.fields.emplace_back("desc", *orderDescription);
+        balanceCents.reset();
+    } else if (orderApp || orderDescription) {
+        *error = "--app and --desc belong to make-order";
         return std::nullopt;
     }
     if (stackCommand.name == "set-discover") {
@@ -595,7 +625,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
-        stackCommand.name != "block-url" && !commandLineTakesWho(stackCommand.name)) {
+        stackCommand.name != "block-url" && stackCommand.name != "make-order" &&
+        !commandLineTakesWho(stackCommand.name)) {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

@@ -42,6 +42,7 @@ enum class Kind : int {
     WithdrawnForReview = 15, // "user/transferToAdmin": held until the operator decides
     VendorWithdrawal = 16, // "transfer/wx/pay" / "alipay/transfer" (Withdrawals.h)
     WithdrawalReturned = 17, // a withdrawal for review the operator refused
+    OutsideOrderPaid = 18, // "pay/passwordPayment": a partner app's order
     Recharged = 21,       // a top-up paid from outside (Recharges.h)
 };
 

@@ -434,6 +434,7 @@ void addAllEndpoints(EndpointTable& table) {
     addRedPacketEndpoints(table);
     addRechargeEndpoints(table);
     addCodePaymentEndpoints(table);
+    addOutsideOrderEndpoints(table);
     addBankEndpoints(table);
     addWithdrawAccountEndpoints(table);
     addWithdrawalEndpoints(table);
@@ -456,6 +457,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addCoinPortalCommands(stackCommands_);
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
+    addOutsideOrderCommands(stackCommands_);
     addWebPageCommands(stackCommands_);
 }
 
@@ -489,6 +491,7 @@ void Service::open() {
     redpackets::open(*db);
     recharge::open(*db);
     codepayments::open(*db);
+    outsideorders::open(*db);
     bankorders::open(*db);
     withdrawaccounts::open(*db);
     withdrawals::open(*db);

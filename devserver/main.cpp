@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", data["balance"].get<std::string>().c_str());
             std::printf("%s", devserver::withdrawals::payoutLines(data.value("payouts", nlohmann::json::array())).c_str());
             std::printf("%s", devserver::coinportal::moneyLines(data.value("coinPortal", nlohmann::json())).c_str());
+        } else if (command->name == "make-order" && data.is_object() && data.contains("link") &&
+                   data["link"].is_string()) {
+            // The link alone, for scripts and `zpchat --open-url`.
+            std::printf("%s\n", data["link"].get<std::string>().c_str());
         } else
             std::printf("zpchat-devserver: %s: %s\n", command->name.c_str(), data.dump().c_str());
         return 0;

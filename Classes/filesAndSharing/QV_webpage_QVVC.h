@@ -30,6 +30,7 @@ class View;
 class WebView;
 } // namespace platform
 class QV_ZPLinksShare_QVVC;
+class QV_ZPRelay_QVVC;
 class QV_ZPVerifyPay_QVVC;
 class QV_ZPWebviewProgress;
 
@@ -113,6 +114,8 @@ public:
     // forward picker gets it.
     nlohmann::json linkCardContent(const std::optional<std::string>& image) const;
     void report(int reasonId);
+    // The forward picker laid over the page, held while it is there.
+    std::shared_ptr<QV_ZPRelay_QVVC> relayVC;
 
     // find bar
     std::shared_ptr<platform::View> keyboardView;
@@ -125,6 +128,8 @@ public:
     void didBtnTurnThePage(int tag);
     void keyboardWillChangeFrame(const platform::Rect& keyboardEndFrame, double duration);
     void keyboardDidHide(double duration);
+    // The bar's search of the page for the field's text.
+    void findInPage(const std::string& text);
 
     // text size
     std::shared_ptr<platform::View> baseView;
@@ -156,11 +161,19 @@ public:
     void onFloatWindow();
     void hideFloatWindow();
     void showFloatWindow();
+    // A drag of the bubble: `began` remembers its frame, `translation` (in
+    // the window) moves it, `ended` lets it settle at a side.
+    void panAction(bool began, bool ended, const platform::Point& translation);
 
     // ---- page payment (as the link router's)
     nlohmann::json orderDic;
     nlohmann::json qxPayDic;
     std::shared_ptr<QV_ZPVerifyPay_QVVC> verVC;
+    // What the pay-password sheet calls back (the page is no selector
+    // target of its own).
+    std::shared_ptr<ZPSelectorTarget> verifyPayTarget;
+    // Asks the server for `orderDic`'s order; its pay sheet follows.
+    void requestOrder();
     void QV_didVerifyPay(const std::string& password);
     void QV_dismiss_QVVerifyPayVC();
     void onBack();

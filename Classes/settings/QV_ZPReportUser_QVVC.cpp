@@ -13,16 +13,23 @@ const std::vector<std::string>& QV_ZPReportUser_QVVC::reasons() {
     return keys;
 }
 
+const std::vector<std::string>& QV_ZPReportUser_QVVC::urlReasons() {
+    static const std::vector<std::string> keys = {"ZPReport_UrlReason1", "ZPReport_UrlReason2", "ZPReport_UrlReason3",
+                                                  "ZPReport_UrlReason4"};
+    return keys;
+}
+
 void QV_ZPReportUser_QVVC::init() {
     setTitle(localized("Quvo_ZPUserInfo_QuvoVC_Report"));
     createHeadAndFoot();
     const double width = platform::Screen::width();
     double y = 0;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    for (size_t i = 0; i < reasons().size(); ++i) {
+    const auto& shown = isUrl ? urlReasons() : reasons();
+    for (size_t i = 0; i < shown.size(); ++i) {
         auto row = std::make_shared<platform::Button>(platform::Rect(0, y, width, kRowHeight));
         row->setBackgroundColor(platform::Color::whiteColor());
-        row->setTitle(localized(reasons()[i]));
+        row->setTitle(localized(shown[i]));
         row->setTitleColor(platform::Color::blackColor());
         const int reasonId = static_cast<int>(i) + 1;
         row->addTarget(platform::ControlEvent::TouchUpInside, [weak, reasonId](platform::Control&) {

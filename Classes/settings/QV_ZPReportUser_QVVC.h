@@ -24,11 +24,14 @@ public:
     QV_ZPReportUser_QVVC();
 
     std::shared_ptr<QV_ZPUserObject> user;
+    // A web page is reported: its reasons instead of a person's.
+    bool isUrl = false;
     std::function<void(const std::shared_ptr<QV_ZPUserObject>& user, int reasonId)> onReport;
 
     void init();
     // The reasons' text keys, reason id 1 first.
     static const std::vector<std::string>& reasons();
+    static const std::vector<std::string>& urlReasons();
     void chooseReason(int reasonId);
 
     std::vector<std::shared_ptr<platform::Button>> rows;

@@ -45,7 +45,7 @@ std::string xmppDomain() {
     return config ? config->XMPPDomain : std::string();
 }
 
-std::string myUserId() {
+std::string roomObjectMyUserId() {
     auto& myself = ZPServer::sharedServer().myself;
     return myself ? myself->userId : std::string();
 }
@@ -216,7 +216,7 @@ bool QV_ZPRoomObject::isUsableRoomJid(const std::string& roomJid) {
     return true;
 }
 
-std::string QV_ZPRoomObject::myBareJid() { return myUserId() + "@" + xmppDomain(); }
+std::string QV_ZPRoomObject::myBareJid() { return roomObjectMyUserId() + "@" + xmppDomain(); }
 
 platform::XmppStream* QV_ZPRoomObject::stream() const {
     auto a = attachment.lock();

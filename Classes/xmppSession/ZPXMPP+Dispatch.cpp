@@ -50,7 +50,7 @@ constexpr std::size_t kMaxBodyNesting = platform::kMaxJsonNesting;
 std::string myId() { return ZPXMPP::myUserId(); }
 
 // A JSON object held as text; null when it is none.
-nlohmann::json objectIn(const std::optional<std::string>& text) {
+nlohmann::json dispatchObjectIn(const std::optional<std::string>& text) {
     if (!text || !ZPTextWithinNesting(*text, kMaxBodyNesting)) return nullptr;
     auto v = nlohmann::json::parse(*text, nullptr, false);
     return v.is_object() ? v : nlohmann::json();
@@ -385,7 +385,7 @@ void feedReminder(const Incoming& in) {
 void strongReminder(const Incoming& in) {
     const Msg& m = *in.msg;
     if (m.typeValue() != Msg::kTypeTip || m.isRepeat) return;
-    const nlohmann::json notice = objectIn(m.content);
+    const nlohmann::json notice = dispatchObjectIn(m.content);
     if (!notice.is_object() || ZPTextOrJson(ZPValueIn(notice, "noticeType")) != "1") return;
     const std::string me = myId();
     if (!m.fromUserId || m.fromUserId->empty() || sameId(m.fromUserId, me)) return;

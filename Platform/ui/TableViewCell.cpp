@@ -11,7 +11,7 @@ constexpr double kMargin = 15;
 constexpr double kDeleteControlSize = 22;
 constexpr double kMinimumActionWidth = 74;
 
-Color tintColor() { return Color::rgba(0, 122.0 / 255, 1); }
+Color tableCellTintColor() { return Color::rgba(0, 122.0 / 255, 1); }
 
 } // namespace
 
@@ -40,7 +40,7 @@ std::shared_ptr<Label> TableViewCell::textLabel() {
         textLabel_ = std::make_shared<Label>();
         if (style_ == TableViewCellStyle::Value2) {
             textLabel_->setFont(Font::mediumSystemFont(12));
-            textLabel_->setTextColor(tintColor());
+            textLabel_->setTextColor(tableCellTintColor());
             textLabel_->setTextAlignment(TextAlignment::Right);
         } else {
             textLabel_->setFont(Font::systemFont(style_ == TableViewCellStyle::Subtitle ? 16 : 17));
@@ -272,7 +272,7 @@ void TableViewCell::drawAccessory(Canvas& canvas, const Rect& r) const {
         canvas.strokePath();
         break;
     case TableViewCellAccessoryType::Checkmark:
-        canvas.setStrokeColor(tintColor());
+        canvas.setStrokeColor(tableCellTintColor());
         canvas.beginPath();
         canvas.moveTo({c.x - 7, c.y});
         canvas.lineTo({c.x - 2, c.y + 5});
@@ -280,13 +280,13 @@ void TableViewCell::drawAccessory(Canvas& canvas, const Rect& r) const {
         canvas.strokePath();
         break;
     case TableViewCellAccessoryType::DetailButton:
-        canvas.setStrokeColor(tintColor());
+        canvas.setStrokeColor(tableCellTintColor());
         canvas.setLineWidth(1);
         canvas.beginPath();
         canvas.addEllipse(Rect(c.x - 11, c.y - 11, 22, 22));
         canvas.strokePath();
-        canvas.fillRect(Rect(c.x - 1, c.y - 2, 2, 8), tintColor());
-        canvas.fillEllipse(Rect(c.x - 1.25, c.y - 6.5, 2.5, 2.5), tintColor());
+        canvas.fillRect(Rect(c.x - 1, c.y - 2, 2, 8), tableCellTintColor());
+        canvas.fillEllipse(Rect(c.x - 1.25, c.y - 6.5, 2.5, 2.5), tableCellTintColor());
         break;
     case TableViewCellAccessoryType::None: break;
     }

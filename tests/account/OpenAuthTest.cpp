@@ -510,9 +510,9 @@ TEST_F(AuthoriseLoginTest, ALinkWhileSignedOutWaitsForTheSignInAndIsShownOnce) {
     clock->advance(2);
     EXPECT_EQ(ZPShareManage::sharedManager().authVC.lock(), screen);
     EXPECT_EQ(shown(), screen);
-    // Other links are still kept for later, not taken for authorisations.
+    // A link of no kind and without a type is no authorisation: ignored.
     EXPECT_FALSE(ZPShareManage::sharedManager().handleOpenURL("zpchat://meeting/42", nullptr));
-    EXPECT_EQ(ZPShareManage::sharedManager().pendingURLs(), std::vector<std::string>{"zpchat://meeting/42"});
+    EXPECT_FALSE(ZPShareManage::sharedManager().isAuth || ZPShareManage::sharedManager().isShare);
 }
 
 } // namespace

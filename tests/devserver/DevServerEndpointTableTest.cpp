@@ -27,8 +27,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "messages/sync",
     "music/list",
     "nearby/newUser",
-    "pay/getOrderInfo",
-    "pay/passwordPayment",
     // The older send; the send screen uses "redPacket/sendRedPacket/v1".
     "redPacket/sendRedPacket",
     "room/add/share",

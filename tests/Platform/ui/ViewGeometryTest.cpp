@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-void expectRectNear(const Rect& actual, const Rect& expected, const std::string& what = {}) {
+void expectGeometryRectNear(const Rect& actual, const Rect& expected, const std::string& what = {}) {
     SCOPED_TRACE(what);
     EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
     EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
@@ -52,11 +52,11 @@ TEST(ViewGeometry, FrameFollowsCenterBoundsAndTransform) {
     v.setFrame(Rect(10, 20, 100, 50));
     EXPECT_EQ(v.bounds().origin, (Point{0, 30})); // setFrame keeps the scroll offset
     v.setTransform(AffineTransform::scaling(2, 3));
-    expectRectNear(v.frame(), Rect(-40, -30, 200, 150), "scaled");
+    expectGeometryRectNear(v.frame(), Rect(-40, -30, 200, 150), "scaled");
     v.setTransform(AffineTransform::rotation(std::numbers::pi / 2));
-    expectRectNear(v.frame(), Rect(35, -5, 50, 100), "rotated");
+    expectGeometryRectNear(v.frame(), Rect(35, -5, 50, 100), "rotated");
     v.setTransform(AffineTransform::translation(5, -5));
-    expectRectNear(v.frame(), Rect(15, 15, 100, 50), "translated");
+    expectGeometryRectNear(v.frame(), Rect(15, 15, 100, 50), "translated");
     EXPECT_EQ(v.bounds().size, (Size{100, 50}));
 
     // With a transform, setFrame takes the rect as the untransformed one.
@@ -65,7 +65,7 @@ TEST(ViewGeometry, FrameFollowsCenterBoundsAndTransform) {
     EXPECT_EQ(v.center(), (Point{20, 10}));
     EXPECT_EQ(v.bounds().size, (Size{40, 20}));
     EXPECT_EQ(v.transform(), AffineTransform::scaling(2, 2));
-    expectRectNear(v.frame(), Rect(-20, -10, 80, 40));
+    expectGeometryRectNear(v.frame(), Rect(-20, -10, 80, 40));
 }
 
 namespace {
@@ -189,16 +189,16 @@ TEST_F(ViewTree, RectsConvertBetweenAnyTwoViews) {
         {"hidden view converts all the same", h->subviews()[0], Rect(0, 0, 1, 1), nullptr, Rect(200, 300, 1, 1)},
     };
     for (const Case& k : cases) {
-        expectRectNear(k.from->convertRectTo(k.rect, k.to.get()), k.expected, std::string(k.what) + " (to)");
+        expectGeometryRectNear(k.from->convertRectTo(k.rect, k.to.get()), k.expected, std::string(k.what) + " (to)");
         if (k.to) {
-            expectRectNear(k.to->convertRectFrom(k.rect, k.from.get()), k.expected,
+            expectGeometryRectNear(k.to->convertRectFrom(k.rect, k.from.get()), k.expected,
                            std::string(k.what) + " (from)");
         } else {
-            expectRectNear(window->convertRectFrom(k.rect, k.from.get()), k.expected,
+            expectGeometryRectNear(window->convertRectFrom(k.rect, k.from.get()), k.expected,
                            std::string(k.what) + " (window from)");
         }
     }
-    expectRectNear(r1->frameInWindow(), Rect(210, 450, 10, 10), "frameInWindow");
+    expectGeometryRectNear(r1->frameInWindow(), Rect(210, 450, 10, 10), "frameInWindow");
 
     // Points keep orientation, which a bounding box cannot show: a 90° turn
     // maps the child's top-left to the right of the window rect.
@@ -219,7 +219,7 @@ TEST(ViewGeometry, ViewsOutsideAWindowConvertThroughTheirTopView) {
     auto child = makeView(Rect(10, 20, 50, 50), 2);
     root->addSubview(child);
     // No window: null stands for the top view's own space.
-    expectRectNear(child->convertRectTo(child->bounds(), nullptr), Rect(10, 20, 50, 50));
+    expectGeometryRectNear(child->convertRectTo(child->bounds(), nullptr), Rect(10, 20, 50, 50));
     expectPointNear(root->convertPointFrom({15, 25}, child.get()), {25, 45});
 
     // Two separate trees: their top views' spaces are taken as one.

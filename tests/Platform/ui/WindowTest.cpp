@@ -31,7 +31,7 @@ public:
     std::shared_ptr<View> input;
 };
 
-Touch touchAt(Point p) {
+Touch windowTouchAt(Point p) {
     Touch t;
     t.locationInWindow = p;
     t.previousLocationInWindow = p;
@@ -73,39 +73,39 @@ TEST(WindowTouches, TheViewUnderTheFirstTouchGetsTheWholeSequence) {
     panel->onTouchesEnded = record("panel", "ended", *panel);
 
     // The sequence stays with the button even when the finger leaves it.
-    window->sendTouchesBegan({touchAt({115, 115})});
+    window->sendTouchesBegan({windowTouchAt({115, 115})});
     EXPECT_EQ(window->touchedView(), button);
-    window->sendTouchesMoved({touchAt({250, 20})});
-    window->sendTouchesEnded({touchAt({250, 20})});
-    window->sendTouchesMoved({touchAt({115, 115})}); // after the end: nobody
+    window->sendTouchesMoved({windowTouchAt({250, 20})});
+    window->sendTouchesEnded({windowTouchAt({250, 20})});
+    window->sendTouchesMoved({windowTouchAt({115, 115})}); // after the end: nobody
     EXPECT_EQ(got, (std::vector<std::string>{"button.began@5,5", "button.moved@140,-90", "button.ended@140,-90"}));
 
     // A view without callbacks passes touches up the chain; a missing
     // callback (Moved on the panel) goes further up, to the window, which
     // ignores it.
     got.clear();
-    window->sendTouchesBegan({touchAt({155, 155})});
+    window->sendTouchesBegan({windowTouchAt({155, 155})});
     EXPECT_EQ(window->touchedView(), plain);
-    window->sendTouchesMoved({touchAt({156, 156})});
-    window->sendTouchesEnded({touchAt({157, 157})});
+    window->sendTouchesMoved({windowTouchAt({156, 156})});
+    window->sendTouchesEnded({windowTouchAt({157, 157})});
     EXPECT_EQ(got, (std::vector<std::string>{"panel.began@55,55", "panel.ended@57,57"}));
 
     // Cancelling ends the sequence too.
     got.clear();
-    window->sendTouchesBegan({touchAt({115, 115})});
-    window->sendTouchesCancelled({touchAt({115, 115})});
-    window->sendTouchesEnded({touchAt({115, 115})});
+    window->sendTouchesBegan({windowTouchAt({115, 115})});
+    window->sendTouchesCancelled({windowTouchAt({115, 115})});
+    window->sendTouchesEnded({windowTouchAt({115, 115})});
     EXPECT_EQ(got, (std::vector<std::string>{"button.began@5,5", "button.cancelled@5,5"}));
 
     // Outside every view but the window: the window takes it, silently.
     got.clear();
-    window->sendTouchesBegan({touchAt({5, 5})});
+    window->sendTouchesBegan({windowTouchAt({5, 5})});
     EXPECT_EQ(window->touchedView(), window);
-    window->sendTouchesEnded({touchAt({5, 5})});
+    window->sendTouchesEnded({windowTouchAt({5, 5})});
     // Outside the window: nothing.
-    window->sendTouchesBegan({touchAt({500, 5})});
+    window->sendTouchesBegan({windowTouchAt({500, 5})});
     EXPECT_EQ(window->touchedView(), nullptr);
-    window->sendTouchesEnded({touchAt({500, 5})});
+    window->sendTouchesEnded({windowTouchAt({500, 5})});
     EXPECT_TRUE(got.empty());
 }
 

@@ -104,7 +104,7 @@ TEST_F(UrlRoutingTest, QQAnswersGoToQQAloneAndOtherUrlsPassEveryComponent) {
     const auto toasts = driver->toastTexts();
     EXPECT_EQ(std::count(toasts.begin(), toasts.end(), localized("ZPLogin_QQCancelled")), 1);
     EXPECT_TRUE(conferenceSaw.empty());
-    EXPECT_TRUE(ZPShareManage::sharedManager().pendingURLs().empty());
+    EXPECT_TRUE(ZPShareManage::sharedManager().urlStr.empty()) << "QQ's answer went past the link router";
 
     // WeChat's answer passes the conference component and the link router
     // first; WeChat's component answers.
@@ -116,13 +116,13 @@ TEST_F(UrlRoutingTest, QQAnswersGoToQQAloneAndOtherUrlsPassEveryComponent) {
     EXPECT_TRUE(open(weChatAnswer));
     EXPECT_EQ(weChatCodes, std::vector<std::string>{"C-1"});
     EXPECT_EQ(conferenceSaw, std::vector<std::string>{weChatAnswer});
-    EXPECT_EQ(ZPShareManage::sharedManager().pendingURLs(), std::vector<std::string>{weChatAnswer});
+    EXPECT_EQ(ZPShareManage::sharedManager().urlStr, weChatAnswer);
 
     // The older entries skip the conference component.
     EXPECT_FALSE(AppDelegate::shared().applicationHandleOpenURL("zpchat://meeting/1"));
     EXPECT_FALSE(AppDelegate::shared().applicationOpenURLSourceApplicationAnnotation("zpchat://meeting/2", "x", {}));
     EXPECT_EQ(conferenceSaw.size(), 1u);
-    EXPECT_EQ(ZPShareManage::sharedManager().pendingURLs().size(), 3u);
+    EXPECT_EQ(ZPShareManage::sharedManager().urlStr, "zpchat://meeting/2") << "the link router saw both";
 }
 
 TEST_F(UrlRoutingTest, WeChatPayAnswersArePostedAsThePayFinishNotification) {

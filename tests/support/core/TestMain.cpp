@@ -82,14 +82,16 @@ bool disabled(const std::string& name) {
 // One line per CTest entry: its name (a suite, or "Suite.Case" for suites
 // that keep a process per case), the filter that runs it and its time limit
 // in seconds. Read by cmake/TestGroups.cmake.
-// One CTest entry per group. A process costs about half a CPU-second before
-// and after its cases (loading, fonts, the leak check at exit), so the small
-// suites of a program share one: consecutive suites are grouped until a
-// group would pass kGroupCases cases; a larger suite, and every case of a
-// suite that needs processes of its own, stays alone.
+// One CTest entry per group. A process costs about three quarters of a
+// CPU-second before and after its cases (loading some 280 libraries, fonts,
+// the leak check at exit and the symbolizer it starts to match the
+// suppressed leaks), so the small suites of a program share one:
+// consecutive suites are grouped until a group would pass kGroupCases
+// cases; a larger suite, and every case of a suite that needs processes of
+// its own, stays alone.
 void listGroups() {
     constexpr int kProcessMargin = 30; // start-up, leak check at exit
-    constexpr int kGroupCases = 20;
+    constexpr int kGroupCases = 40;
     struct Group {
         std::vector<std::string> suites;
         int cases = 0;

@@ -1,0 +1,19 @@
+-- Interface texts of the web page's menu, its find bar and text-size
+-- panel, and the page's history back. Same form as lang.sql: one INSERT
+-- per key, all five texts, a key only once across every script.
+
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSendToFriend', '发送给朋友', '發送給朋友', 'Hantar kepada rakan', 'ส่งให้เพื่อน', 'Send to a friend');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSendToWXFriend', '发送给微信好友', '發送給微信好友', 'Hantar kepada rakan WeChat', 'ส่งให้เพื่อน WeChat', 'Send to a WeChat friend');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ShareLifeWXCircle', '分享到微信朋友圈', '分享到微信朋友圈', 'Kongsi ke Momen WeChat', 'แชร์ไปยังโมเมนต์ WeChat', 'Share to WeChat Moments');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_OpenInSafari', '在浏览器中打开', '在瀏覽器中打開', 'Buka dalam pelayar', 'เปิดในเบราว์เซอร์', 'Open in browser');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('UserInfoVC_Complaint', '投诉', '投訴', 'Aduan', 'ร้องเรียน', 'Report');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Refresh', '刷新', '刷新', 'Muat semula', 'รีเฟรช', 'Refresh');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SearchPageContent', '搜索页面内容', '搜索頁面內容', 'Cari dalam halaman', 'ค้นหาในหน้า', 'Find in page');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AdjustTheFont', '调整字体', '調整字體', 'Saiz teks', 'ปรับขนาดตัวอักษร', 'Text size');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ThisPageProvidedBy%@', '网页由 %@ 提供', '網頁由 %@ 提供', 'Halaman ini disediakan oleh %@', 'หน้านี้ให้บริการโดย %@', 'This page is provided by %@');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CopySuccess', '复制成功', '複製成功', 'Disalin', 'คัดลอกแล้ว', 'Copied');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_webpage_QVVC_NoPage', '没有上一页了', '沒有上一頁了', 'Tiada halaman sebelumnya', 'ไม่มีหน้าก่อนหน้า', 'There is no previous page');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason1', '网页包含欺诈信息', '網頁包含欺詐信息', 'Halaman mengandungi penipuan', 'หน้านี้มีการหลอกลวง', 'The page is a fraud');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason2', '网页包含色情内容', '網頁包含色情內容', 'Halaman mengandungi pornografi', 'หน้านี้มีเนื้อหาลามก', 'The page shows pornography');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason3', '网页包含违法内容', '網頁包含違法內容', 'Halaman mengandungi kandungan haram', 'หน้านี้มีเนื้อหาผิดกฎหมาย', 'The page holds illegal content');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason4', '网页传播谣言', '網頁傳播謠言', 'Halaman menyebarkan khabar angin', 'หน้านี้เผยแพร่ข่าวลือ', 'The page spreads rumours');
