@@ -130,6 +130,7 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] release-coins --who USER [--order N]\n"
            "       zpchat-devserver --data DIR [options] set-coins --who USER --coins N\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
+           "       zpchat-devserver --data DIR [options] block-url --url U\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
            "       zpchat-devserver --data DIR [options] make-order --app APPID --yuan N [--desc TEXT]\n"
@@ -266,6 +267,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     StackCommand stackCommand;
     std::optional<int64_t> balanceUser;
     std::optional<std::string> discoverFile;
+    std::optional<std::string> blockedUrl;
     std::optional<std::string> orderApp;
     std::optional<std::string> orderDescription;
     std::optional<int64_t> balanceCents;
@@ -303,7 +305,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             continue;
         }
         if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
-            arg == "make-order" || commandLineTakesWho(arg)) {
+            arg == "block-url" || arg == "make-order" || commandLineTakesWho(arg)) {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -405,7 +407,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
         }
         else if (arg == "--file") discoverFile = value;
-        else if (arg == "--app") {
+        else if (arg == "--url") {
+            if (value.empty() || value.size() > 4096) return bad();
+            blockedUrl = value;
+        } else if (arg == "--app") {
             if (value.empty() || value.size() > 128) return bad();
             orderApp = value;
         } else if (arg == "--desc") {
@@ -530,6 +535,23 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         stackCommand.fields = {{"userId", std::to_string(samples.fromUserId)}};
         samples.fromUserId = 0;
     }
+    if (stackCommand.name == "block-url") {
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
+            samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || discoverFile ||
+            orderApp || orderDescription || !blockedUrl) {
+            *error = "block-url needs --url U (and takes no other command's options)";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = "block-url needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+        stackCommand.fields = {{"url", *blockedUrl}};
+    } else if (blockedUrl) {
+        *error = "--url belongs to block-url";
+        return std::nullopt;
+    }
     if (stackCommand.name == "make-order") {
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
@@ -603,7 +625,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
-        stackCommand.name != "make-order" && !commandLineTakesWho(stackCommand.name)) {
+        stackCommand.name != "block-url" && stackCommand.name != "make-order" &&
+        !commandLineTakesWho(stackCommand.name)) {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

@@ -1,4 +1,5 @@
 #include "DevServer.h"
+#include "WebPages.h"
 
 #include "CoinPortal.h"
 #include "Conference.h"
@@ -210,6 +211,19 @@ struct DevServer::Impl {
                platform::FileSystem::writeAtomically(file, bytes);
     }
 
+    // The sample web pages (WebPages.h), for the first partner app's login.
+    bool serveWebSample(const std::string& path, httplib::Response& res) {
+        const bool app = !options.openApps.empty();
+        const auto page = webSamplePage(path, service->baseUrl(), app ? options.openApps.front().appId : "",
+                                        app && !options.openApps.front().callbackUrl.empty() ? options.openApps.front().callbackUrl
+                                                                         : service->baseUrl() + "code/oauth");
+        if (!page) return false;
+        res.status = page->status;
+        if (!page->location.empty()) res.set_header("Location", page->location);
+        res.set_content(page->body, page->contentType.c_str());
+        return true;
+    }
+
     void serveGet(const httplib::Request& req, httplib::Response& res) {
         const std::string path = pathOf(req);
         if (options.objectStorage && path.rfind(kObjectStoragePath, 0) == 0) {
@@ -253,6 +267,7 @@ struct DevServer::Impl {
             return;
         }
         if (path == PushGateway::kStreamPath) return pushes->serveStream(req.get_param_value("token"), res);
+        if (serveWebSample(path, res)) return;
         // An image the client loads directly: no signature.
         if (path == "getImgCode") {
             Service::Image image;

@@ -265,6 +265,7 @@ bool sampleMediaWriteVideo(const std::string& path, std::string* error) {
 
 bool makeSampleMedia(const std::string& uploadFolder, const std::string& baseUrl, SampleMediaFiles* media,
                      std::string* error) {
+    media->baseUrl = baseUrl;
     const std::string id = model::randomHex(16);
     const std::string folder = uploadFolder + "/files/" + id;
     if (!platform::FileSystem::createDirectories(folder)) {

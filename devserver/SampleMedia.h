@@ -28,6 +28,7 @@ struct SampleMediaFiles {
     SampleFile voice;   // WAV, 8 kHz 16-bit mono PCM, written with libavformat
     SampleFile video;   // MP4 with MPEG-4 video, drawn with Cairo, encoded with libavcodec
     SampleFile document; // PDF drawn with Cairo
+    std::string baseUrl; // the server's, which the sample web pages lie under
 };
 
 // Draws and encodes the media into <uploadFolder>/files/<new id>/ and

@@ -13,6 +13,7 @@
 #include "Database.h"
 #include "Model.h"
 #include "SampleMedia.h"
+#include "WebPages.h"
 #include "RunLoop.h"
 #include "Service.h"
 #include "XmlElement.h"
@@ -83,7 +84,9 @@ std::vector<nlohmann::json> sampleMessageBodies(int64_t fromUserId, const std::s
     };
     const Sample samples[] = {
         {kSampleText, "Hello [grinning face] and in Chinese [嘿嘿][哈哈]", 0},
-        {kSampleText, "A page to look at: https://www.example.com/news?id=42", 0},
+        // The server's own sample page (its address leads the sticker's).
+        {kSampleText, "A page to look at: " + stickerUrl.substr(0, stickerUrl.find("files/")) + kWebSamplePrefix +
+                          "article.html", 0},
         {kSampleText, "Call me on 13800138000 this evening", 0},
         {kSampleText, "This text burns once read [哈哈]", 1},
         {kSampleImage, stickerUrl, 0},
@@ -195,12 +198,12 @@ std::vector<nlohmann::json> sampleMediaBodies(int64_t fromUserId, const std::str
     body(kSampleArticle, nlohmann::json{{"title", "The local stack's weekly news"},
                                         {"sub", "What changed on the development server this week"},
                                         {"img", media.picture.url},
-                                        {"url", "https://www.example.com/news/weekly"}}
+                                        {"url", media.baseUrl + kWebSamplePrefix + "article.html"}}
                              .dump());
 
     body(kSampleLink, nlohmann::json{{"title", "An example page to open"},
                                      {"img", media.map.url},
-                                     {"url", "https://www.example.com/"}}
+                                     {"url", media.baseUrl + kWebSamplePrefix + "notes.txt"}}
                           .dump());
     return bodies;
 }

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "Circle.h"
 #include "Discover.h"
+#include "WebPages.h"
 #include "LiveRooms.h"
 #include "Log.h"
 #include "Model.h"
@@ -443,6 +444,7 @@ void addAllEndpoints(EndpointTable& table) {
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
+    addWebPageEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
@@ -457,6 +459,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
     addOutsideOrderCommands(stackCommands_);
+    addWebPageCommands(stackCommands_);
 }
 
 Service::~Service() { close(); }
@@ -498,6 +501,7 @@ void Service::open() {
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
+    openWebPages(*db);
     db_ = std::move(db);
 }
 

@@ -1,20 +1,137 @@
 #include "QV_webpage_QVVC.h"
 
 #include "AppDelegateHooks.h"
+#include "AppInfo.h"
+#include "AppPaths.h"
+#include "Application.h"
+#include "Button.h"
+#include "FileSystem.h"
+#include "HttpClient.h"
+#include "HttpRequest.h"
+#include "ImageView.h"
 #include "Log.h"
+#include "PercentEncoding.h"
+#include "QV_SkinManage.h"
+#include "QV_ZPConnection.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPLinksShare_QVVC.h"
 #include "QV_ZPVerifyPay_QVVC.h"
 #include "QV_ZPWebviewProgress.h"
+#include "Screen.h"
 #include "ScrollView.h"
+#include "UIControl+QV_Custom.h"
+#include "UIImageView+ZIDadaCache.h"
+#include "Url.h"
 #include "WebEngine.h"
 #include "WebView.h"
+#include "Window.h"
+#include "ZPEndpoints.h"
 #include "ZPNavigation.h"
+#include "ZPServer+OpenAuth.h"
+#include "ZPServer+User.h"
+#include "ZPServer.h"
+#include "ZPWebAuthLink.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+namespace QV_webpage_QVVC_file {
+
+constexpr const char* kRelayQuitNotification = "kActionRelayQuitVC_QVNotification";
+constexpr const char* kWindowHiddenNotification = "UIWindowDidBecomeHiddenNotification";
+constexpr const char* kAuthMarker = "websiteAuthorh/index.html";
+constexpr const char* kProtocolTitleKey = "ZP_TessuProtocolTitle";
+constexpr double kMenuTapInterval = 1.0;
+constexpr double kLineHeight = 3;
+constexpr double kImageTimeout = 20;
+
+const platform::Color kLineColour = platform::Color::rgba(24 / 255.0, 183 / 255.0, 16 / 255.0);
+const platform::Color kBodyColour = platform::Color::rgba(240 / 255.0, 239 / 255.0, 244 / 255.0);
+
+// The page's images, in document order, as a JSON list of their addresses.
+constexpr const char* kImagesScript = R"(function getImages() {
+  var found = [];
+  var images = document.getElementsByTagName('img');
+  for (var i = 0; i < images.length; i++) { if (images[i].src) found.push(images[i].src); }
+  return found;
+})";
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool startsWithHttp(const std::string& text) { return lowered(text).rfind("http", 0) == 0; }
+
+// Whether the text holds a CJK ideograph (read as UTF-8).
+bool containsChinese(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (length == 3 && i + 2 < text.size()) {
+            const uint32_t code = ((c & 0x0F) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                                  (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+            if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3400 && code <= 0x4DBF)) return true;
+        }
+        i += length;
+    }
+    return false;
+}
+
+// A value of a web-login link: after the first "//", the text from "key="
+// to the next "&" or the end. A link without "//" is read whole.
+std::optional<std::string> linkValue(const std::string& link, const std::string& key) {
+    const size_t slashes = link.find("//");
+    const std::string rest = slashes == std::string::npos ? link : link.substr(slashes + 2);
+    const std::string marker = key + "=";
+    size_t at = rest.find(marker);
+    // The key must start a field, not end another one's name.
+    while (at != std::string::npos && at > 0 && rest[at - 1] != '?' && rest[at - 1] != '&' && rest[at - 1] != '/')
+        at = rest.find(marker, at + 1);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t start = at + marker.size();
+    const size_t end = rest.find('&', start);
+    return rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool isOutsideAddress(const std::string& address) {
+    const std::string low = lowered(address);
+    return low.rfind("http://", 0) == 0 || low.rfind("https://", 0) == 0;
+}
+
+// Only files of the app itself load as files: those in its home (the
+// user's downloads and data) and its resources.
+bool isAppFile(const std::string& path) {
+    if (path.empty() || path.front() != '/') return false;
+    return platform::FileSystem::isPathInside(platform::AppPaths::home(), path) ||
+           platform::FileSystem::isPathInside(platform::AppInfo::resourcesFolder(), path);
+}
+
+std::string lastComponent(const std::string& address) {
+    std::string path = address;
+    if (auto parsed = platform::Url::parse(address)) path = parsed->path();
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace QV_webpage_QVVC_file
+} // namespace
+
+namespace qvWebpageFile = QV_webpage_QVVC_file;
 
 // An ordinary screen: a back button whatever the caller set (a page shown
 // over the screens must never be a dead end) and no footer.
 QV_webpage_QVVC::QV_webpage_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
-QV_webpage_QVVC::~QV_webpage_QVVC() = default;
+QV_webpage_QVVC::~QV_webpage_QVVC() {
+    if (webView) webView->setNavigationDelegate({});
+    url.clear();
+}
 
 void QV_webpage_QVVC::pushWebPage(const std::string& url, const std::string& title) {
     if (!ZPNavigation::appNavigator()) return;
@@ -27,56 +144,434 @@ void QV_webpage_QVVC::pushWebPage(const std::string& url, const std::string& tit
     ZPNavigation::push(page);
 }
 
+// ---------------------------------------------------------------- set-up
+
+// Set up once. The page is owned by whoever shows it (the navigation
+// stack, the chat's shown page, the app's floating page): a page owning
+// itself would outlive them all.
 void QV_webpage_QVVC::init() {
+    if (webView) return;
+    const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
+
+    qv_heightHeader = standardHeaderHeight();
+    qv_heightFooter = 0;
+    if (isGoBack) qv_isGotoBack = true;
     if (title().empty() && !titleString.empty()) setTitle(titleString);
     createHeadAndFoot();
-    webView = std::make_shared<platform::WebView>(qv_tableBody->bounds());
+    if (qv_tableBody) qv_tableBody->setBackgroundColor(qvWebpageFile::kBodyColour);
+    if (isSend) {
+        const double top = platform::Screen::statusBarHeight() > 20 ? 50 : 26;
+        auto more = std::make_shared<platform::Button>(platform::Rect(platform::Screen::width() - 42, top, 28, 30));
+        more->setImage(QV_SkinManage::imageNamed("im_003_more_button_normal"));
+        UIControl_QV_Custom::setCustom_acceptEventInterval(*more, qvWebpageFile::kMenuTapInterval);
+        more->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+            if (auto page = weak.lock()) page->onMore();
+        });
+        if (qv_tableHeader) qv_tableHeader->addSubview(more);
+    }
+    textType = 0;
+    images.clear();
+
+    if (!isOpenFile && qvWebpageFile::containsChinese(url)) url = platform::PercentEncoding::encodeQueryAllowed(url);
+
+    const platform::Rect body = qv_tableBody ? qv_tableBody->bounds() : view()->bounds();
+    webView = std::make_shared<platform::WebView>(body);
     webView->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
-    qv_tableBody->addSubview(webView);
-    webViewLoad();
+    webView->setBackgroundColor(platform::Color::whiteColor());
+    webView->setNavigationDelegate(weak);
+    if (qv_tableBody) {
+        qv_tableBody->addSubview(webView);
+    } else {
+        view()->addSubview(webView);
+    }
+    if (!titleString.empty()) setTitle(titleString);
+    if (isFormSuspension && qv_headerTitle) qv_headerTitle->setText("");
+
+    progressLine = std::make_shared<QV_ZPWebviewProgress>(
+        platform::Rect(0, qv_heightHeader, platform::Screen::width(), qvWebpageFile::kLineHeight));
+    progressLine->setLineColor(qvWebpageFile::kLineColour);
+    view()->addSubview(progressLine);
+    progressLine->startLoadingAnimation();
+
+    qv_addObserver(qvWebpageFile::kRelayQuitNotification, [weak](const platform::Notification&) {
+        if (auto page = weak.lock()) page->actionQuit();
+    });
+    // A full-screen video's window closing: the status bar comes back.
+    qv_addObserver(qvWebpageFile::kWindowHiddenNotification, [](const platform::Notification&) {
+        platform::Application::shared().setStatusBarHidden(false);
+    });
+    // The keyboard moves the find bar.
+    qv_addObserver(platform::kKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+        auto page = weak.lock();
+        if (!page) return;
+        const nlohmann::json& info = note.userInfo();
+        const auto number = [](const nlohmann::json& object, const char* key) {
+            const auto found = object.is_object() ? object.find(key) : object.end();
+            return object.is_object() && found != object.end() && found->is_number() ? found->get<double>() : 0.0;
+        };
+        const nlohmann::json frame = info.is_object() ? info.value("frameEnd", nlohmann::json::object()) : nlohmann::json();
+        page->keyboardWillChangeFrame(platform::Rect(number(frame, "x"), number(frame, "y"), number(frame, "width"),
+                                                     number(frame, "height")),
+                                      number(info, "duration"));
+    });
+    qv_addObserver(platform::kKeyboardWillHideNotification, [weak](const platform::Notification& note) {
+        auto page = weak.lock();
+        if (!page) return;
+        const nlohmann::json& info = note.userInfo();
+        const auto found = info.is_object() ? info.find("duration") : info.end();
+        page->keyboardDidHide(info.is_object() && found != info.end() && found->is_number() ? found->get<double>()
+                                                                                            : 0.0);
+    });
+
+    if (url.find("http") != std::string::npos) {
+        checkBlockList(url, false);
+    } else {
+        webViewLoad();
+    }
 }
+
+// ---------------------------------------------------------------- loading
 
 void QV_webpage_QVVC::webViewLoad() {
-    if (url.empty()) return;
-    if (platform::WebEngine::isAvailable())
-        webView->engine().loadUrl(url);
-    else
+    if (url.empty() || !webView) return;
+    if (!platform::WebEngine::isAvailable()) {
         ZPLOG_INFO("web page: no web engine here; the page is not loaded");
+        return;
+    }
+    auto& engine = webView->engine();
+    const bool outside = qvWebpageFile::startsWithHttp(url);
+    if (outside && !platform::Url::parse(url)) {
+        // Outside text that is no address never names a file.
+        ZPLOG_INFO("web page: the address does not parse; nothing is loaded");
+        endProgress();
+        return;
+    }
+    if (!outside && !qvWebpageFile::isAppFile(url)) {
+        ZPLOG_INFO("web page: not a file of the app; nothing is loaded");
+        endProgress();
+        return;
+    }
+    if (qvWebpageFile::lowered(qvWebpageFile::lastComponent(url)).find(".txt") != std::string::npos) {
+        loadTextFile(url, !outside);
+        return;
+    }
+    if (outside) {
+        clearedAddress_ = url;
+        engine.loadUrl(url);
+    } else {
+        engine.loadFile(url);
+    }
 }
 
+void QV_webpage_QVVC::loadTextFile(const std::string& address, bool isFile) {
+    const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
+    // Shown as text (never as markup) in GBK.
+    // An outside text keeps its address as the page's.
+    const std::string base = isFile ? std::string() : address;
+    const auto show = [weak, base](const std::string& bytes) {
+        auto page = weak.lock();
+        if (!page || !page->webView) return;
+        page->webView->engine().loadData(bytes, "text/plain", "GBK", base);
+    };
+    if (isFile) {
+        if (auto bytes = platform::FileSystem::readFile(address)) {
+            show(*bytes);
+        } else {
+            ZPLOG_INFO("web page: the text file cannot be read");
+            endProgress();
+        }
+        return;
+    }
+    platform::HttpRequest request = platform::HttpRequest::get(address);
+    request.timeout = qvWebpageFile::kImageTimeout;
+    platform::HttpClient::shared().start(std::move(request), [weak, show](const platform::HttpResponse& response) {
+        if (response.isSuccess()) {
+            show(response.body);
+        } else if (auto page = weak.lock()) {
+            ZPLOG_INFO("web page: the text file did not come (status {})", response.status);
+            page->endProgress();
+        }
+    });
+}
+
+void QV_webpage_QVVC::checkBlockList(const std::string& address, bool asNavigation) {
+    checkedAddress_ = address;
+    checkedAsNavigation_ = asNavigation;
+    checkConnection_.reset();
+    checkPending_ = true;
+    ZPServer::sharedServer().users().QV_userCheckReportUrl(
+        address, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
+}
+
+std::optional<std::string> QV_webpage_QVVC::takeLateCheck(const std::shared_ptr<QV_ZPConnection>& connection) {
+    for (auto it = lateChecks_.begin(); it != lateChecks_.end(); ++it) {
+        if (it->first.lock() != connection) continue;
+        std::string address = std::move(it->second);
+        lateChecks_.erase(it);
+        return address;
+    }
+    return std::nullopt;
+}
+
+void QV_webpage_QVVC::showProhibited() {
+    if (webView && platform::WebEngine::isAvailable())
+        webView->engine().loadFile(platform::AppInfo::resourcePath("prohibit.html"));
+    setTitle(isFormSuspension ? std::string() : localized(qvWebpageFile::kProtocolTitleKey));
+}
+
+void QV_webpage_QVVC::endProgress() {
+    if (!progressLine || progressEnded_) return;
+    progressEnded_ = true;
+    progressLine->endLoadingAnimation();
+}
+
+// ---------------------------------------------------------------- quitting
+
 void QV_webpage_QVVC::actionQuit() {
-    if (isGoBack && webView && platform::WebEngine::isAvailable() && webView->engine().canGoBack()) {
+    if (webView && platform::WebEngine::isAvailable() && webView->engine().canGoBack()) {
         webView->engine().goBack();
         return;
     }
+    if (isFormSuspension) {
+        AppDelegateHooks::shared().hideWebOnWindow();
+        return;
+    }
+    auto keep = shared_from_this();
     TGBaseViewController::actionQuit();
-    if (isFormSuspension) AppDelegateHooks::shared().hideWebOnWindow();
 }
 
-platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(platform::WebEngine&,
-                                                                                const platform::WebNavigationAction&) {
-    return platform::WebNavigationPolicy::Allow;
+// ---------------------------------------------------------------- the policy
+
+platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
+    platform::WebEngine&, const platform::WebNavigationAction& action) {
+    const std::string& link = action.url;
+    if (link.find(qvWebpageFile::kAuthMarker) != std::string::npos && ZPIsWebAuthLink(link)) {
+        showWebAuthSheet(link);
+        return platform::WebNavigationPolicy::Cancel;
+    }
+    if (link.find("?productName=") != std::string::npos && link.find("&productPrice=") != std::string::npos)
+        return platform::WebNavigationPolicy::Cancel;
+    if (!qvWebpageFile::isOutsideAddress(link)) return platform::WebNavigationPolicy::Allow;
+
+    // Our own load of a cleared address goes ahead once.
+    if (!clearedAddress_.empty() && !action.isRedirect) {
+        const auto cleared = platform::Url::parse(clearedAddress_);
+        const auto asked = platform::Url::parse(link);
+        if (cleared && asked && qvWebpageFile::lowered(cleared->host()) == qvWebpageFile::lowered(asked->host()) &&
+            cleared->path() == asked->path() && cleared->query() == asked->query()) {
+            clearedAddress_.clear();
+            return platform::WebNavigationPolicy::Allow;
+        }
+    }
+    // Steps through the history and reloads return to pages that passed
+    // the check when they were first loaded.
+    if (action.type == platform::WebNavigationType::BackForward || action.type == platform::WebNavigationType::Reload)
+        return platform::WebNavigationPolicy::Allow;
+    // The main frame's navigations: a redirect of its load in progress (a
+    // frame inside a page only starts after the page committed), a link or
+    // form the person used, history, reloads and new windows (which load
+    // here). A frame's own load inside the page is the page's business.
+    const bool topLevel = provisional_ || action.opensNewWindow || action.isUserGesture ||
+                          action.type != platform::WebNavigationType::Other;
+    if (!topLevel) {
+        // A script's move of the page or a frame's load: it goes ahead and
+        // is asked about meanwhile; a refusal for the page's own address
+        // replaces the page with the prohibit page.
+        lateCheckStarting_ = true;
+        lateCheckLink_ = link;
+        ZPServer::sharedServer().users().QV_userCheckReportUrl(
+            link, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
+        lateCheckStarting_ = false;
+        return platform::WebNavigationPolicy::Allow;
+    }
+    checkBlockList(link, true);
+    return platform::WebNavigationPolicy::Cancel;
 }
 
-void QV_webpage_QVVC::didFinishNavigation(platform::WebEngine&) {}
+void QV_webpage_QVVC::showWebAuthSheet(const std::string& link) {
+    std::string name = qvWebpageFile::linkValue(link, "webAppName").value_or("");
+    if (auto decoded = platform::PercentEncoding::decode(name)) name = *decoded;
+    appId = qvWebpageFile::linkValue(link, "appId").value_or("");
+    callbackUrl = qvWebpageFile::linkValue(link, "callbackUrl").value_or("");
+    const std::string picture = qvWebpageFile::linkValue(link, "webAppsmallImg").value_or("");
 
-void QV_webpage_QVVC::didFailProvisionalNavigation(platform::WebEngine&, const platform::WebLoadError&) {}
+    if (authView_) authView_->removeFromSuperview();
+    authView_ = std::make_shared<ZPWebAuthView>();
+    authView_->init();
+    authView_->tipTitle->setText(name + localized("ZP_ApplyFollowingPermissions") + ":");
+    authView_->delegate = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
+    UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImage(authView_->headImage, picture, 0,
+                                                                   QV_SkinManage::imageNamed("avatar_normal"));
+    if (auto* window = platform::Window::keyWindow()) window->addSubview(authView_);
+}
 
-void QV_webpage_QVVC::didFailNavigation(platform::WebEngine&, const platform::WebLoadError&) {}
+void QV_webpage_QVVC::webAuthViewQV_confirmBtnAction() {
+    auto& server = ZPServer::sharedServer();
+    server.openAuth().QV_openCodeAuthorCheckAppId(appId, server.access_token.value_or(""), callbackUrl,
+                                                  std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
+}
+
+// ---------------------------------------------------------------- the page's notices
+
+void QV_webpage_QVVC::didFinishNavigation(platform::WebEngine& engine) {
+    provisional_ = false;
+    const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
+    engine.evaluateScript("document.title", [weak](std::optional<std::string> json, std::string) {
+        if (auto page = weak.lock()) page->pageTitleArrived(json);
+    });
+    engine.evaluateScript(qvWebpageFile::kImagesScript);
+    engine.evaluateScript("getImages()", [weak](std::optional<std::string> json, std::string) {
+        if (auto page = weak.lock()) page->pageImagesArrived(json);
+    });
+}
+
+void QV_webpage_QVVC::pageTitleArrived(const std::optional<std::string>& json) {
+    // The prohibit page keeps the protocol title and the address it stands for.
+    const std::string shown = webView ? webView->engine().url() : std::string();
+    if (shown.rfind("zpchat-file://", 0) == 0 && shown.ends_with("/prohibit.html")) return;
+    std::string pageTitle;
+    if (json) {
+        const auto value = nlohmann::json::parse(*json, nullptr, false);
+        if (value.is_string()) pageTitle = value.get<std::string>();
+    }
+    titleStr = titleString.empty() ? pageTitle : titleString;
+    setTitle(titleStr);
+    // A file's text shown as data has no address of its own: it keeps the
+    // file's.
+    if (!shown.empty() && shown != "about:blank") url = shown;
+    subTitle = url;
+    if (isFormSuspension && qv_headerTitle) qv_headerTitle->setText("");
+}
+
+void QV_webpage_QVVC::pageImagesArrived(const std::optional<std::string>& json) {
+    std::vector<std::string> found;
+    if (json) {
+        const auto value = nlohmann::json::parse(*json, nullptr, false);
+        if (value.is_array()) {
+            for (const auto& entry : value)
+                if (entry.is_string() && !entry.get<std::string>().empty()) found.push_back(entry.get<std::string>());
+        } else {
+            ZPLOG_INFO("web page: the image script gave no list");
+        }
+    }
+    images = std::move(found);
+    if (images.empty()) {
+        firstImage = nullptr;
+    } else {
+        fetchFirstImage(images.front());
+    }
+    endProgress();
+}
+
+void QV_webpage_QVVC::fetchFirstImage(const std::string& address) {
+    if (!qvWebpageFile::isOutsideAddress(address)) return;
+    const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
+    platform::HttpRequest request = platform::HttpRequest::get(address);
+    request.timeout = qvWebpageFile::kImageTimeout;
+    platform::HttpClient::shared().start(std::move(request), [weak, address](const platform::HttpResponse& response) {
+        auto page = weak.lock();
+        // A later page's images may have come meanwhile.
+        if (!page || page->images.empty() || page->images.front() != address || !response.isSuccess()) return;
+        if (auto image = platform::Image::decode(response.body)) page->firstImage = image;
+    });
+}
+
+void QV_webpage_QVVC::didStartProvisionalNavigation(platform::WebEngine&) { provisional_ = true; }
+
+void QV_webpage_QVVC::didCommitNavigation(platform::WebEngine&) { provisional_ = false; }
+
+// A load stopped by a decision of ours (a held, refused or replaced
+// navigation) is no failure; any other ends the line.
+void QV_webpage_QVVC::didFailProvisionalNavigation(platform::WebEngine&, const platform::WebLoadError& error) {
+    provisional_ = false;
+    if (!error.cancelled && !checkPending_ && error.domain.find("Policy") == std::string::npos) endProgress();
+}
+
+void QV_webpage_QVVC::didFailNavigation(platform::WebEngine&, const platform::WebLoadError& error) {
+    provisional_ = false;
+    if (!error.cancelled && !checkPending_ && error.domain.find("Policy") == std::string::npos) endProgress();
+}
 
 void QV_webpage_QVVC::webEngineStateDidChange(platform::WebEngine&) {}
 
-void QV_webpage_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&,
-                                                  const nlohmann::json&) {}
+// ---------------------------------------------------------------- server replies
 
-int QV_webpage_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    return 1;
+void QV_webpage_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
+    if (!aDownload || aDownload->action != zpendpoints::kUserCheckReportUrl) return;
+    if (lateCheckStarting_) {
+        lateChecks_.emplace_back(aDownload, lateCheckLink_);
+    } else {
+        checkConnection_ = aDownload;
+    }
 }
 
-int QV_webpage_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) {
-    return 1;
+void QV_webpage_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                  const nlohmann::json& dict, const nlohmann::json&) {
+    stopWaiting();
+    const std::string path = aDownload ? aDownload->action : std::string();
+    if (path == zpendpoints::kUserCheckReportUrl) {
+        if (takeLateCheck(aDownload)) return;
+        if (aDownload != checkConnection_.lock()) return; // a newer address was asked about since
+        checkConnection_.reset();
+        checkPending_ = false;
+        if (!checkedAsNavigation_) {
+            webViewLoad();
+        } else if (webView && platform::WebEngine::isAvailable()) {
+            clearedAddress_ = checkedAddress_;
+            webView->engine().loadUrl(checkedAddress_);
+        }
+        return;
+    }
+    if (path == zpendpoints::kOpenCodeAuthorCheck) {
+        const auto text = [&](const char* key) {
+            const auto found = dict.is_object() ? dict.find(key) : dict.end();
+            if (dict.is_object() && found != dict.end()) {
+                if (found->is_string()) return found->get<std::string>();
+                if (found->is_number()) return found->dump();
+            }
+            return std::string();
+        };
+        const std::string callback = text("callbackUrl");
+        if (callback.empty() || !webView || !platform::WebEngine::isAvailable()) {
+            ZPLOG_INFO("web page: the authorisation reply names no callback address");
+            return;
+        }
+        webView->engine().loadUrl(platform::PercentEncoding::encodeQueryAllowed(callback + "?code=" + text("code")));
+        return;
+    }
+    if (!menuServerSucceeded(path, dict)) ZPLOG_INFO("web page: a reply nobody waits for ({})", path);
 }
 
-void QV_webpage_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {}
+int QV_webpage_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                 const nlohmann::json& dict) {
+    stopWaiting();
+    const std::string path = aDownload ? aDownload->action : std::string();
+    if (path == zpendpoints::kUserCheckReportUrl) {
+        if (const auto late = takeLateCheck(aDownload)) {
+            // Refused while it is the page's address: the page goes.
+            if (webView && platform::WebEngine::isAvailable() && webView->engine().url() == *late) showProhibited();
+            return 0;
+        }
+        if (aDownload != checkConnection_.lock()) return 0;
+        checkConnection_.reset();
+        checkPending_ = false;
+        showProhibited();
+        return 0;
+    }
+    if (path == zpendpoints::kOpenCodeAuthorCheck) return 1;
+    return menuServerFailed(path, dict) ? 0 : 1;
+}
 
-void QV_webpage_QVVC::webAuthViewQV_confirmBtnAction() {}
+int QV_webpage_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                 const ZPConnectionError&) {
+    stopWaiting();
+    if (aDownload && takeLateCheck(aDownload)) return 1;
+    if (aDownload && aDownload->action == zpendpoints::kUserCheckReportUrl &&
+        aDownload == checkConnection_.lock()) {
+        // The page stays as it was; the line does not run on.
+        checkConnection_.reset();
+        checkPending_ = false;
+        endProgress();
+    }
+    return 1;
+}

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -182,6 +183,8 @@ public:
     // ---- WebEngineDelegate
     platform::WebNavigationPolicy decidePolicyForNavigationAction(platform::WebEngine& engine,
                                                                   const platform::WebNavigationAction& action) override;
+    void didStartProvisionalNavigation(platform::WebEngine& engine) override;
+    void didCommitNavigation(platform::WebEngine& engine) override;
     void didFinishNavigation(platform::WebEngine& engine) override;
     void didFailProvisionalNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
     void didFailNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
@@ -213,7 +216,43 @@ private:
     bool menuServerSucceeded(const std::string& path, const nlohmann::json& dict);
     bool menuServerFailed(const std::string& path, const nlohmann::json& dict);
 
-    // Held from the first init() until the page closes through actionQuit.
+    // Unused: the page's owners hold it (see init()).
     std::shared_ptr<QV_webpage_QVVC> pSelf_;
     std::vector<platform::ObserverToken> observers_;
+
+    // ---- the block list: every top-level navigation to an outside address
+    // is held until the server answered for that address.
+    // Asks about `address`, then loads it (a navigation: `asNavigation`) or
+    // runs webViewLoad() (the first load).
+    void checkBlockList(const std::string& address, bool asNavigation);
+    // The address asked about last, and its request (older answers are
+    // dropped).
+    std::string checkedAddress_;
+    bool checkedAsNavigation_ = false;
+    std::weak_ptr<QV_ZPConnection> checkConnection_;
+    bool checkPending_ = false;
+    // The next navigation of ours to this address was cleared already.
+    std::string clearedAddress_;
+    // Loads let through and asked about meanwhile (a script's move of the
+    // page, a frame's load): their requests and addresses.
+    std::optional<std::string> takeLateCheck(const std::shared_ptr<QV_ZPConnection>& connection);
+    std::vector<std::pair<std::weak_ptr<QV_ZPConnection>, std::string>> lateChecks_;
+    bool lateCheckStarting_ = false;
+    std::string lateCheckLink_;
+    // A load of the main frame started and did not commit yet.
+    bool provisional_ = false;
+    // The prohibit page under the protocol title.
+    void showProhibited();
+
+    // ---- after each finished load
+    void pageTitleArrived(const std::optional<std::string>& json);
+    void pageImagesArrived(const std::optional<std::string>& json);
+    void fetchFirstImage(const std::string& address);
+    void endProgress();
+    bool progressEnded_ = false;
+    // Loads a text file (GBK) from a file or an address.
+    void loadTextFile(const std::string& address, bool isFile);
+    // The web-login sheet for `link`.
+    void showWebAuthSheet(const std::string& link);
+    std::shared_ptr<ZPWebAuthView> authView_;
 };

@@ -31,7 +31,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "redPacket/sendRedPacket",
     "room/setInvisibleGuardian",
     "room/signInGroup",
-    "user/checkReportUrl",
     "user/collection/list",
     "user/getWxOpenId",
 };

@@ -532,7 +532,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
         settle();
         auto page = ZPChatTapRoutes::shownPage();
         ASSERT_TRUE(page && page->view()->superview()) << "the link opened no page; on top: " << topName();
-        EXPECT_EQ(page->url, "https://www.example.com/");
+        EXPECT_EQ(page->url, stack->api().baseUrl() + "samples/web/notes.txt");
         EXPECT_EQ(page->title(), "An example page to open");
         ASSERT_NO_FATAL_FAILURE(expectPageCoversTheBottom(*page));
         if (!byKey) snapshot("4-link-page");

@@ -320,7 +320,7 @@ inline void SessionTest::SetUp() {
     // unless a test forces another state.
     BuildSettings::shared().set("reachabilityProbeHost", "127.0.0.1");
     server().config->apiUrl = http.url("/config");
-    for (const char* path : {"/user/changeMsgNum", "/logReport", "/user/get", "/user/logout"})
+    for (const char* path : {"/user/changeMsgNum", "/logReport", "/user/get", "/user/logout", "/user/checkReportUrl"})
         http.reply("POST", path, TestReply::json(R"({"resultCode":1})"));
     signIn(kMe, std::string(kPasswordValue), std::string(kSalt));
     server().access_token = kToken;

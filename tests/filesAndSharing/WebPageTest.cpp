@@ -1,0 +1,227 @@
+// The web page on the real engine against the development server: the
+// block list before every top-level load (redirects too), the sample
+// pages' title and images, web-login links and the authorisation sheet,
+// product and new-window links, GBK text, files, quitting and the loading
+// line.
+
+#include "PageTestSupport.h"
+
+#include "AppPaths.h"
+#include "Button.h"
+#include "FileSystem.h"
+#include "Label.h"
+#include "NotificationCenter.h"
+#include "PixelProbe.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPWebviewProgress.h"
+#include "TestRun.h"
+#include "Window.h"
+#include "ZPLabel.h"
+#include "ZPWebAuthView.h"
+
+#include <vector>
+
+ZPCHAT_TEST_TIME_LIMIT("PageTest", 120);
+
+namespace {
+
+// GTK looks for its display once per process: the X server is there before
+// any test of the program starts.
+class PageTestDisplay : public ::testing::Environment {
+public:
+    void SetUp() override { zpchat::testing::ensureXDisplay(); }
+};
+[[maybe_unused]] ::testing::Environment* const pageTestDisplay =
+    ::testing::AddGlobalTestEnvironment(new PageTestDisplay);
+
+std::shared_ptr<ZPWebAuthView> pageTestSheet() {
+    auto* window = platform::Window::keyWindow();
+    if (!window) return nullptr;
+    for (const auto& child : window->subviews())
+        if (auto sheet = std::dynamic_pointer_cast<ZPWebAuthView>(child)) return sheet;
+    return nullptr;
+}
+
+bool pageTestIsProhibitPage(const std::string& address) {
+    return address.rfind("zpchat-file://", 0) == 0 && address.ends_with("/prohibit.html");
+}
+
+} // namespace
+
+TEST_F(PageTest, TheTitleAndTheImagesArriveAndTheLineEnds) {
+    open(sample("article.html"));
+    // The line runs while the page loads.
+    ASSERT_FALSE(page->progressLine->isHidden());
+    const platform::Rect line = page->progressLine->frame();
+    EXPECT_EQ(line.origin.y, page->qv_heightHeader);
+    EXPECT_EQ(line.height(), 3);
+    // Past its first stage it heads for 80 % of the width.
+    if (!page->progressLine->isHidden() && page->images.empty()) {
+        EXPECT_GE(page->progressLine->frame().width(), platform::Screen::width() * 0.6 - 0.5);
+    }
+    PixelProbe probe(AppDelegate::shared().window->snapshot());
+    EXPECT_TRUE(PixelProbe::near(probe.at({10, page->qv_heightHeader + 1.5}),
+                                 platform::Color::rgba(24 / 255.0, 183 / 255.0, 16 / 255.0), 0.05))
+        << PixelProbe::describe(probe.at({10, page->qv_heightHeader + 1.5}));
+
+    ASSERT_TRUE(loaded(sample("article.html")));
+    EXPECT_EQ(page->titleStr, "The stack's sample article");
+    EXPECT_EQ(page->qv_headerTitle->text(), "The stack's sample article");
+    EXPECT_EQ(page->subTitle, sample("article.html"));
+    ASSERT_TRUE(waitFor([&] { return !page->images.empty(); }));
+    EXPECT_EQ(page->images, (std::vector<std::string>{sample("pictures/red.png"), sample("pictures/green+blue.png")}));
+    ASSERT_TRUE(waitFor([&] { return page->firstImage != nullptr; }));
+    settle(0.3);
+    EXPECT_TRUE(page->progressLine->isHidden());
+    EXPECT_NEAR(page->progressLine->frame().width(), platform::Screen::width(), 0.5);
+
+    // A link asking for a new window loads here; a page without images
+    // has no first image.
+    ASSERT_TRUE(tapElement("window"));
+    ASSERT_TRUE(loaded(sample("second.html")));
+    ASSERT_TRUE(waitFor([&] { return page->titleStr == "The second page"; }));
+    EXPECT_TRUE(waitFor([&] { return page->images.empty() && !page->firstImage; }));
+    EXPECT_TRUE(engine().canGoBack());
+}
+
+TEST_F(PageTest, ABlockedAddressShowsTheProhibitPageHoweverItIsReached) {
+    const std::string blocked = sample("blocked.html");
+    block(blocked);
+    // An address with Chinese in it is encoded once, and checked as loaded.
+    block(sample("blocked.html?q=%E4%B8%AD%E6%96%87"));
+    struct Row {
+        const char* name;
+        std::string opened;
+        const char* tapped; // a link of the opened page, or none
+    };
+    const std::vector<Row> rows = {
+        {"opened", blocked, nullptr},
+        {"opened with Chinese", sample("blocked.html?q=中文"), nullptr},
+        {"a link to it", sample("article.html"), "blocked"},
+        {"a redirect to it", sample("article.html"), "redirect"},
+        {"a script's move to it", sample("article.html"), nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(row.opened);
+        if (row.tapped) {
+            ASSERT_TRUE(loaded(row.opened));
+            ASSERT_TRUE(tapElement(row.tapped));
+        } else if (row.opened != blocked && row.opened.find("blocked") == std::string::npos) {
+            ASSERT_TRUE(loaded(row.opened));
+            evaluate("location.href = '" + blocked + "'; 0");
+        }
+        ASSERT_TRUE(waitFor([&] { return pageTestIsProhibitPage(engine().url()) && !engine().isLoading(); }))
+            << engine().url();
+        // Its title script answered too, and the protocol title stays.
+        EXPECT_EQ(evaluate("document.title"), "");
+        EXPECT_EQ(page->qv_headerTitle->text(), localized("ZP_TessuProtocolTitle"));
+        EXPECT_NE(engine().title(), "A page the block list names");
+        page->actionQuit();
+        page->actionQuit();
+        page.reset();
+        settle();
+    }
+}
+
+TEST_F(PageTest, WebLoginLinksOnTheConfiguredHostOpenTheSheetAndAllowLoadsTheCallback) {
+    open(sample("article.html"));
+    ASSERT_TRUE(loaded(sample("article.html")));
+    // The marker elsewhere, or the host named only in the query, is a link.
+    struct Row {
+        const char* name;
+        std::string link;
+    };
+    const std::vector<Row> links = {
+        {"another host", devBase() + "websiteAuthorh/index.html?appId=x"},
+        {"the host in the query", devBase() + "websiteAuthorh/index.html?next=http://webauth/"},
+    };
+    for (const Row& row : links) {
+        SCOPED_TRACE(row.name);
+        evaluate("location.href = '" + row.link + "'; 0");
+        ASSERT_TRUE(waitFor([&] { return engine().url() == row.link && !engine().isLoading(); })) << engine().url();
+        EXPECT_FALSE(pageTestSheet());
+        engine().goBack();
+        ASSERT_TRUE(waitFor([&] { return engine().url() == sample("article.html") && !engine().isLoading(); }));
+    }
+
+    // The product link is stopped.
+    ASSERT_TRUE(tapElement("product"));
+    platform::RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(engine().url(), sample("article.html"));
+
+    // The configured host: the sheet, and nothing loads.
+    ASSERT_TRUE(tapElement("login"));
+    ASSERT_TRUE(waitFor([&] { return pageTestSheet() != nullptr; }));
+    auto sheet = pageTestSheet();
+    EXPECT_EQ(page->appId, kPageAppId);
+    EXPECT_EQ(page->callbackUrl, devBase() + "code/oauth");
+    EXPECT_EQ(sheet->tipTitle->text(), "Sample Shop" + localized("ZP_ApplyFollowingPermissions") + ":");
+    EXPECT_EQ(engine().url(), sample("article.html"));
+    settle();
+    PixelProbe probe(AppDelegate::shared().window->snapshot());
+    const platform::Rect card = sheet->cardView->convertRectTo(sheet->cardView->bounds(), nullptr);
+    EXPECT_TRUE(PixelProbe::near(probe.at({card.x() + 10, card.y() + 5}), platform::Color::whiteColor(), 0.05));
+    // Outside the card the screen is dimmed.
+    const auto dim = probe.at({5, card.y() - 20});
+    EXPECT_LT(dim.red + dim.green + dim.blue, 1.6) << PixelProbe::describe(dim);
+    driver->writeSnapshot("web-login-sheet");
+
+    // Allow: the server issues a code for the user's token and the page
+    // loads the callback with it.
+    auto allow = driver->findByText(localized("ZP_WebAllow"));
+    ASSERT_TRUE(allow);
+    ASSERT_TRUE(driver->tap(allow));
+    EXPECT_FALSE(pageTestSheet());
+    const std::string callback = devBase() + "code/oauth?code=";
+    ASSERT_TRUE(waitFor([&] { return engine().url().rfind(callback, 0) == 0 && !engine().isLoading(); }))
+        << engine().url();
+    EXPECT_EQ(engine().url().size(), callback.size() + 32);
+}
+
+TEST_F(PageTest, AGbkTextFileShowsItsChinese) {
+    open(sample("notes.txt"));
+    ASSERT_TRUE(waitFor([&] { return !engine().isLoading() && !engine().url().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return evaluate("document.body.innerText.trim()") == "你好，世界"; }))
+        << evaluate("document.body.innerText");
+    // Shown as data, it keeps its address for cards and shares.
+    EXPECT_TRUE(waitFor([&] { return page->subTitle == sample("notes.txt"); })) << page->subTitle;
+}
+
+TEST_F(PageTest, OnlyTheAppsOwnFilesLoadAsFiles) {
+    const std::string mine = platform::AppPaths::home() + "/Documents/mine.html";
+    ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::home() + "/Documents"));
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(mine, "<html><head><title>Mine</title></head></html>"));
+    open(mine, [](QV_webpage_QVVC& p) { p.isOpenFile = true; });
+    ASSERT_TRUE(waitFor([&] { return page->titleStr == "Mine"; }));
+    EXPECT_EQ(engine().url().rfind("zpchat-file://", 0), 0u) << engine().url();
+    page->actionQuit();
+    page.reset();
+
+    for (const char* outside : {"/etc/hostname", "http:no address at all", "../Documents/mine.html"}) {
+        SCOPED_TRACE(outside);
+        open(outside, [](QV_webpage_QVVC& p) { p.isOpenFile = true; });
+        platform::RunLoop::main().runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(engine().url(), "");
+        page->actionQuit();
+        page.reset();
+    }
+}
+
+TEST_F(PageTest, QuittingStepsBackBeforeItCloses) {
+    open(sample("article.html"));
+    ASSERT_TRUE(loaded(sample("article.html")));
+    ASSERT_TRUE(tapElement("window"));
+    ASSERT_TRUE(loaded(sample("second.html")));
+
+    // The forward picker's relay steps back as the back button does.
+    platform::NotificationCenter::defaultCenter().post("kActionRelayQuitVC_QVNotification");
+    ASSERT_TRUE(waitFor([&] { return engine().url() == sample("article.html") && !engine().isLoading(); }));
+    EXPECT_EQ(ZPNavigation::sharedInstance()->topViewController(), page);
+
+    EXPECT_FALSE(engine().canGoBack());
+    page->actionQuit();
+    settle();
+    EXPECT_NE(ZPNavigation::sharedInstance()->topViewController(), page);
+    page.reset();
+}
