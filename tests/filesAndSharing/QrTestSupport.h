@@ -9,6 +9,7 @@
 #include "QV_ZPShareManager.h"
 #include "QV_ZPTipBlackView.h"
 #include "ShareComponent.h"
+#include "ZPImageLoader.h"
 #include "Window.h"
 
 #include <optional>
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         ShellHttpTest::SetUp();
         launchToMainScreen();
+        installDesktopImageLoader();
         QV_ZPShareManager::resetForTesting();
         platform::ShareComponent::setShareScreen(
             [this](const platform::ShareComponent::ShareRequest& request,
