@@ -13,16 +13,20 @@
 #include "Image.h"
 #include "MultiPhotoPicker.h"
 #include "PhotoLibrary.h"
+#include "QV_ContentModification_QVView.h"
 #include "QV_QRCode_QVViewController.h"
 #include "QV_QRImage.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPInputMoney_QVVC.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomPool.h"
 #include "QV_ZPScanQR_QVViewController.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QrCodeReader.h"
 #include "View.h"
 #include "ZPScannedContent.h"
+#include "ZPXMPP.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +228,87 @@ TEST_F(ScanQrTest, AnAlbumPictureIsReadFromTheCardLinkOn) {
         if (money) AppDelegate::shared().navigation->popViewController(false);
         settle(3);
     }
+}
+
+} // namespace
+
+namespace {
+
+class ScanGroupProbe : public QV_ZPScanQR_QVViewControllerDelegate {
+public:
+    void needVerify(const std::shared_ptr<QV_ZPMessageObject>& msg) override { requests.push_back(msg); }
+    std::vector<std::shared_ptr<QV_ZPMessageObject>> requests;
+};
+
+class ScanGroupTest : public ScanQrTest {
+protected:
+    void SetUp() override {
+        ScanQrTest::SetUp();
+        platform::CaptureDevices::shared().setCameras({});
+        ZPXMPP::sharedInstance().isLogined = 1;
+    }
+    void serveRoom(bool verifies) {
+        http.reply("POST", "/room/get",
+                   TestReply::json(nlohmann::json{{"resultCode", 1},
+                                                  {"data",
+                                                   {{"id", "5f1e"},
+                                                    {"jid", "a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0"},
+                                                    {"name", "Hikers"},
+                                                    {"nickname", "Olga"},
+                                                    {"userId", 10077},
+                                                    {"isNeedVerify", verifies ? 1 : 0}}}}
+                                       .dump()));
+    }
+    std::shared_ptr<QV_ZPScanQR_QVViewController> scanGroupCard() {
+        auto scanner = open();
+        driver->answerAlert(localized("ZP_Confirm"));
+        scanner->dispatch(QV_QRCode_QVViewController::cardLink(QV_QRCode_QVViewController::kTypeGroup, "5f1e"), false);
+        return scanner;
+    }
+};
+
+TEST_F(ScanGroupTest, AVerifyingGroupAsksItsOwnerAndJoinsNothing) {
+    serveRoom(true);
+    auto probe = std::make_shared<ScanGroupProbe>();
+    auto scanner = scanGroupCard();
+    scanner->delegate = probe;
+    ASSERT_TRUE(runUntil([&] { return scanner->verifyView != nullptr; }));
+    settle();
+    EXPECT_EQ(http.requestsTo("/room/member/update").size(), 0u);
+    scanner->verifyView->selectActionBlock(1, std::string("let me in"));
+    settle();
+    ASSERT_EQ(probe->requests.size(), 1u);
+    const auto& request = *probe->requests[0];
+    EXPECT_EQ(request.type, QV_ZPMessageObject::kTypeRoomJoinVerify);
+    EXPECT_EQ(request.toUserId.value_or(""), "10077");
+    const auto object = nlohmann::json::parse(request.objectId.value_or(""), nullptr, false);
+    EXPECT_EQ(object, (nlohmann::json{{"userIds", kMe},
+                                      {"userNames", QV_ZPUserObject::sharedUserInstance()->userNickname},
+                                      {"roomJid", "a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0"},
+                                      {"reason", "let me in"},
+                                      {"isInvite", true}}));
+    EXPECT_EQ(tips(), std::vector<std::string>{localized("ZPScan_InviteSentToOwner")});
+    // The notice under the room, and no room joined.
+    const auto notices =
+        QV_ZPMessageObject::sharedInstance()->fetchMessageListWithUser("a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0", 0, 20, 0);
+    ASSERT_TRUE(notices && notices->size() == 1u);
+    EXPECT_EQ((*notices)[0]->type, QV_ZPMessageObject::kTypeTip);
+    EXPECT_EQ((*notices)[0]->content.value_or(""), localized("ZP_WaitGroupConfirm"));
+    EXPECT_FALSE(ZPXMPP::sharedInstance().roomPool().getRoom("a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0"));
+    EXPECT_EQ(http.requestsTo("/room/member/update").size(), 0u);
+}
+
+TEST_F(ScanGroupTest, ARefusedMemberUpdateJoinsNoRoom) {
+    serveRoom(false);
+    http.reply("POST", "/room/member/update",
+               TestReply::json(nlohmann::json{{"resultCode", 0}, {"resultMsg", "no"}}.dump()));
+    auto scanner = scanGroupCard();
+    ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/room/member/update").empty(); }));
+    settle(1);
+    const auto update = http.requestsTo("/room/member/update")[0];
+    EXPECT_EQ(update.formValue("roomId"), "5f1e");
+    EXPECT_FALSE(ZPXMPP::sharedInstance().roomPool().getRoom("a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0"));
+    EXPECT_EQ(top<QV_ZPScanQR_QVViewController>(), scanner);
 }
 
 } // namespace
