@@ -300,7 +300,14 @@ void QV_ZPScanQR_QVViewController::roomDidLoad(const nlohmann::json& dict) {
         return;
     }
     // Registered as a member first: a refused registration joins nothing.
+    // The wait ends after kJoinWaitSeconds whatever came, and so does the
+    // hold on the reader.
     joinTimer_ = zpGroupJoinWait(*this, kJoinWaitSeconds);
+    std::weak_ptr<QV_ZPScanQR_QVViewController> weak =
+        std::static_pointer_cast<QV_ZPScanQR_QVViewController>(shared_from_this());
+    holdTimer_ = platform::RunLoop::main().postAfter(kJoinWaitSeconds, [weak] {
+        if (auto self = weak.lock()) self->finishGroupRoad();
+    });
     const auto& me = ZPServer::sharedServer().myself;
     ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserIdNickNameToView(
         zpGroupEntryText(dict, "id"), ZPXMPP::myUserId(), me ? me->userNickname : std::string(),
@@ -355,6 +362,7 @@ void QV_ZPScanQR_QVViewController::showChatView() {
 void QV_ZPScanQR_QVViewController::finishGroupRoad() {
     stopWaiting();
     joinTimer_.reset();
+    holdTimer_.reset();
     joinDelegate_.reset();
     keepAlive_.reset();
 }
@@ -382,17 +390,7 @@ void QV_ZPScanQR_QVViewController::showVerifyEditor() {
 }
 
 void QV_ZPScanQR_QVViewController::sendVerification(const std::string& reason) {
-    auto request = zpGroupJoinRequest(roomJid, roomUserId, roomUserName, reason);
-    ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
-    // The notice in the group's messages is a record of its own: the
-    // request waits in the send pool for its receipt.
-    auto notice = request->copy();
-    notice->messageId.reset();
-    notice->setMsgId();
-    notice->fromUserId = roomJid;
-    notice->type = QV_ZPMessageObject::kTypeTip;
-    notice->content = localized("ZP_WaitGroupConfirm");
-    if (!notice->insert(roomJid)) ZPLOG_INFO("scanner: the waiting notice could not be stored");
+    auto request = zpGroupSendJoinRequest(roomJid, roomUserId, roomUserName, reason);
     if (auto told = delegate.lock()) {
         AppDelegateHooks::shared().showAlert(localized("ZPScan_InviteSentToOwner"));
         told->needVerify(request);

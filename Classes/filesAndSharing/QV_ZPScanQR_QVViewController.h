@@ -119,6 +119,7 @@ private:
     platform::Rect scanFrame_;
     platform::TimerToken lineTimer_;
     platform::TimerToken joinTimer_;
+    platform::TimerToken holdTimer_;
     int lineStep_ = 0;
     bool lineDown_ = true;
     bool linePaused_ = false;

@@ -20,6 +20,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPInputMoney_QVVC.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPScanQR_QVViewController.h"
 #include "QV_ZPUserInfo_QVVC.h"
@@ -304,6 +305,8 @@ TEST_F(ScanGroupTest, ARefusedMemberUpdateJoinsNoRoom) {
                TestReply::json(nlohmann::json{{"resultCode", 0}, {"resultMsg", "no"}}.dump()));
     auto scanner = scanGroupCard();
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/room/member/update").empty(); }));
+    // The refusal ends the wait.
+    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
     settle(1);
     const auto update = http.requestsTo("/room/member/update")[0];
     EXPECT_EQ(update.formValue("roomId"), "5f1e");
