@@ -9,6 +9,7 @@
 #include "QV_NumLock_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
+#include "QV_ZPShareManager.h"
 #include "QV_webpage_QVVC.h"
 #include "Screen.h"
 #include "ShareComponent.h"
@@ -99,6 +100,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
     for (int sharePlatform : {1, 2})
         platform::ShareComponent::setPlatform(sharePlatform, settings.string("shareAppKey"),
                                               settings.string("shareAppSecret"), settings.string("shareRedirectUrl"));
+    QV_ZPShareManager::installStandInShareScreen();
     registerAPN();
     setUserAgent();
 

@@ -22,6 +22,7 @@
 #include "ZPChatTableSource.h"
 #include "ZPChatTapRoutes.h"
 #include "ZPNavigation.h"
+#include "ZPScannedContent.h"
 #include "ZPServer+Room.h"
 #include "ZPServer+Wallet.h"
 
@@ -37,29 +38,22 @@ using ZPTapRoutes = ZPChatTapRoutes;
 constexpr int64_t kZPTapRemindJoinRequest = ZPTapMsg::kTypeRoomJoinVerify;
 constexpr int64_t kZPTapRemindRedPacket = ZPTapMsg::kTypeRedPacketTaken;
 // The app's own links in a QR code: "zinId" and one character, then the value.
-constexpr std::string_view kZPTapAppLinkMark = "zinId";
-
-bool zpTapContains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 // The app's own link in a QR code: a profile, a group or a page.
-void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text) {
-    const size_t mark = text.find(kZPTapAppLinkMark);
-    const size_t start = mark + kZPTapAppLinkMark.size() + 1;
-    const std::string value = start <= text.size() ? text.substr(start) : std::string();
-    if (zpTapContains(text, "=user")) {
+void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const ZPScannedContent& code) {
+    using Kind = ZPScannedContent::Kind;
+    if (code.kind == Kind::UserCard) {
         auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
-        profile->qv_userId = value;
+        profile->qv_userId = code.value;
         profile->qv_fromAddType = 1;
         profile->init();
         ZPNavigation::push(profile);
-    } else if (zpTapContains(text, "=group")) {
+    } else if (code.kind == Kind::GroupCard) {
         // The reply names the group: the room state opens or joins it.
-        ZPServer::sharedServer().rooms().getRoom(value, chat.roomReply());
-    } else if (zpTapContains(text, "=open")) {
-        if (ZPTapRoutes::isWebAddress(value))
-            ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, value, std::string());
-        else
-            AppDelegateHooks::shared().showAlert(localized("ZP_TheUrlNotOpen"));
+        ZPServer::sharedServer().rooms().getRoom(code.value, chat.roomReply());
+    } else if (code.kind == Kind::OpenPage && ZPTapRoutes::isWebAddress(code.value)) {
+        ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, code.value, std::string());
+    } else if (code.kind == Kind::OpenPage || code.kind == Kind::BadPageAddress) {
+        AppDelegateHooks::shared().showAlert(localized("ZP_TheUrlNotOpen"));
     } else {
         ZPLOG_INFO("chat: a QR code of the app's own of no known kind; ignored");
     }
@@ -114,14 +108,31 @@ void QV_ZPChat_QVViewController::QV_onDidImage(int row) {
 }
 
 void QV_ZPChat_QVViewController::QV_imageBrowserVCQRCodeAction(const std::string& text) {
-    if (zpTapContains(text, kZPTapAppLinkMark)) {
-        zpTapOpenAppLink(*this, text);
-    } else if (ZPTapRoutes::isWebAddress(text)) {
-        ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, text, std::string());
-    } else if (auto money = QV_ZPInputMoney_QVVC::screenForScannedText(text)) {
+    // The scanner's grammar for a picture's code; what nothing uses is
+    // ignored here.
+    using Kind = ZPScannedContent::Kind;
+    const ZPScannedContent code = ZPScannedContent::ofText(text, false);
+    switch (code.kind) {
+    case Kind::UserCard:
+    case Kind::GroupCard:
+    case Kind::OpenPage:
+    case Kind::BadPageAddress:
+    case Kind::CardOfNoKind:
+        zpTapOpenAppLink(*this, code);
+        break;
+    case Kind::WebPage:
+        if (ZPTapRoutes::isWebAddress(text)) ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, text, std::string());
+        break;
+    case Kind::PaymentCode:
+    case Kind::ReceivingCode:
         // A payment code to charge or a receiving code to pay.
-        money->init();
-        ZPNavigation::push(money);
+        if (auto money = QV_ZPInputMoney_QVVC::screenForScannedText(text)) {
+            money->init();
+            ZPNavigation::push(money);
+        }
+        break;
+    default:
+        break;
     }
 }
 

@@ -152,7 +152,7 @@ void QV_AddFriend_QVController::clickQrImage() {
         card->qv_nickName = user->userNickname;
     }
     card->init();
-    presentViewController(card, true);
+    presentViewController(card, false);
 }
 
 // ---- table -----------------------------------------------------------------------------------

@@ -180,18 +180,7 @@ void QV_ZPMsg_QVViewController::showShareLinkVerify() {
 }
 
 void QV_ZPMsg_QVViewController::sendShareLinkJoinRequest(const std::string& reason) {
-    auto request = zpGroupJoinRequest(roomJid, roomUserId, roomUserName, reason);
-    ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
-
-    // The notice in the group's conversation is a record of its own: the
-    // request itself waits in the send pool for its receipt or resend.
-    auto notice = request->copy();
-    notice->messageId.reset();
-    notice->setMsgId();
-    notice->fromUserId = roomJid;
-    notice->type = QV_ZPMessageObject::kTypeTip;
-    notice->content = localized("ZP_WaitGroupConfirm");
-    if (!notice->insert(roomJid)) ZPLOG_INFO("shared link: the waiting notice could not be stored");
+    zpGroupSendJoinRequest(roomJid, roomUserId, roomUserName, reason);
     AppDelegateHooks::shared().showAlert(localized("ZPMsgLink_InviteSentToOwner"));
     endShareLinkJoin(true);
 }

@@ -27,7 +27,9 @@ public:
 };
 
 // Hands web-page cards to the share component (WeChat chat or moments) and
-// tells the person how it went. One shared instance; main thread only.
+// tells the person how it went: shared, the delegate's didShareSuccess and
+// the "ShareSuccess" tip; cancelled or failed, a toast. One shared
+// instance; main thread only.
 class QV_ZPShareManager {
 public:
     static QV_ZPShareManager& defaultManager();
@@ -39,6 +41,10 @@ public:
     // `platformType` is the share component's (1 WeChat chat, 2 moments).
     void shareWebPageToPlatformType(int platformType, const std::string& url, const std::string& title,
                                     const std::string& content, const platform::ImageRef& image);
+
+    // The window's share screen: no WeChat here, so a toast says the card
+    // went to a stand-in, which answers "shared" a second later.
+    static void installStandInShareScreen();
 
     std::weak_ptr<QV_ZPShareManagerDelegate> delegate;
 };

@@ -281,7 +281,7 @@ void QV_ZPRoomMember_QVVC::showUserQRCode() {
     card->qv_groupNum = qv_groupNum;
     card->groupRoom = qv_room;
     card->init();
-    presentViewController(card, true);
+    presentViewController(card, false);
 }
 
 // ---- the rows that open other screens ---------------------------------------------------------

@@ -36,6 +36,20 @@ std::shared_ptr<QV_ZPMessageObject> zpGroupJoinRequest(const std::string& roomJi
     return request;
 }
 
+std::shared_ptr<QV_ZPMessageObject> zpGroupSendJoinRequest(const std::string& roomJid, const std::string& ownerId,
+                                                           const std::string& ownerName, const std::string& reason) {
+    auto request = zpGroupJoinRequest(roomJid, ownerId, ownerName, reason);
+    ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
+    auto notice = request->copy();
+    notice->messageId.reset();
+    notice->setMsgId();
+    notice->fromUserId = roomJid;
+    notice->type = QV_ZPMessageObject::kTypeTip;
+    notice->content = localized("ZP_WaitGroupConfirm");
+    if (!notice->insert(roomJid)) ZPLOG_INFO("groups: the waiting notice of a join request could not be stored");
+    return request;
+}
+
 std::string zpGroupEntryText(const nlohmann::json& entry, const char* key) {
     if (!entry.is_object()) return {};
     auto it = entry.find(key);

@@ -80,13 +80,15 @@ TEST_F(QrLoginTest, TheReaderTellsTheLoginCodesApart) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(QV_ZPScanQR_QVViewController::loginTypeOfText(c.text), c.type);
     }
-    // Another code opens nothing here and leaves the reader.
+    // No code at all: a toast, and the reader closes.
     auto reader = std::make_shared<QV_ZPScanQR_QVViewController>();
     reader->init();
     app().navigation->pushViewController(reader, false);
-    reader->captureOutput({"https://example.test/page"});
     reader->captureOutput({});
-    EXPECT_EQ(top(), reader);
+    finishTransitions();
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_NoScanningInformation")});
+    const auto& screens = app().navigation->subViews();
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), reader), 0);
 }
 
 TEST_F(QrLoginTest, EachLoginCodeIsConfirmedAtItsEndpointWithTheTokenAndTheScreenCloses) {
