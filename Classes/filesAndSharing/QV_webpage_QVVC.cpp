@@ -1,5 +1,8 @@
 #include "QV_webpage_QVVC.h"
 
+#include "ZPChatNotifications.h"
+#include "ZPFilesNotifications.h"
+
 #include "AppDelegateHooks.h"
 #include "AppInfo.h"
 #include "AppPaths.h"
@@ -38,8 +41,6 @@
 namespace {
 namespace QV_webpage_QVVC_file {
 
-constexpr const char* kRelayQuitNotification = "kActionRelayQuitVC_QVNotification";
-constexpr const char* kWindowHiddenNotification = "UIWindowDidBecomeHiddenNotification";
 constexpr const char* kAuthMarker = "websiteAuthorh/index.html";
 constexpr const char* kProtocolTitleKey = "ZP_TessuProtocolTitle";
 constexpr double kMenuTapInterval = 1.0;
@@ -193,11 +194,11 @@ void QV_webpage_QVVC::init() {
     view()->addSubview(progressLine);
     progressLine->startLoadingAnimation();
 
-    qv_addObserver(qvWebpageFile::kRelayQuitNotification, [weak](const platform::Notification&) {
+    qv_addObserver(zpchat::kActionRelayQuitNotification, [weak] {
         if (auto page = weak.lock()) page->actionQuit();
     });
     // A full-screen video's window closing: the status bar comes back.
-    qv_addObserver(qvWebpageFile::kWindowHiddenNotification, [](const platform::Notification&) {
+    qv_addObserver(zpchat::kWindowDidBecomeHiddenNotification, [] {
         platform::Application::shared().setStatusBarHidden(false);
     });
     // The keyboard moves the find bar.

@@ -174,11 +174,12 @@ TEST_F(FileDetailTest, AnAddressWithChineseIsFetchedEncodedOnceAndPreviewedAsSto
     ASSERT_TRUE(driver->tap(*detail->downloadBtn));
     ASSERT_TRUE(waitFor([&] { return detail->webPage != nullptr; }));
     EXPECT_EQ(http.requestsTo("/files/报告.txt").front().target, "/files/%E6%8A%A5%E5%91%8A.txt");
-    // The preview hands the stored address to the page.
+    // The preview hands the stored address to the page, which encodes it
+    // itself, once.
     closePage(*detail);
     settleScreens(0.5);
     ASSERT_TRUE(driver->tap(*detail->preBtn));
-    EXPECT_EQ(detail->webPage->url, stored);
+    EXPECT_EQ(detail->webPage->url, http.url("/files/%E6%8A%A5%E5%91%8A.txt"));
     EXPECT_FALSE(detail->webPage->isOpenFile);
 }
 

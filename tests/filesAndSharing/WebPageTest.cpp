@@ -5,6 +5,7 @@
 // line.
 
 #include "PageTestSupport.h"
+#include "ZPChatNotifications.h"
 
 #include "AppPaths.h"
 #include "Button.h"
@@ -215,7 +216,7 @@ TEST_F(PageTest, QuittingStepsBackBeforeItCloses) {
     ASSERT_TRUE(loaded(sample("second.html")));
 
     // The forward picker's relay steps back as the back button does.
-    platform::NotificationCenter::defaultCenter().post("kActionRelayQuitVC_QVNotification");
+    platform::post(zpchat::kActionRelayQuitNotification);
     ASSERT_TRUE(waitFor([&] { return engine().url() == sample("article.html") && !engine().isLoading(); }));
     EXPECT_EQ(ZPNavigation::sharedInstance()->topViewController(), page);
 
