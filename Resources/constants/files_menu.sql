@@ -8,7 +8,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ShareLifeWXCircle', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_OpenInSafari', '在浏览器中打开', '在瀏覽器中打開', 'Buka dalam pelayar', 'เปิดในเบราว์เซอร์', 'Open in browser');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('UserInfoVC_Complaint', '投诉', '投訴', 'Aduan', 'ร้องเรียน', 'Report');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Refresh', '刷新', '刷新', 'Muat semula', 'รีเฟรช', 'Refresh');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SearchPageContent', '搜索页面内容', '搜索頁面內容', 'Cari dalam halaman', 'ค้นหาในหน้า', 'Find in page');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SearchPageContent', '搜索页面内容', '搜索頁面內容', 'Cari', 'ค้นหา', 'Search');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AdjustTheFont', '调整字体', '調整字體', 'Saiz teks', 'ปรับขนาดตัวอักษร', 'Text size');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ThisPageProvidedBy%@', '网页由 %@ 提供', '網頁由 %@ 提供', 'Halaman ini disediakan oleh %@', 'หน้านี้ให้บริการโดย %@', 'This page is provided by %@');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CopySuccess', '复制成功', '複製成功', 'Disalin', 'คัดลอกแล้ว', 'Copied');

@@ -5,7 +5,7 @@
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRelay_CreateNewChat', '创建新的聊天', '創建新的聊天', 'Cipta sembang baharu', 'สร้างแชทใหม่', 'Create a new chat');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRelay_chooseGroup', '选择群组', '選擇群組', 'Pilih kumpulan', 'เลือกกลุ่ม', 'Choose a group');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ShareLifeCircle', '分享到生活圈', '分享到生活圈', 'Kongsi ke bulatan kehidupan', 'แชร์ไปยังวงชีวิต', 'Share to the life circle');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ShareLifeCircle', '分享到生活圈', '分享到生活圈', 'Kongsi ke Kiriman rakan', 'แชร์ไปยังฟีดเพื่อน', 'Share to Moments');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('HAS_BEEN_BANNED', '全员禁言中', '全員禁言中', 'Semua ahli sedang dibisukan', 'สมาชิกทั้งหมดถูกปิดเสียงอยู่', 'All members are muted');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SendLecture', '该群组不允许发送课程', '該群組不允許發送課程', 'Kumpulan ini tidak membenarkan kursus', 'กลุ่มนี้ไม่อนุญาตให้ส่งคอร์ส', 'This group does not allow courses');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DisabledShowCard', '该群组不允许发送名片', '該群組不允許發送名片', 'Kumpulan ini tidak membenarkan kad nama', 'กลุ่มนี้ไม่อนุญาตให้ส่งนามบัตร', 'This group does not allow business cards');

@@ -121,8 +121,9 @@ TEST_F(ZPShareManageTest, AnOrderWaitsForTheSignInThenIsPaidWithItsOwnSecret) {
     EXPECT_EQ(pay->qv_titleStr, "Two tickets");
     EXPECT_TRUE(pay->view()->superview());
 
-    pay->textField->setText("135790");
-    pay->textFieldDidChange();
+    ASSERT_TRUE(pay->view()->window());
+    EXPECT_EQ(pay->view()->window()->firstResponder(), pay->textField.get());
+    ASSERT_TRUE(driver->typeText("135790"));
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/pay/passwordPayment").empty(); }));
     const auto paid = http.requestsTo("/pay/passwordPayment").front();
     EXPECT_EQ(paid.formValue("appId"), "PartnerApp");
