@@ -18,6 +18,18 @@ void ZPDesktopPhotoPicker::install() {
         screen->init(picker);
         navigation->pushViewController(screen, true);
     });
+    platform::ImagePicker::setPresenter([](const std::shared_ptr<platform::ImagePicker>& picker) {
+        const auto navigation = ZPNavigation::appNavigator();
+        if (!picker) return;
+        if (!navigation) {
+            ZPLOG_WARN("image picker: no navigation to show it on; cancelled");
+            picker->cancel();
+            return;
+        }
+        auto screen = std::make_shared<ZPDesktopImagePicker>();
+        screen->init(picker);
+        navigation->pushViewController(screen, true);
+    });
 }
 
 void ZPDesktopPhotoPicker::init(const std::shared_ptr<platform::MultiPhotoPicker>& picker) {
@@ -51,6 +63,32 @@ void ZPDesktopPhotoPicker::didConfirm() {
 
 void ZPDesktopPhotoPicker::actionQuit() {
     // Back without a choice: the picker's own cancel.
+    if (auto picker = std::exchange(picker_, nullptr)) picker->cancel();
+    ZPPickerScreen::actionQuit();
+}
+
+void ZPDesktopImagePicker::init(const std::shared_ptr<platform::ImagePicker>& picker) {
+    picker_ = picker;
+    buildPicker(localized("ZPDesktop_PhotoPickerTitle"), false);
+    assets = picker ? picker->assets() : std::vector<platform::PhotoLibrary::Asset>{};
+    std::vector<std::string> titles;
+    titles.reserve(assets.size());
+    for (const auto& asset : assets) titles.push_back(asset.identifier);
+    setRows(titles);
+}
+
+void ZPDesktopImagePicker::didTapRow(std::size_t index) {
+    if (!picker_ || index >= assets.size()) return;
+    // A photo that cannot be read keeps the picker open.
+    if (!picker_->choose(assets[index].identifier)) {
+        ZPMyTools::showTipView(localized("ZPDesktop_PhotoPickerChoose"));
+        return;
+    }
+    picker_.reset();
+    ZPPickerScreen::actionQuit();
+}
+
+void ZPDesktopImagePicker::actionQuit() {
     if (auto picker = std::exchange(picker_, nullptr)) picker->cancel();
     ZPPickerScreen::actionQuit();
 }

@@ -5,6 +5,8 @@
 
 #include "AppPaths.h"
 #include "FileSystem.h"
+#include "Image.h"
+#include "ImagePicker.h"
 #include "MultiPhotoPicker.h"
 #include "PhotoLibrary.h"
 #include "WorkerPool.h"
@@ -31,6 +33,7 @@ protected:
     }
     void TearDown() override {
         platform::MultiPhotoPicker::setPresenter(nullptr);
+        platform::ImagePicker::setPresenter(nullptr);
         platform::WorkerPool::shared().waitIdle();
         ShellHttpTest::TearDown();
     }
@@ -41,9 +44,10 @@ protected:
         driver->settle();
     }
 
-    std::shared_ptr<ZPDesktopPhotoPicker> shownScreen() const {
+    template <typename Screen = ZPDesktopPhotoPicker>
+    std::shared_ptr<Screen> shownScreen() const {
         auto& navigation = AppDelegate::shared().navigation;
-        return navigation ? std::dynamic_pointer_cast<ZPDesktopPhotoPicker>(navigation->topViewController()) : nullptr;
+        return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
     }
 };
 
@@ -84,6 +88,48 @@ TEST_F(DesktopPhotoPickerTest, BackCancelsThePicker) {
     EXPECT_TRUE(picker->isFinished());
     settle(0.6);
     EXPECT_EQ(shownScreen(), nullptr);
+}
+
+TEST_F(DesktopPhotoPickerTest, TheOnePhotoPickerTakesTheTappedPhotoOrCancelsOnBack) {
+    // A photo that decodes (the hand-made files above are no pictures).
+    const std::string folder = platform::PhotoLibrary::folder();
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(
+        folder + "/d.png", platform::Image::solidColor(platform::Color::rgba(0, 0.5, 1), {40, 20})->pngData()));
+    platform::PhotoLibrary::resetForTesting();
+
+    auto picker = platform::ImagePicker::make({.allowsEditing = true});
+    std::optional<platform::ImagePickerResult> result;
+    picker->onPick = [&](const platform::ImagePickerResult& r) { result = r; };
+    ASSERT_TRUE(picker->present());
+    settle(0.6);
+    auto screen = shownScreen<ZPDesktopImagePicker>();
+    ASSERT_NE(screen, nullptr);
+    // Photos only, no clip.
+    ASSERT_EQ(screen->assets.size(), 3u);
+    std::size_t png = screen->assets.size();
+    for (std::size_t i = 0; i < screen->assets.size(); ++i) {
+        EXPECT_FALSE(screen->assets[i].isVideo());
+        if (platform::Image::fromFile(screen->assets[i].path)) png = i;
+    }
+    ASSERT_LT(png, screen->assets.size());
+    ASSERT_TRUE(driver->tap(screen->rows[png]));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->asset.identifier, screen->assets[png].identifier);
+    ASSERT_TRUE(result->editedImage);
+    EXPECT_EQ(result->editedImage->pixelWidth(), 20);
+    EXPECT_EQ(result->editedImage->pixelHeight(), 20);
+    settle(0.6);
+    EXPECT_EQ(shownScreen<ZPDesktopImagePicker>(), nullptr);
+
+    auto second = platform::ImagePicker::make();
+    bool cancelled = false;
+    second->onCancel = [&] { cancelled = true; };
+    ASSERT_TRUE(second->present());
+    settle(0.6);
+    auto again = shownScreen<ZPDesktopImagePicker>();
+    ASSERT_NE(again, nullptr);
+    again->actionQuit();
+    EXPECT_TRUE(cancelled);
 }
 
 } // namespace
