@@ -5,6 +5,7 @@
 #include "BuildSettings.h"
 #include "Button.h"
 #include "Log.h"
+#include "NSString+QV_ContainStr.h"
 #include "PercentEncoding.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConnection.h"
@@ -41,10 +42,6 @@ bool isPaymentAppLink(const std::string& decoded) {
             return true;
     }
     return false;
-}
-
-bool containsNonAscii(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 } // namespace QV_WKWebView_ZPViewController_file
@@ -100,7 +97,7 @@ void QV_WKWebView_ZPViewController::viewDidLoad() {
     view()->addSubview(progressLine);
 
     // Encoded once: the check and the load see the same address.
-    if (qvTabPageFile::containsNonAscii(url)) url = platform::PercentEncoding::encodeQueryAllowed(url);
+    if (NSString_QV_ContainStr::isHasChineseWithStr(url)) url = platform::PercentEncoding::encodeQueryAllowed(url);
     checkBlockList();
 }
 

@@ -7,7 +7,6 @@
 #include "AudioRecorder.h"
 #include "AudioSession.h"
 #include "Button.h"
-#include "Clock.h"
 #include "FileInfo.h"
 #include "FileSystem.h"
 #include "HttpClient.h"
@@ -19,13 +18,10 @@
 #include "PanGestureRecognizer.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPPayPassword_QVVC.h"
-#include "QV_ZPUserObject.h"
 #include "QV_ZPVerifyPay_QVVC.h"
 #include "QV_ZPProgressIndicator.h"
 #include "RunLoop.h"
 #include "Screen.h"
-#include "UserDefaults.h"
 #include "WavFile.h"
 #include "WebEngine.h"
 #include "WebView.h"
@@ -278,21 +274,9 @@ void QV_webpage_QVVC::requestOrder() {
 }
 
 void QV_webpage_QVVC::skPayVC(QV_ZPSkPay_QVVC&, const nlohmann::json& payDic) {
-    auto& server = ZPServer::sharedServer();
-    const bool hasPayPassword = platform::UserDefaults::standard().boolValue("payPassword");
-    if (server.myself) server.myself->profile().isPayPassword = hasPayPassword;
-    if (!hasPayPassword) {
-        auto setPassword = std::make_shared<QV_ZPPayPassword_QVVC>();
-        setPassword->type = QV_ZPPayPassword_QVVC::kSetNew;
-        setPassword->enterType = QV_ZPPayPassword_QVVC::kEnterAmountInput;
-        ZPNavigation::push(setPassword);
-        return;
-    }
+    if (!ZPShareManage::hasPayPasswordElseSetUp()) return;
     if (!verifyPayTarget) verifyPayTarget = std::make_shared<QV_webpageVerifyPayTarget>(weak_from_this());
-    auto sheet = std::make_shared<QV_ZPVerifyPay_QVVC>();
-    sheet->type = QV_ZPVerifyPay_QVVC::kTypeOrder;
-    sheet->qv_RMB = payDic.contains("money") ? payDic["money"] : nlohmann::json("");
-    sheet->qv_titleStr = webExtrasText(payDic, "desc");
+    auto sheet = ZPShareManage::makeOrderPaySheet(payDic);
     sheet->delegate = verifyPayTarget;
     sheet->didVerifyPay = &QV_webpageVerifyPayTarget::didVerifyPay;
     sheet->didDismissVC = &QV_webpageVerifyPayTarget::didDismiss;
@@ -303,7 +287,7 @@ void QV_webpage_QVVC::skPayVC(QV_ZPSkPay_QVVC&, const nlohmann::json& payDic) {
 
 void QV_webpage_QVVC::QV_didVerifyPay(const std::string& password) {
     auto& server = ZPServer::sharedServer();
-    const auto time = static_cast<int64_t>(std::trunc(platform::wallNow()) + server.timeDifference / 1000.0);
+    const int64_t time = server.signingTime();
     const std::string secret = ZPShareManage::QV_getSecretWithPassword(password, time);
     server.wallet().payPasswordPaymentWithAppId(
         webExtrasText(orderDic, "appId"), webExtrasText(orderDic, "prepayId"), webExtrasText(orderDic, "sign"), time, secret,

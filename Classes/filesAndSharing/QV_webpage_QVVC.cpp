@@ -13,6 +13,7 @@
 #include "HttpRequest.h"
 #include "ImageView.h"
 #include "Log.h"
+#include "NSString+QV_ContainStr.h"
 #include "PercentEncoding.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConnection.h"
@@ -64,25 +65,6 @@ std::string lowered(std::string text) {
 }
 
 bool startsWithHttp(const std::string& text) { return lowered(text).rfind("http", 0) == 0; }
-
-// Whether the text holds a CJK ideograph (read as UTF-8).
-bool containsChinese(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (length == 3 && i + 2 < text.size()) {
-            const uint32_t code = ((c & 0x0F) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
-                                  (static_cast<unsigned char>(text[i + 2]) & 0x3F);
-            if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3400 && code <= 0x4DBF)) return true;
-        }
-        i += length;
-    }
-    return false;
-}
 
 // A value of a web-login link: after the first "//", the text from "key="
 // to the next "&" or the end. A link without "//" is read whole.
@@ -173,7 +155,7 @@ void QV_webpage_QVVC::init() {
     textType = 0;
     images.clear();
 
-    if (!isOpenFile && qvWebpageFile::containsChinese(url)) url = platform::PercentEncoding::encodeQueryAllowed(url);
+    if (!isOpenFile && NSString_QV_ContainStr::isHasChineseWithStr(url)) url = platform::PercentEncoding::encodeQueryAllowed(url);
 
     const platform::Rect body = qv_tableBody ? qv_tableBody->bounds() : view()->bounds();
     webView = std::make_shared<platform::WebView>(body);

@@ -14,6 +14,7 @@
 #include "Url.h"
 #include "ZPAVCallViewController.h"
 #include "ZPEndpoints.h"
+#include "ZPJsonRead.h"
 #include "ZPMoneyDigest.h"
 #include "ZPNavigation.h"
 #include "ZPPayPasswordFlag.h"
@@ -56,13 +57,7 @@ std::shared_ptr<platform::ViewController> shareManageTopScreen() {
 
 bool shareManageXmppLoggedIn() { return ZPXMPP::sharedInstance().isLogined == 1; }
 
-std::string shareManageText(const nlohmann::json& dict, const char* key) {
-    const auto it = dict.find(key);
-    if (it == dict.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return it->dump();
-    return {};
-}
+std::string shareManageText(const nlohmann::json& dict, const char* key) { return ZPTextOrEmpty(&ZPValueIn(dict, key)); }
 
 } // namespace
 
@@ -295,18 +290,8 @@ void ZPShareManage::skPayVC(QV_ZPSkPay_QVVC& sheet, const nlohmann::json& payDic
     (void)sheet;
     const auto top = shareManageTopScreen();
     if (!top) return;
-    if (!ZPPayPasswordFlag::isSet()) {
-        // A pay password first; the order is not paid now.
-        auto screen = std::make_shared<QV_ZPPayPassword_QVVC>();
-        screen->type = QV_ZPPayPassword_QVVC::kSetNew;
-        screen->enterType = QV_ZPPayPassword_QVVC::kEnterAmountInput;
-        ZPNavigation::push(screen, true);
-        return;
-    }
-    auto pay = std::make_shared<QV_ZPVerifyPay_QVVC>();
-    pay->type = QV_ZPVerifyPay_QVVC::kTypeOrder;
-    pay->qv_RMB = payDic.contains("money") ? payDic["money"] : nlohmann::json("");
-    pay->qv_titleStr = shareManageText(payDic, "desc");
+    if (!hasPayPasswordElseSetUp()) return;
+    auto pay = makeOrderPaySheet(payDic);
     pay->delegate = std::static_pointer_cast<ZPSelectorTarget>(shared_from_this());
     pay->didDismissVC = &ZPShareManage::QV_dismiss_QVVerifyPayVC;
     pay->didVerifyPay = &ZPShareManage::QV_didVerifyPay;
@@ -331,6 +316,23 @@ void ZPShareManage::QV_didVerifyPay(const std::string& password) {
 
 std::string ZPShareManage::QV_getSecretWithPassword(const std::string& password, int64_t time) {
     return zpmoneydigest::outsideOrder(zpmoneydigest::Signer::current(), time, password);
+}
+
+bool ZPShareManage::hasPayPasswordElseSetUp() {
+    if (ZPPayPasswordFlag::isSet()) return true;
+    auto screen = std::make_shared<QV_ZPPayPassword_QVVC>();
+    screen->type = QV_ZPPayPassword_QVVC::kSetNew;
+    screen->enterType = QV_ZPPayPassword_QVVC::kEnterAmountInput;
+    ZPNavigation::push(screen, true);
+    return false;
+}
+
+std::shared_ptr<QV_ZPVerifyPay_QVVC> ZPShareManage::makeOrderPaySheet(const nlohmann::json& payDic) {
+    auto sheet = std::make_shared<QV_ZPVerifyPay_QVVC>();
+    sheet->type = QV_ZPVerifyPay_QVVC::kTypeOrder;
+    sheet->qv_RMB = payDic.contains("money") ? payDic["money"] : nlohmann::json("");
+    sheet->qv_titleStr = shareManageText(payDic, "desc");
+    return sheet;
 }
 
 // ---- replies -------------------------------------------------------------------------------------

@@ -89,6 +89,12 @@ public:
     // The "secret" of an order payment for the signed-in user at `time`
     // (whole seconds on the server's clock). Never logged.
     static std::string QV_getSecretWithPassword(const std::string& password, int64_t time);
+    // Whether the account has a pay password; without one its set-up is
+    // pushed and the order is not paid now. The router's and the web page's.
+    static bool hasPayPasswordElseSetUp();
+    // The pay-password sheet of an order (type 4, the order's "money" and
+    // "desc"), for the opener to give its delegate and init().
+    static std::shared_ptr<QV_ZPVerifyPay_QVVC> makeOrderPaySheet(const nlohmann::json& payDic);
 
     // The type-87 message of a share: content "ZP_[Link]", objectId the
     // values as JSON text.

@@ -5,30 +5,32 @@
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 
+namespace {
+
+// Pushes a picker's screen on the app's navigation; without one the picker
+// is cancelled.
+template <typename Screen, typename Picker>
+void zpDesktopPickerPresent(const char* what, const std::shared_ptr<Picker>& picker) {
+    const auto navigation = ZPNavigation::appNavigator();
+    if (!picker) return;
+    if (!navigation) {
+        ZPLOG_WARN("{}: no navigation to show it on; cancelled", what);
+        picker->cancel();
+        return;
+    }
+    auto screen = std::make_shared<Screen>();
+    screen->init(picker);
+    navigation->pushViewController(screen, true);
+}
+
+} // namespace
+
 void ZPDesktopPhotoPicker::install() {
     platform::MultiPhotoPicker::setPresenter([](const std::shared_ptr<platform::MultiPhotoPicker>& picker) {
-        const auto navigation = ZPNavigation::appNavigator();
-        if (!picker) return;
-        if (!navigation) {
-            ZPLOG_WARN("photo picker: no navigation to show it on; cancelled");
-            picker->cancel();
-            return;
-        }
-        auto screen = std::make_shared<ZPDesktopPhotoPicker>();
-        screen->init(picker);
-        navigation->pushViewController(screen, true);
+        zpDesktopPickerPresent<ZPDesktopPhotoPicker>("photo picker", picker);
     });
     platform::ImagePicker::setPresenter([](const std::shared_ptr<platform::ImagePicker>& picker) {
-        const auto navigation = ZPNavigation::appNavigator();
-        if (!picker) return;
-        if (!navigation) {
-            ZPLOG_WARN("image picker: no navigation to show it on; cancelled");
-            picker->cancel();
-            return;
-        }
-        auto screen = std::make_shared<ZPDesktopImagePicker>();
-        screen->init(picker);
-        navigation->pushViewController(screen, true);
+        zpDesktopPickerPresent<ZPDesktopImagePicker>("image picker", picker);
     });
 }
 
