@@ -109,7 +109,7 @@ void QV_ZPShareFile_QVTableViewCell::layoutSubviews() {
     const double fromWidth =
         std::max(24.0, std::ceil(platform::TextLayout::measure(fromLabel->text(), fromLabel->font(), 0).width));
     fromLabel->setFrame(platform::Rect(nameX + 50 + 3, iconBottom - 15, fromWidth, 15));
-    userLabel->setFrame(platform::Rect(nameX + 50 + 3 + fromWidth, iconBottom - 15, 55, 15));
+    userLabel->setFrame(platform::Rect(nameX + 50 + 3 + fromWidth + 3, iconBottom - 15, 55, 15));
     dateLabel->setFrame(platform::Rect(width - 60, kShareFileIconTop, 50, 15));
     doneView->setFrame(platform::Rect(iconRight - 15, iconBottom - 15, 15, 15));
     progressView->setFrame(platform::Rect(nameX, iconBottom, nameWidth, 2));

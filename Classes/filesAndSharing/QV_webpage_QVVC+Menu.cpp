@@ -16,6 +16,7 @@
 #include "QV_ZPReportUser_QVVC.h"
 #include "Screen.h"
 #include "Slider.h"
+#include "TextLayout.h"
 #include "TapGestureRecognizer.h"
 #include "TextField.h"
 #include "Url.h"
@@ -375,7 +376,11 @@ void QV_webpage_QVVC::onTextType() {
     };
     label(Rect(20, 25, 20, 20), "A", 14, Color::blackColor());
     label(Rect(track->frame().maxX() - 15, 25, 20, 20), "A", 19, Color::blackColor());
-    label(Rect(20 + trackWidth / 6, 25, 40, 20), localized("ZP_Standard"), 15, kWebMenuStandardGrey);
+    // At least 40 points, wider when the language's word needs it.
+    const std::string standard = localized("ZP_Standard");
+    const double standardWidth =
+        std::max(40.0, std::ceil(platform::TextLayout::measure(standard, platform::Font::systemFont(15), 0).width));
+    label(Rect(20 + trackWidth / 6, 25, standardWidth, 20), standard, 15, kWebMenuStandardGrey);
     view()->addSubview(baseView);
 }
 

@@ -55,7 +55,7 @@ void ZPWebAuthView::init() {
     addSubview(cardView);
 
     const std::string appName = platform::AppInfo::displayName();
-    auto title = label({0, 0, width, kTitleHeight}, appName + localized("ZP_Login"), 17, platform::Color::blackColor());
+    auto title = label({0, 0, width, kTitleHeight}, appName + " " + localized("ZP_Login"), 17, platform::Color::blackColor());
     title->setTextAlignment(platform::TextAlignment::Center);
     cardView->addSubview(title);
     cardView->addSubview(line({0, kTitleHeight, width, kLine}));
