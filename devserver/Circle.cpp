@@ -258,6 +258,23 @@ nlohmann::json feed(ApiCall& call) {
                     call.userId, kFeedPage);
 }
 
+// "b/circle/msg/pureVideo": the video posts the reader may see, newest
+// first, page "pageIndex" (from 0) of "pageSize"; "lable" 1 to 7 keeps one
+// category, none (or 0) keeps them all.
+nlohmann::json pureVideo(ApiCall& call) {
+    auto& db = call.db();
+    const int64_t size = call.pageSize(20, 100);
+    const int64_t pageIndex = call.pageIndex();
+    const int64_t lable = call.optionalInteger("lable", 0, 7).value_or(0);
+    const std::string sql = std::string("SELECT ") + kPostColumns + " FROM circle_posts p WHERE " + kVisibleTo +
+                            " AND p.videos NOT IN ('', '[]') AND (?2 = 0 OR p.lable = CAST(?2 AS TEXT))"
+                            " ORDER BY p.msgId DESC LIMIT ?3 OFFSET ?4";
+    auto rs = model::query(db, sql, call.userId, lable, size, pageIndex * size);
+    nlohmann::json list = nlohmann::json::array();
+    while (rs.next()) list.push_back(postObject(db, rs, call.userId));
+    return list;
+}
+
 nlohmann::json userFeed(ApiCall& call) {
     const int64_t userId = call.id("userId");
     model::requireUser(call.db(), userId);
@@ -661,6 +678,7 @@ void noteCircleCollect(ApiCall& call, const std::string& collectMsgId, int64_t e
 void addCircleEndpoints(EndpointTable& table) {
     table["b/circle/msg/list"] = {Access::Token, circle::feed};
     table["b/circle/msg/user"] = {Access::Token, circle::userFeed};
+    table["b/circle/msg/pureVideo"] = {Access::Token, circle::pureVideo};
     table["b/circle/msg/get"] = {Access::Token, circle::getPost};
     table["b/circle/msg/comment/list"] = {Access::Token, circle::commentList};
     table["b/circle/msg/add"] = {Access::Token, circle::addPost};

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "QV_ZPSelectMusic_QVVC.h"
+#include "RunLoop.h"
+#include "TGBaseViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Button;
+class ImageView;
+class Label;
+class ProgressView;
+class ScrollView;
+class Slider;
+class View;
+namespace filters {
+class BilateralFilter;
+class BrightnessFilter;
+class CameraSource;
+class CropFilter;
+class FilterGroup;
+class FilterStage;
+class MovieWriter;
+} // namespace filters
+} // namespace platform
+class QV_AudioPlayerTool;
+class QV_ZPSelectMusicModel;
+class QV_ZPVideoPlayer;
+
+// The short-video recorder: a clip of at most 15 s recorded in segments
+// with either camera, under a live style or skin smoothing and whitening,
+// while an optional background track plays. Completing the clip merges the
+// segments into one movie (the percent overlay), lays the track under it
+// when one was chosen, previews it and hands it to the post composer as a
+// short-video post. Create with std::make_shared, init(), push. Main thread
+// only.
+//
+// Sources: QV_ZPRecordVideo_QVVC.cpp (set-up, capture, segments, ticks,
+// music, leaving), +Panel.cpp (the style and beauty panel), +Merge.cpp
+// (merge, mix, preview, hand-off).
+class QV_ZPRecordVideo_QVVC : public TGBaseViewController, public ZPSelectMusicVCDelegate {
+public:
+    static constexpr double kTick = 0.01;
+    // 1,500 ticks.
+    static constexpr double kMaxSeconds = 15;
+    static constexpr double kExportTick = 0.1;
+
+    QV_ZPRecordVideo_QVVC();
+    ~QV_ZPRecordVideo_QVVC() override;
+
+    void init();
+
+    // ---- capture, segments and controls
+    std::shared_ptr<platform::filters::CameraSource> videoCamera;
+    std::shared_ptr<platform::filters::FilterGroup> filterGroup;
+    std::shared_ptr<platform::filters::BilateralFilter> bilateralFilter;
+    std::shared_ptr<platform::filters::BrightnessFilter> brightnessFilter;
+    std::shared_ptr<platform::filters::FilterStage> filter;
+    std::shared_ptr<platform::filters::CropFilter> cropFilter;
+    std::shared_ptr<platform::filters::MovieWriter> movieWriter;
+    bool isRecording = false;
+    int64_t timerNum = 0;
+    platform::TimerRef recordTimer;
+    // The finished segments, oldest first (file paths).
+    std::vector<std::string> urlArray;
+    // The segment being written; after completion the merged (then mixed)
+    // movie.
+    std::string outputFileName;
+    std::shared_ptr<QV_ZPSelectMusicModel> selectMusicModel;
+    std::shared_ptr<QV_AudioPlayerTool> audioPlayer;
+    std::shared_ptr<platform::Label> selectMusic;
+    std::shared_ptr<platform::ProgressView> progressView;
+    std::shared_ptr<platform::Label> timeLabel;
+    std::shared_ptr<platform::Button> photoCaptureButton;
+    std::shared_ptr<platform::Button> completeBtn;
+    std::shared_ptr<platform::Button> beautyBtn;
+    std::shared_ptr<platform::Button> filterBtn;
+
+    void takePhoto();
+    void startPhoto();
+    void endRecording();
+    void recordTimerAction();
+    void completeBtnAction();
+    void Quvo_cancelBtnAction();
+    void switchBtnAction();
+    void selectMusicBtnAction();
+    void didEnterBackground();
+    void setFilterGroup();
+    void selectMusicVC(QV_ZPSelectMusic_QVVC& chooser, const std::shared_ptr<QV_ZPSelectMusicModel>& music) override;
+    void actionQuit() override;
+
+    // ---- the style and beauty panel
+    std::shared_ptr<platform::View> baseView;
+    std::shared_ptr<platform::View> bigView;
+    std::shared_ptr<platform::ScrollView> scrollView;
+    std::shared_ptr<platform::View> bottomControlView;
+    std::shared_ptr<platform::Slider> bilateralSld;
+    std::shared_ptr<platform::Slider> brightnessSld;
+    std::vector<std::shared_ptr<platform::filters::FilterStage>> filterArray;
+    std::vector<std::shared_ptr<platform::ImageView>> photoStyleImages;
+    std::shared_ptr<platform::ImageView> lastSelImgView;
+    bool isCreateFilter = false;
+    double bilHis = 0;
+    double briHis = 0;
+
+    void beautyBtnAction();
+    void filterBtnAction();
+    void showBaseView();
+    void setupBeautyView(bool showStyles);
+    void hideBaseView();
+    void selectPhotoStyle(int tag);
+    void bilateralFilterChanged(double value);
+    void brightnessFilterChanged(double value);
+    void recoverFilterGroup();
+    static double getBilValue(double value);
+
+    // ---- merge, music mix, preview and hand-off
+    std::shared_ptr<platform::View> exportContent;
+    std::shared_ptr<platform::Label> exportPro;
+    platform::TimerRef exportTimer;
+    // The running merge's progress, 0 to 1 (the export reports it).
+    double exportProgress = 0;
+    std::shared_ptr<platform::View> playerView;
+    std::shared_ptr<QV_ZPVideoPlayer> player;
+
+    // Builds the hidden export overlay (called by the set-up).
+    void buildExportOverlay();
+    void mergeAndExportVideos(const std::vector<std::string>& videos, const std::string& outPath);
+    void exportTimerAction();
+    void synthesizeClick(const std::string& videoPath, const std::string& audioPath);
+    void showPreview(const std::string& path);
+    void didSendBtn(QV_ZPVideoPlayer& player);
+    void didExitBtn(QV_ZPVideoPlayer& player);
+};
