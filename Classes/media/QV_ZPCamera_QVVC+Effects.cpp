@@ -14,17 +14,12 @@
 #include "ScrollView.h"
 #include "Slider.h"
 #include "TapGestureRecognizer.h"
+#include "ZPCameraChain.h"
 #include "ZPMyTools.h"
 
 #include <cfloat>
 
 namespace {
-
-// The strip's titles, by tag.
-constexpr const char* kCameraEffectsStyleTitles[QV_ZPCamera_QVVC::kStyleCount] = {
-    "ZP_CameraDefault",     "ZP_CameraSkinCare",      "ZP_CameraDistortingMirror", "ZP_CameraBlackAndWhite",
-    "ZP_CameraGaussianBlur", "ZP_CameraEdgeDetection", "ZP_CameraNostalgia",        "ZP_CameraContrary",
-    "ZP_CameraSaturation",  "ZP_CameraThreshold",     "ZP_CameraFog"};
 
 const platform::Color kCameraEffectsPanelColor = platform::Color::fromRgb(0x323232);
 const platform::Color kCameraEffectsLineColor = platform::Color::fromRgb(0x000000, 0.7);
@@ -122,28 +117,15 @@ void QV_ZPCamera_QVVC::addPhotoStyle() {
     scrollView->setShowsVerticalScrollIndicator(false);
     bigView->addSubview(scrollView);
 
-    namespace f = platform::filters;
-    filterArray = {std::make_shared<f::BeautifyFilter>(),         std::make_shared<f::StretchDistortionFilter>(),
-                   std::make_shared<f::GrayscaleFilter>(),        std::make_shared<f::GaussianBlurFilter>(),
-                   std::make_shared<f::XYDerivativeFilter>(),     std::make_shared<f::SepiaFilter>(),
-                   std::make_shared<f::ColorInvertFilter>(),      std::make_shared<f::SaturationFilter>(),
-                   std::make_shared<f::LuminanceThresholdFilter>(), std::make_shared<f::HazeFilter>()};
+    filterArray = zpcamerachain::makeStyleFilters();
 
     const platform::ImageRef sample = styleSamplePicture();
     auto weak = weakCamera();
     double x = 4;
     photoStyleImages.clear();
     for (int i = 0; i < kStyleCount; ++i) {
-        platform::ImageRef picture = sample;
-        if (i >= 1) {
-            const auto& stage = filterArray[static_cast<size_t>(i - 1)];
-            f::PictureSource source(sample);
-            source.addTarget(stage);
-            stage->useNextFrameForImageCapture();
-            source.processImage();
-            picture = stage->imageFromCurrentFramebuffer();
-            source.removeAllTargets();
-        }
+        const platform::ImageRef picture =
+            i == 0 ? sample : zpcamerachain::renderThroughStage(sample, filterArray[static_cast<size_t>(i - 1)]);
         auto thumbnail = std::make_shared<platform::ImageView>(platform::Rect(x, 0, 50, 60));
         thumbnail->setImage(picture);
         thumbnail->setContentMode(platform::ImageContentMode::AspectFill);
@@ -157,7 +139,7 @@ void QV_ZPCamera_QVVC::addPhotoStyle() {
         });
         thumbnail->addGestureRecognizer(tap);
         auto label = std::make_shared<platform::Label>(platform::Rect(0, 45, 50, 15));
-        label->setText(localized(kCameraEffectsStyleTitles[i]));
+        label->setText(localized(zpcamerachain::styleTitle(i)));
         label->setTextColor(platform::Color::whiteColor());
         label->setFont(platform::Font::systemFont(12));
         label->setTextAlignment(platform::TextAlignment::Center);
