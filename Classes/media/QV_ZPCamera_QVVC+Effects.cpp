@@ -25,21 +25,6 @@ const platform::Color kCameraEffectsPanelColor = platform::Color::fromRgb(0x3232
 const platform::Color kCameraEffectsLineColor = platform::Color::fromRgb(0x000000, 0.7);
 const platform::Color kCameraEffectsYellow{1, 1, 0, 1};
 
-// A view whose taps outside `panel` report through `outside`.
-void cameraEffectsCloseOnOutsideTap(const std::shared_ptr<platform::View>& layer,
-                                    const std::weak_ptr<platform::View>& panel, std::function<void()> outside) {
-    auto tap = std::make_shared<platform::TapGestureRecognizer>();
-    std::weak_ptr<platform::View> weakLayer = layer;
-    tap->addTarget([weakLayer, panel, outside = std::move(outside)](platform::GestureRecognizer& r) {
-        auto layerView = weakLayer.lock();
-        auto panelView = panel.lock();
-        if (!layerView || r.state() != platform::GestureRecognizer::State::Ended) return;
-        if (panelView && panelView->frame().contains(r.locationInView(layerView.get()))) return;
-        outside();
-    });
-    layer->addGestureRecognizer(tap);
-}
-
 } // namespace
 
 platform::ImageRef QV_ZPCamera_QVVC::styleSamplePicture() {
@@ -78,7 +63,7 @@ void QV_ZPCamera_QVVC::showBaseView() {
     bigView = std::make_shared<platform::View>(platform::Rect(0, h - 100 - b, w, 100 + b));
     bigView->setBackgroundColor(kCameraEffectsPanelColor);
     baseView->addSubview(bigView);
-    cameraEffectsCloseOnOutsideTap(baseView, bigView, [weak] {
+    zpcamerachain::closeOnTapOutside(baseView, bigView, [weak] {
         if (auto self = weak.lock()) self->hideBaseView();
     });
 
@@ -157,28 +142,18 @@ void QV_ZPCamera_QVVC::addPhotoStyle() {
 }
 
 void QV_ZPCamera_QVVC::initBottomView() {
-    const double w = platform::Screen::width();
-    bottomControlView = std::make_shared<platform::View>(platform::Rect(0, 20, w, 60));
-    bigView->addSubview(bottomControlView);
     auto weak = weakCamera();
-    auto row = [&](double y, const char* key, double maximum, void (QV_ZPCamera_QVVC::*changed)(double)) {
-        auto label = std::make_shared<platform::Label>(platform::Rect(10, y, 40, 25));
-        label->setText(localized(key));
-        label->setFont(platform::Font::systemFont(14));
-        label->setTextColor(platform::Color::whiteColor());
-        bottomControlView->addSubview(label);
-        auto slider = std::make_shared<platform::Slider>(platform::Rect(50, y, w - 100, 30));
-        slider->setMinimumValue(0);
-        slider->setMaximumValue(maximum);
-        slider->setValue(0);
-        slider->addTarget(platform::ControlEvent::ValueChanged, [weak, changed](platform::Control& control) {
-            if (auto self = weak.lock()) ((*self).*changed)(static_cast<platform::Slider&>(control).value());
+    auto sliders = zpcamerachain::addSkinSliders(
+        *bigView,
+        [weak](double value) {
+            if (auto self = weak.lock()) self->bilateralFilterChanged(value);
+        },
+        [weak](double value) {
+            if (auto self = weak.lock()) self->brightnessFilterChanged(value);
         });
-        bottomControlView->addSubview(slider);
-        return slider;
-    };
-    bilateralSld = row(0, "ZP_CameraExfoliating", 6, &QV_ZPCamera_QVVC::bilateralFilterChanged);
-    brightnessSld = row(40, "ZP_CameraWhitening", 0.1, &QV_ZPCamera_QVVC::brightnessFilterChanged);
+    bottomControlView = sliders.view;
+    bilateralSld = sliders.smoothing;
+    brightnessSld = sliders.whitening;
 }
 
 void QV_ZPCamera_QVVC::setupBeautyView(bool showStyles) {

@@ -2,9 +2,13 @@
 
 #include "FilterGraph.h"
 #include "ImageView.h"
+#include "Font.h"
 #include "Label.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPConstant.h"
 #include "Screen.h"
+#include "Slider.h"
+#include "TapGestureRecognizer.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -85,6 +89,48 @@ platform::ImageRef renderThroughStage(const platform::ImageRef& picture,
     source.processImage();
     source.removeAllTargets();
     return stage->imageFromCurrentFramebuffer();
+}
+
+SkinSliders addSkinSliders(platform::View& parent, std::function<void(double)> smoothingChanged,
+                           std::function<void(double)> whiteningChanged) {
+    const double w = platform::Screen::width();
+    SkinSliders sliders;
+    sliders.view = std::make_shared<platform::View>(platform::Rect(0, 20, w, 60));
+    parent.addSubview(sliders.view);
+    auto row = [&](double y, const char* key, double maximum, std::function<void(double)> changed) {
+        auto label = std::make_shared<platform::Label>(platform::Rect(10, y, 40, 25));
+        label->setText(localized(key));
+        label->setFont(platform::Font::systemFont(14));
+        label->setTextColor(platform::Color::whiteColor());
+        sliders.view->addSubview(label);
+        auto slider = std::make_shared<platform::Slider>(platform::Rect(50, y, w - 100, 30));
+        slider->setMinimumValue(0);
+        slider->setMaximumValue(maximum);
+        slider->setValue(0);
+        slider->addTarget(platform::ControlEvent::ValueChanged,
+                          [changed = std::move(changed)](platform::Control& control) {
+                              if (changed) changed(static_cast<platform::Slider&>(control).value());
+                          });
+        sliders.view->addSubview(slider);
+        return slider;
+    };
+    sliders.smoothing = row(0, "ZP_CameraExfoliating", 6, std::move(smoothingChanged));
+    sliders.whitening = row(40, "ZP_CameraWhitening", 0.1, std::move(whiteningChanged));
+    return sliders;
+}
+
+void closeOnTapOutside(const std::shared_ptr<platform::View>& layer, const std::weak_ptr<platform::View>& panel,
+                       std::function<void()> outside) {
+    auto tap = std::make_shared<platform::TapGestureRecognizer>();
+    std::weak_ptr<platform::View> weakLayer = layer;
+    tap->addTarget([weakLayer, panel, outside = std::move(outside)](platform::GestureRecognizer& r) {
+        auto layerView = weakLayer.lock();
+        auto panelView = panel.lock();
+        if (!layerView || r.state() != platform::GestureRecognizer::State::Ended) return;
+        if (panelView && panelView->frame().contains(r.locationInView(layerView.get()))) return;
+        outside();
+    });
+    layer->addGestureRecognizer(tap);
 }
 
 } // namespace zpcamerachain

@@ -2,12 +2,14 @@
 
 // What the camera screen and the short-video recorder share of their
 // picture chain and recording indicator: the neutral smoothing group, the
-// "00:00" clock text, the time axis with its label, and the eleven styles'
-// filters, titles and thumbnails. Main thread only.
+// "00:00" clock text, the time axis with its label, the eleven styles'
+// filters, titles and thumbnails, the slider rows and the panel's closing
+// tap. Main thread only.
 
 #include "Image.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace platform {
 class ImageView;
 class Label;
+class Slider;
 class View;
 namespace filters {
 class BilateralFilter;
@@ -70,5 +73,23 @@ std::vector<std::shared_ptr<platform::filters::FilterStage>> makeStyleFilters();
 // `picture` once through `stage` (a thumbnail).
 platform::ImageRef renderThroughStage(const platform::ImageRef& picture,
                                       const std::shared_ptr<platform::filters::FilterStage>& stage);
+
+// The skin-care sliders in `parent`: a view at (0, 20, screen width, 60)
+// with two rows, each a white 14-point title (10, y, 40, 25) and a slider
+// (50, y, width - 100, 30) starting at 0 that reports every value change:
+// smoothing (0...6, "ZP_CameraExfoliating") at y 0, whitening (0...0.1,
+// "ZP_CameraWhitening") at y 40.
+struct SkinSliders {
+    std::shared_ptr<platform::View> view;
+    std::shared_ptr<platform::Slider> smoothing;
+    std::shared_ptr<platform::Slider> whitening;
+};
+SkinSliders addSkinSliders(platform::View& parent, std::function<void(double)> smoothingChanged,
+                           std::function<void(double)> whiteningChanged);
+
+// Taps on `layer` outside `panel` (a subview of it) call `outside`; taps
+// inside the panel do nothing.
+void closeOnTapOutside(const std::shared_ptr<platform::View>& layer, const std::weak_ptr<platform::View>& panel,
+                       std::function<void()> outside);
 
 } // namespace zpcamerachain
