@@ -3,7 +3,8 @@
 // files in the user's own folder and read back with the ffmpeg libraries, the 0.01 s
 // ticks up to the 15-second limit, completion, a refused segment, two users
 // at once, the background track's choice dropping the segments, the
-// background notice and leaving.
+// background notice and leaving; the style and beauty panel: its strip,
+// the sliders' memory, a style reaching the segment, none while recording.
 
 #include "RecorderTestSupport.h"
 
@@ -12,6 +13,8 @@
 #include "FilterGraph.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "MediaDecoder.h"
+#include "PixelProbe.h"
 #include "TypedNotification.h"
 #include "ProgressView.h"
 #include "QV_AudioPlayerTool.h"
@@ -21,6 +24,8 @@
 #include "QV_ZPSelectMusicModel.h"
 #include "QV_ZPSelectMusic_QVVC.h"
 #include "Screen.h"
+#include "ScrollView.h"
+#include "Slider.h"
 #include "ZPAppShellNotifications.h"
 #include "ZPServer.h"
 
@@ -270,6 +275,150 @@ TEST_F(QV_ZPRecordVideo_QVVCTest, LeavingWhileRecordingLeavesNoUnfinishedFile) {
     const int64_t ticks = recorder->timerNum;
     advance(1);
     EXPECT_EQ(recorder->timerNum, ticks);
+}
+
+// ---- the style and beauty panel
+
+class QV_ZPRecordVideo_QVVCPanelTest : public RecorderTest {
+protected:
+    void tapStyle(int tag) {
+        auto thumbnail = recorder->photoStyleImages.at(static_cast<size_t>(tag));
+        recorder->scrollView->scrollRectToVisible(thumbnail->frame(), false);
+        ASSERT_TRUE(driver->tap(thumbnail));
+    }
+    void moveSlider(const std::shared_ptr<platform::Slider>& slider, double value) {
+        slider->setValue(value);
+        slider->sendActions(platform::ControlEvent::ValueChanged);
+    }
+    // The thumbnails whose check mark shows.
+    std::vector<int> checked() const {
+        std::vector<int> found;
+        for (const auto& t : recorder->photoStyleImages)
+            if (!t->viewWithTag(QV_ZPRecordVideo_QVVC::kCheckMarkTag)->isHidden()) found.push_back(t->tag());
+        return found;
+    }
+    void closePanel() {
+        driver->tapAt({platform::Screen::width() / 2, 300});
+        ASSERT_TRUE(recorder->baseView->isHidden());
+    }
+};
+
+TEST_F(QV_ZPRecordVideo_QVVCPanelTest, ThePanelShowsTheStylesOrTheSlidersAndClosesOnTapsAboveIt) {
+    openRecorder();
+    const double w = platform::Screen::width();
+    const double h = platform::Screen::height();
+    ASSERT_TRUE(driver->tap(recorder->filterBtn));
+    ASSERT_TRUE(recorder->baseView);
+    EXPECT_FALSE(recorder->baseView->isHidden());
+    EXPECT_TRUE(recorder->filterBtn->isSelected());
+    EXPECT_EQ(recorder->bigView->frame(), platform::Rect(0, h - 151, w, 161));
+    EXPECT_FALSE(recorder->scrollView->isHidden());
+    EXPECT_TRUE(recorder->bottomControlView->isHidden());
+    ASSERT_EQ(recorder->photoStyleImages.size(), 11u);
+    ASSERT_EQ(recorder->filterArray.size(), 10u);
+    EXPECT_EQ(recorder->photoStyleImages[0]->frame(), platform::Rect(15, 0, 53, 53));
+    EXPECT_EQ(recorder->photoStyleImages[10]->frame(), platform::Rect(695, 0, 53, 53));
+    EXPECT_DOUBLE_EQ(recorder->scrollView->contentSize().width, 758);
+    EXPECT_EQ(checked(), std::vector<int>{0});
+    // The sample as it is, through greyscale and through inversion.
+    const auto sample = QV_SkinManage::imageNamed("QV_RecordStyleSample");
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(recorder->photoStyleImages[0]->image(), sample);
+    const platform::Color sky = sample->pixel(10, 10);
+    const platform::Color grey = recorder->photoStyleImages[3]->image()->pixel(10, 10);
+    EXPECT_NEAR(grey.red, grey.green, 0.02);
+    EXPECT_NEAR(grey.green, grey.blue, 0.02);
+    const platform::Color inverted = recorder->photoStyleImages[7]->image()->pixel(10, 10);
+    EXPECT_TRUE(PixelProbe::near(inverted, platform::Color{1 - sky.red, 1 - sky.green, 1 - sky.blue, 1}))
+        << PixelProbe::describe(inverted);
+    EXPECT_FALSE(driver->writeSnapshot("styles").empty());
+
+    // The beauty button stands above the open panel: the sliders, both at 0.
+    ASSERT_TRUE(driver->tap(recorder->beautyBtn));
+    EXPECT_TRUE(recorder->scrollView->isHidden());
+    EXPECT_FALSE(recorder->bottomControlView->isHidden());
+    EXPECT_DOUBLE_EQ(recorder->bilateralSld->value(), 0);
+    EXPECT_DOUBLE_EQ(recorder->brightnessSld->value(), 0);
+    driver->tapAt({w - 20, h - 40});
+    EXPECT_FALSE(recorder->baseView->isHidden()) << "a tap inside the panel";
+    closePanel();
+}
+
+TEST_F(QV_ZPRecordVideo_QVVCPanelTest, SkinCareRemembersTheSlidersAndASliderEndsAStyle) {
+    openRecorder();
+    ASSERT_TRUE(driver->tap(recorder->filterBtn));
+    tapStyle(1);
+    EXPECT_DOUBLE_EQ(recorder->bilateralSld->value(), 4.2);
+    EXPECT_DOUBLE_EQ(recorder->brightnessSld->value(), 0.07);
+    EXPECT_NEAR(recorder->bilateralFilter->distanceNormalizationFactor, 13.95, 0.01);
+    EXPECT_DOUBLE_EQ(recorder->brightnessFilter->brightness, 0.07);
+    EXPECT_EQ(checked(), std::vector<int>{1});
+
+    moveSlider(recorder->bilateralSld, 3);
+    moveSlider(recorder->brightnessSld, 0.05);
+    tapStyle(10);
+    EXPECT_EQ(checked(), std::vector<int>{10});
+    EXPECT_DOUBLE_EQ(recorder->bilateralSld->value(), 0);
+    EXPECT_EQ(recorder->filter, recorder->filterArray[9]);
+    tapStyle(1);
+    EXPECT_DOUBLE_EQ(recorder->bilateralSld->value(), 3);
+    EXPECT_DOUBLE_EQ(recorder->brightnessSld->value(), 0.05);
+    EXPECT_NEAR(recorder->bilateralFilter->distanceNormalizationFactor, 60000.0 / (3 * 1024), 1e-9);
+
+    // A slider moved under style 5 brings the smoothing chain back at its value.
+    tapStyle(5);
+    EXPECT_EQ(recorder->videoCamera->targets(), std::vector<std::shared_ptr<platform::filters::FrameTarget>>{
+                                                    recorder->filterArray[4]});
+    moveSlider(recorder->bilateralSld, 2);
+    EXPECT_EQ(recorder->videoCamera->targets(), std::vector<std::shared_ptr<platform::filters::FrameTarget>>{
+                                                    recorder->filterGroup});
+    EXPECT_EQ(recorder->filter->targets().front(), recorder->cropFilter);
+    EXPECT_NEAR(recorder->bilateralFilter->distanceNormalizationFactor, 60000.0 / 2048, 1e-9);
+    EXPECT_EQ(checked(), std::vector<int>{1});
+    EXPECT_DOUBLE_EQ(QV_ZPRecordVideo_QVVC::getBilValue(6), 60000.0 / 6144);
+}
+
+TEST_F(QV_ZPRecordVideo_QVVCPanelTest, GreyscaleReachesTheSegmentAndTheStripWaitsWhileRecording) {
+    openRecorder();
+    ASSERT_TRUE(driver->tap(recorder->filterBtn));
+    tapStyle(3);
+    EXPECT_EQ(recorder->filter, recorder->filterArray[2]);
+    closePanel();
+
+    ASSERT_TRUE(driver->tap(recorder->photoCaptureButton));
+    EXPECT_TRUE(recorder->scrollView->isHidden()) << "a segment hides the strip";
+    // While recording a style tap only tips; the sliders still work and
+    // the writer stays on the crop.
+    recorder->filterBtnAction();
+    const auto before = recorder->filter;
+    tapStyle(7);
+    EXPECT_EQ(tips(), std::vector<std::string>{localized("ZP_CannotSwitchDuringRecording")});
+    EXPECT_EQ(recorder->filter, before);
+    closePanel();
+    advance(1.001);
+    ASSERT_TRUE(driver->tap(recorder->photoCaptureButton));
+    ASSERT_TRUE(segmentsWritten());
+    ASSERT_EQ(recorder->urlArray.size(), 1u);
+    auto frame = platform::videoFrameAt(recorder->urlArray[0], 0.5);
+    ASSERT_TRUE(frame);
+    for (double x : {0.1, 0.4, 0.7}) {
+        SCOPED_TRACE(x);
+        const platform::Color c = frame->pixel(static_cast<int>(frame->pixelWidth() * x), frame->pixelHeight() / 3);
+        EXPECT_NEAR(c.red, c.green, 0.06) << PixelProbe::describe(c);
+        EXPECT_NEAR(c.green, c.blue, 0.06) << PixelProbe::describe(c);
+    }
+
+    ASSERT_TRUE(driver->tap(recorder->photoCaptureButton));
+    recorder->beautyBtnAction();
+    moveSlider(recorder->brightnessSld, 0.05);
+    EXPECT_EQ(recorder->videoCamera->targets().front(), recorder->filterGroup);
+    ASSERT_TRUE(recorder->movieWriter);
+    const auto& fed = recorder->cropFilter->targets();
+    EXPECT_NE(std::find(fed.begin(), fed.end(), recorder->movieWriter), fed.end());
+    closePanel();
+    ASSERT_TRUE(driver->tap(recorder->photoCaptureButton));
+    ASSERT_TRUE(segmentsWritten());
+    EXPECT_EQ(recorder->urlArray.size(), 2u);
 }
 
 } // namespace
