@@ -8,14 +8,17 @@
 
 #include "RecorderTestSupport.h"
 
+#include "Application.h"
 #include "FileInfo.h"
 #include "FileSystem.h"
 #include "FilterGraph.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "MediaDecoder.h"
+#include "MediaTestSignals.h"
 #include "PixelProbe.h"
 #include "TypedNotification.h"
+#include "WavFile.h"
 #include "ProgressView.h"
 #include "QV_AudioPlayerTool.h"
 #include "QV_SkinManage.h"
@@ -256,10 +259,28 @@ TEST_F(QV_ZPRecordVideo_QVVCTest, ChoosingATrackDropsTheSegmentsAndTheBackground
     EXPECT_EQ(recorder->audioPlayer->qv_audioFile(), track->audioAddress());
     EXPECT_FALSE(recorder->audioPlayer->qv_isOpenProximityMonitoring());
     ASSERT_TRUE(segmentsWritten());
+
+    // The chooser closes after a choice; the track (here already fetched)
+    // plays while a segment records and pauses when it stops.
+    chooser->actionQuit();
+    advance(platform::ViewController::kTransitionDuration);
+    ASSERT_EQ(top(), recorder);
+    const std::string local = platform::AppPaths::home() + "/track.wav";
+    ASSERT_TRUE(platform::writeWavFile(local, steppedTone(3)));
+    recorder->audioPlayer->setQv_audioFile(local);
+    ASSERT_TRUE(driver->tap(recorder->photoCaptureButton));
+    ASSERT_TRUE(playUntil([&] { return recorder->audioPlayer->qv_isPlaying(); }, 0.5));
+    advance(0.2);
+    ASSERT_TRUE(driver->tap(recorder->photoCaptureButton));
+    driver->settle();
+    EXPECT_FALSE(recorder->audioPlayer->qv_isPlaying());
+    EXPECT_TRUE(recorder->audioPlayer->isLoaded()) << "paused, not stopped";
+    ASSERT_TRUE(segmentsWritten());
 }
 
 TEST_F(QV_ZPRecordVideo_QVVCTest, LeavingWhileRecordingLeavesNoUnfinishedFile) {
     openRecorder();
+    EXPECT_TRUE(platform::Application::shared().isStatusBarHidden());
     ASSERT_TRUE(driver->tap(recorder->photoCaptureButton));
     advance(1.001);
     const std::string unfinished = recorder->outputFileName;
@@ -269,6 +290,7 @@ TEST_F(QV_ZPRecordVideo_QVVCTest, LeavingWhileRecordingLeavesNoUnfinishedFile) {
     EXPECT_FALSE(recorder->recordTimer);
     EXPECT_FALSE(recorder->movieWriter);
     EXPECT_FALSE(recorder->videoCamera->isRunning());
+    EXPECT_FALSE(platform::Application::shared().isStatusBarHidden());
     advance(platform::ViewController::kTransitionDuration);
     EXPECT_NE(top(), recorder);
     EXPECT_FALSE(platform::FileSystem::exists(unfinished));
