@@ -58,11 +58,12 @@ constexpr double kControlViewTallBarHeight = 83;
 double controlViewUnit() { return platform::Screen::width() / 750.0; }
 bool controlViewTallBar() { return platform::Screen::statusBarHeight() > 20; }
 
-// A decimal count; anything that is no whole number counts as 0.
+// A decimal count, never below 0; anything that is no whole number counts
+// as 0.
 long controlViewCount(const std::string& text) {
     long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+    return error == std::errc() && end == text.data() + text.size() ? std::max(0L, value) : 0;
 }
 
 std::string controlViewMyId() {
@@ -293,7 +294,7 @@ void GKDYVideoControlView::setQv_model(const std::shared_ptr<QV_GKDYVideoModel>&
     UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImage(iconView, portrait, 0,
                                                                    QV_SkinManage::imageNamed("avatar_normal"));
     contentLabel->setText(model->title);
-    showColumnTitle(*praiseBtn, model->agree_num.empty() ? "0" : model->agree_num);
+    showColumnTitle(*praiseBtn, fmt::format("{}", controlViewCount(model->agree_num)));
     showColumnTitle(*shareBtn, localized("ZP_small_share"));
     showColumnTitle(*reportBtn, localized("Quvo_ZPUserInfo_QuvoVC_Report"));
     praiseBtn->setSelected(model->isPraise);
@@ -308,7 +309,7 @@ std::string GKDYVideoControlView::commentsHeaderText() const {
 
 std::string GKDYVideoControlView::commentButtonText() const {
     if (!model_) return "0";
-    return std::to_string(std::max(0L, controlViewCount(model_->comment_num)) + model_->qv_commentsAdded);
+    return std::to_string(controlViewCount(model_->comment_num) + model_->qv_commentsAdded);
 }
 
 void GKDYVideoControlView::showCommentCounts() {
@@ -352,7 +353,7 @@ void GKDYVideoControlView::praiseBtnClick() {
     const bool praise = !praiseBtn->isSelected();
     praiseBtn->setSelected(praise);
     const long count = controlViewCount(model->agree_num);
-    model->agree_num = praise ? fmt::format("{}", count + 1) : (count - 1 <= 0 ? "0" : fmt::format("{}", count - 1));
+    model->agree_num = fmt::format("{}", praise ? count + 1 : std::max(0L, count - 1));
     model->isPraise = praise;
     showColumnTitle(*praiseBtn, model->agree_num);
 
@@ -367,7 +368,7 @@ void GKDYVideoControlView::praiseBtnClick() {
         auto self = std::static_pointer_cast<GKDYVideoControlView>(weak.lock());
         if (self && self->model_ == model && self->praiseBtn) {
             self->praiseBtn->setSelected(wasPraise);
-            self->showColumnTitle(*self->praiseBtn, countBefore.empty() ? "0" : countBefore);
+            self->showColumnTitle(*self->praiseBtn, fmt::format("{}", controlViewCount(countBefore)));
         }
     };
     // The reply's owner is the model: the request is answered even when

@@ -158,6 +158,8 @@ TEST_F(GKDYVideoControlViewTest, praiseShowsAtOnceAndIsUndoneWhenTheServerRefuse
         {"unpraise at 0", true, 0, false, "/b/circle/msg/praise/delete", "0", "0", false},
         {"praise refused", false, 3, true, "/b/circle/msg/praise/add", "4", "3", false},
         {"unpraise at 0 refused", true, 0, true, "/b/circle/msg/praise/delete", "0", "0", true},
+        {"praise from a count below 0", false, -2, false, "/b/circle/msg/praise/add", "1", "1", true},
+        {"unpraise from a count below 0", true, -2, false, "/b/circle/msg/praise/delete", "0", "0", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +167,7 @@ TEST_F(GKDYVideoControlViewTest, praiseShowsAtOnceAndIsUndoneWhenTheServerRefuse
         http.reply("POST", c.path, c.refuse ? refused() : ok());
         auto model = show(videoPost(c.count, 0, c.praised));
         EXPECT_EQ(page->praiseBtn->isSelected(), c.praised);
+        EXPECT_EQ(title(*page->praiseBtn), std::to_string(std::max(0, c.count)));
         ASSERT_TRUE(sends(c.path, [&] {
             page->praiseBtnClick();
             EXPECT_EQ(title(*page->praiseBtn), c.shownAtOnce);
@@ -194,6 +197,13 @@ TEST_F(GKDYVideoControlViewTest, theSheetSlidesInTheKeyWindowLocksThePagerAndClo
     EXPECT_NEAR(page->commentView->frame().height(), platform::Screen::height() - 190, 0.01);
     EXPECT_EQ(text(page->commentNum), "1" + localized("ZP_%ldComments").substr(3));
     ASSERT_TRUE(row(0));
+
+    // Dragging the list ends editing.
+    page->commentBarClick();
+    ASSERT_TRUE(page->chatTextView->isFirstResponder());
+    const auto list = page->commentTable->frameInWindow();
+    driver->drag({list.midX(), list.minY() + 120}, {list.midX(), list.minY() + 40});
+    EXPECT_FALSE(page->chatTextView->isFirstResponder());
 
     // Writing: the first tap on the top area only ends editing.
     page->commentBarClick();
