@@ -291,9 +291,10 @@ TEST_F(GKDYVideoControlViewTest, aCommentLeavesTheBoxOnlyWhenAcceptedAndTheButto
     openSheet();
     const std::string path = "/b/circle/msg/comment/add";
 
-    // Refused: said so, the text stays, nothing is listed.
+    // A refused reply: said so, the text and the one answered stay,
+    // nothing is listed.
     http.reply("POST", path, refused());
-    page->commentBarClick();
+    page->commentRowClick(0);
     ASSERT_TRUE(sends(path, [&] {
         ASSERT_TRUE(driver->typeText("great clip"));
         ASSERT_TRUE(driver->pressReturn());
@@ -305,6 +306,9 @@ TEST_F(GKDYVideoControlViewTest, aCommentLeavesTheBoxOnlyWhenAcceptedAndTheButto
     EXPECT_EQ(captions[0], localized("ZP_SmallVideoCommentFailed"));
     EXPECT_EQ(page->qv_model()->replys.size(), 1u);
     EXPECT_EQ(title(*page->commentBtn), "7");
+    EXPECT_EQ(http.requestsTo(path).back().formValue("toUserId"), kFriend);
+    EXPECT_EQ(page->replyDataTemp->toUserId.value_or(""), kFriend);
+    EXPECT_EQ(page->placeHolder->text(), localized("Quvo_WeiboCell_Reply") + "Ann");
 
     // A blank text is never sent.
     page->commentBarClick();
