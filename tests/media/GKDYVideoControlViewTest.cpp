@@ -161,6 +161,9 @@ TEST_F(GKDYVideoControlViewTest, praiseShowsAtOnceAndIsUndoneWhenTheServerRefuse
         {"praise from a count below 0", false, -2, false, "/b/circle/msg/praise/add", "1", "1", true},
         {"unpraise from a count below 0", true, -2, false, "/b/circle/msg/praise/delete", "0", "0", false},
     };
+    // The column's taps are the buttons', not the page's.
+    auto recorder = std::make_shared<OverlayTapRecorder>();
+    page->delegate = recorder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         captions.clear();
@@ -169,7 +172,7 @@ TEST_F(GKDYVideoControlViewTest, praiseShowsAtOnceAndIsUndoneWhenTheServerRefuse
         EXPECT_EQ(page->praiseBtn->isSelected(), c.praised);
         EXPECT_EQ(title(*page->praiseBtn), std::to_string(std::max(0, c.count)));
         ASSERT_TRUE(sends(c.path, [&] {
-            page->praiseBtnClick();
+            ASSERT_TRUE(driver->tap(page->praiseBtn));
             EXPECT_EQ(title(*page->praiseBtn), c.shownAtOnce);
             EXPECT_EQ(page->praiseBtn->isSelected(), !c.praised);
         }));
@@ -180,6 +183,7 @@ TEST_F(GKDYVideoControlViewTest, praiseShowsAtOnceAndIsUndoneWhenTheServerRefuse
         EXPECT_EQ(model->isPraise, c.selectedAfter);
         EXPECT_EQ(captions.size(), c.refuse ? 1u : 0u) << "the client's error message";
     }
+    EXPECT_EQ(recorder->taps, 0);
 }
 
 TEST_F(GKDYVideoControlViewTest, theSheetSlidesInTheKeyWindowLocksThePagerAndClosesInTwoTapsWhileWriting) {
