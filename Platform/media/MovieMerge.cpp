@@ -191,6 +191,11 @@ MovieMergeResult mergeMovies(const MovieMerge& merge) {
         segments.push_back(std::move(segment));
     }
     if (segments.empty()) return movieMergeFailure("no segment with pictures");
+    auto failure = [total](std::string error) {
+        MovieMergeResult failed = movieMergeFailure(std::move(error));
+        failed.segmentSeconds = total;
+        return failed;
+    };
 
     const int frameRate = std::max(1, merge.frameRate);
     MovieMergeResult result;
@@ -198,7 +203,7 @@ MovieMergeResult mergeMovies(const MovieMerge& merge) {
                          merge.maxLongSide, merge.maxShortSide, &result.width, &result.height);
     std::string error;
     MovieMergeWriter writer;
-    if (!writer.open(merge.outputPath, result.width, result.height, frameRate, error)) return movieMergeFailure(error);
+    if (!writer.open(merge.outputPath, result.width, result.height, frameRate, error)) return failure(error);
     movieMergeReport(merge, 0);
 
     double cursor = 0;
@@ -224,24 +229,25 @@ MovieMergeResult mergeMovies(const MovieMerge& merge) {
             return true;
         };
         while (auto frame = decoder.nextFrame()) {
-            if (movieMergeCancelled(merge)) return movieMergeFailure("cancelled");
+            if (movieMergeCancelled(merge)) return failure("cancelled");
             const double at = cursor + frame->time;
-            if (!fill(at) || !takeSound()) return movieMergeFailure(error);
+            if (!fill(at) || !takeSound()) return failure(error);
             shown = frame->image;
             if (length <= 0) length = frame->time + 1.0 / frameRate;
         }
         if (!decoder.error().empty()) ZPLOG_WARN("movie merge: {} read in part ({})", segment.path, decoder.error());
-        if (!takeSound() || !fill(cursor + length)) return movieMergeFailure(error);
+        if (!takeSound() || !fill(cursor + length)) return failure(error);
         cursor += length;
         // A segment with less sound than pictures leaves silence to the end.
         const auto end = static_cast<int64_t>(std::llround(cursor * kMovieMergeSoundRate));
-        if (writer.soundFrames() < end && !writer.sound({}, end, error)) return movieMergeFailure(error);
+        if (writer.soundFrames() < end && !writer.sound({}, end, error)) return failure(error);
         ++result.segments;
     }
-    if (!writer.finish(error)) return movieMergeFailure(error);
+    if (!writer.finish(error)) return failure(error);
     movieMergeReport(merge, 1);
     result.ok = true;
     result.duration = cursor;
+    result.segmentSeconds = total;
     return result;
 }
 
@@ -319,24 +325,28 @@ MovieMergeResult concatenateMovies(const MovieMerge& merge) {
     return result;
 }
 
+MovieExport::MovieExport() : state_(std::make_shared<State>()) {}
+
+MovieExport::~MovieExport() { cancel(); }
+
 std::shared_ptr<MovieExport> MovieExport::start(MovieMerge merge, std::function<void(const MovieMergeResult&)> done) {
     auto task = std::make_shared<MovieExport>();
-    merge.cancelled = task->cancelled_;
-    // The worker holds the task (its progress) until the work ends.
-    merge.progress = [task](double share) { task->progress_.store(share); };
+    auto state = task->state_;
+    merge.cancelled = state->cancelled;
+    merge.progress = [state](double share) { state->progress.store(share); };
     auto result = std::make_shared<MovieMergeResult>();
     std::weak_ptr<MovieExport> weak = task;
     WorkerPool::shared().run([merge = std::move(merge), result] { *result = mergeMovies(merge); },
-                             [weak, cancelled = task->cancelled_, result, done = std::move(done)] {
+                             [weak, state, result, done = std::move(done)] {
                                  auto self = weak.lock();
                                  if (self) self->finished_ = true;
-                                 if (cancelled->load()) return;
+                                 if (state->cancelled->load()) return;
                                  if (!result->ok) ZPLOG_WARN("movie merge failed: {}", result->error);
                                  if (done) done(*result);
                              });
     return task;
 }
 
-void MovieExport::cancel() { cancelled_->store(true); }
+void MovieExport::cancel() { state_->cancelled->store(true); }
 
 } // namespace platform

@@ -40,6 +40,8 @@ struct MovieMergeResult {
     int width = 0;
     int height = 0;
     int segments = 0;
+    // The length of the segments that could be read, failed merges too.
+    double segmentSeconds = 0;
 };
 
 // The render size of a picture of `width` x `height` under the box (even
@@ -59,24 +61,30 @@ MovieMergeResult mergeMovies(const MovieMerge& merge);
 MovieMergeResult concatenateMovies(const MovieMerge& merge);
 
 // A merge running on the worker pool. `done` comes on the main run loop,
-// once, unless cancelled first (then never). Main thread.
-class MovieExport : public std::enable_shared_from_this<MovieExport> {
+// once, unless cancelled first (then never). Dropping the handle cancels
+// the merge (its unfinished file is removed). Main thread.
+class MovieExport {
 public:
     static std::shared_ptr<MovieExport> start(MovieMerge merge, std::function<void(const MovieMergeResult&)> done);
 
     // 0 to 1, any thread.
-    double progress() const { return progress_.load(); }
+    double progress() const { return state_->progress.load(); }
     bool isFinished() const { return finished_; }
     // Stops the work; `done` is not called.
     void cancel();
 
-    MovieExport() = default;
+    MovieExport();
+    ~MovieExport();
     MovieExport(const MovieExport&) = delete;
     MovieExport& operator=(const MovieExport&) = delete;
 
 private:
-    std::atomic<double> progress_{0};
-    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    // Shared with the worker.
+    struct State {
+        std::atomic<double> progress{0};
+        std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    };
+    std::shared_ptr<State> state_;
     bool finished_ = false;
 };
 

@@ -134,10 +134,12 @@ TEST_F(MovieMergeTest, UnreadableSegmentsAreLeftOutAndNoneLeavesNoFile) {
     EXPECT_FALSE(result.error.empty());
     EXPECT_FALSE(platform::FileSystem::exists(merge.outputPath));
 
-    // An output that cannot be written.
+    // An output that cannot be written; the segments' length is told still.
     merge.segments = {good};
     merge.outputPath = folder.pathOf("no-such-folder/out.mov");
-    EXPECT_FALSE(platform::mergeMovies(merge).ok);
+    result = platform::mergeMovies(merge);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NEAR(result.segmentSeconds, 0.5, 0.02);
 }
 
 TEST_F(MovieMergeTest, ExportRunsOnAWorkerAndCancellingDropsTheFile) {
@@ -156,6 +158,15 @@ TEST_F(MovieMergeTest, ExportRunsOnAWorkerAndCancellingDropsTheFile) {
     auto cancelled = platform::MovieExport::start(merge, [&](const platform::MovieMergeResult&) { called = true; });
     cancelled->cancel();
     ASSERT_TRUE(waitFor([&] { return cancelled->isFinished(); }));
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(platform::FileSystem::exists(merge.outputPath));
+
+    // Dropping the handle cancels too.
+    merge.outputPath = folder.pathOf("dropped.mov");
+    platform::MovieExport::start(merge, [&](const platform::MovieMergeResult&) { called = true; }).reset();
+    platform::WorkerPool::shared().waitIdle();
+    while (loop().runOnce(0)) {
+    }
     EXPECT_FALSE(called);
     EXPECT_FALSE(platform::FileSystem::exists(merge.outputPath));
 }
