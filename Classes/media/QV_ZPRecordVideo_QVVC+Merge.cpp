@@ -231,22 +231,15 @@ void QV_ZPRecordVideo_QVVC::showPreview(const std::string& path) {
     auto root = view();
     playerView = std::make_shared<platform::View>(root->bounds());
     root->addSubview(playerView);
-    player = std::make_shared<QV_ZPVideoPlayer>();
-    player->type = 2;
-    player->isShowHide = true;
     auto weak = recordMergeWeak(*this);
-    player->didSendBtn = [weak](QV_ZPVideoPlayer& p) {
-        if (auto self = weak.lock()) self->didSendBtn(p);
-    };
-    player->didExitBtn = [weak](QV_ZPVideoPlayer& p) {
-        if (auto self = weak.lock()) self->didExitBtn(p);
-    };
-    player->isStartFullScreenPlay = true;
-    player->isPreview = true;
-    player->delegate = std::static_pointer_cast<void>(shared_from_this());
-    player->initWithParent(playerView);
-    player->setVideoFile(path);
-    player->switchAfterStartDelay();
+    player = QV_ZPVideoPlayer::capturePreview(
+        playerView, path, std::static_pointer_cast<void>(shared_from_this()),
+        [weak](QV_ZPVideoPlayer& p) {
+            if (auto self = weak.lock()) self->didSendBtn(p);
+        },
+        [weak](QV_ZPVideoPlayer& p) {
+            if (auto self = weak.lock()) self->didExitBtn(p);
+        });
 }
 
 void QV_ZPRecordVideo_QVVC::didSendBtn(QV_ZPVideoPlayer&) {

@@ -19,18 +19,11 @@
 
 namespace {
 
-struct ShortVideoHandOffSigner : platform::CosSignatureProvider {
-    void signatureWithFields(const platform::CosSignatureFields&, const platform::CosRequest&,
-                             const platform::CosUrlRequest&, const platform::CosSignatureCompletion& done) override {
-        done(platform::CosSignature{}, std::nullopt);
-    }
-};
-
 class ShortVideoHandOffStackTest : public FeedCellTest {
 protected:
     void SetUp() override {
         FeedCellTest::SetUp();
-        dev = startChatUploadServer(kMe, kToken, signer);
+        dev = startChatUploadServer(kMe, kToken, nullptr);
         auto opened = platform::Database::open(platform::AppPaths::home() + "/devserver/devserver.sqlite");
         ASSERT_TRUE(opened) << opened.error;
         devDb = std::move(opened.database);
@@ -46,7 +39,6 @@ protected:
     }
 
     std::shared_ptr<QV_ZPRecordVideo_QVVC> recorder;
-    std::shared_ptr<ShortVideoHandOffSigner> signer = std::make_shared<ShortVideoHandOffSigner>();
 };
 
 TEST_F(ShortVideoHandOffStackTest, TheSentClipIsPublishedAsAVideoPostAndAnnounced) {
