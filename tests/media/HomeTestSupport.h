@@ -2,21 +2,18 @@
 
 // Shared by the short-video home's and grid's tests: the widget screens'
 // fixture (the app's navigator on the window, the manual clock, Chinese
-// texts, toasts recorded) with the API client on a loopback server whose
+// texts, toasts recorded) with the API client on a loopback server
+// (BaseScreenApiTest) whose
 // "b/circle/msg/pureVideo" answers the list a test sets, recording every
 // request; video posts in the friend-circle format; waiting for a screen's
 // requests to end.
 
-#include "BuildSettings.h"
+#include "BaseScreenTestSupport.h"
 #include "CaptureDevices.h"
-#include "HttpClient.h"
 #include "HttpTestServer.h"
 #include "QV_GKDYVideoModel.h"
-#include "QV_VersionManageTool.h"
-#include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "TestPatience.h"
-#include "WidgetScreensTest.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
@@ -28,16 +25,14 @@
 #include <string>
 #include <vector>
 
-class ShortVideoHomeTest : public WidgetScreensTest {
+class ShortVideoHomeTest : public BaseScreenApiTest {
 protected:
     static constexpr const char* kVideoListPath = "/b/circle/msg/pureVideo";
 
     void SetUp() override {
-        WidgetScreensTest::SetUp();
-        resetApi();
+        BaseScreenApiTest::SetUp();
         platform::CaptureDevices::resetForTesting();
         ZPNavigation::setAppNavigatorSource([nav = std::weak_ptr<ZPNavigation>(navigation)] { return nav.lock(); });
-        ZPServer::sharedServer().config->apiUrl = http.url("/config");
         http.on("POST", kVideoListPath, [this](const RecordedRequest&, TestReply& reply) {
             std::lock_guard lock(mutex_);
             reply = TestReply::json(nlohmann::json{{"resultCode", 1}, {"data", videoList_}}.dump());
@@ -47,14 +42,7 @@ protected:
         window->setRootViewController(nullptr);
         ZPNavigation::setAppNavigatorSource({});
         platform::CaptureDevices::resetForTesting();
-        resetApi();
-        WidgetScreensTest::TearDown();
-    }
-    static void resetApi() {
-        ZPServer::resetForTesting();
-        QV_ZPUserObject::resetForTesting();
-        BuildSettings::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
+        BaseScreenApiTest::TearDown();
     }
 
     // What the list answers from now on.
@@ -111,8 +99,6 @@ protected:
         driver->settle();
         return seen && ended;
     }
-
-    HttpTestServer http;
 
 private:
     std::mutex mutex_;
