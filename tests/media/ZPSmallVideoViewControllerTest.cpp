@@ -139,6 +139,27 @@ TEST_F(SmallVideoGridTest, pullUpAppendsPagesPullDownStartsOverAndAnEmptyReplySt
     EXPECT_EQ(grid->page, 1);
 }
 
+TEST_F(SmallVideoGridTest, aPullDownEndsTheLoadingStateASecondLaterWhileItsReplyIsStillOut) {
+    // A full page, so that the grid's end (where the pull-up starts by
+    // itself) is out of sight.
+    auto list = nlohmann::json::array();
+    for (int i = 40; i > 20; --i) list.push_back(videoPost(i));
+    answerVideos(list);
+    auto grid = openGrid();
+    http.on("POST", kVideoListPath, held.handler(R"({"resultCode":1,"data":[]})"));
+    grid->header->beginRefreshing();
+    EXPECT_TRUE(grid->isLoading);
+    advance(Grid::kPullDownStop - 0.05);
+    EXPECT_TRUE(grid->isLoading);
+    advance(0.1);
+    EXPECT_FALSE(grid->isLoading);
+    EXPECT_FALSE(grid->header->isRefreshing());
+    held.release();
+    ASSERT_TRUE(waitForList(2, grid->weak_from_this()));
+    EXPECT_TRUE(grid->array.empty());
+    EXPECT_EQ(grid->page, 1);
+}
+
 TEST_F(SmallVideoGridTest, aFailedPageIsSilentAndThePullsWorkAgain) {
     answerVideos(videoPosts({2, 1}));
     auto grid = openGrid();
