@@ -1,8 +1,9 @@
 // The short-video recorder on the camera stand-in's test pattern and the
 // manual clock: its controls, the camera chain, segments written to real
-// files in the user's own folder and read back with the ffmpeg libraries, the 0.01 s
-// ticks up to the 15-second limit, completion, a refused segment, two users
-// at once, the background track's choice dropping the segments, the
+// files in the user's own folder and read back with the ffmpeg libraries,
+// the 0.01 s ticks up to the 15-second limit, completion handing the clip
+// to the merge, a refused segment, two users at once, the background
+// track's choice dropping the segments and playing while recording, the
 // background notice and leaving; the style and beauty panel: its strip,
 // the sliders' memory, a style reaching the segment, none while recording.
 
@@ -160,14 +161,22 @@ TEST_F(QV_ZPRecordVideo_QVVCTest, SegmentsAddUpToFifteenSecondsAndTheClipComplet
     EXPECT_EQ(movie.substr(movie.size() - 4), ".mp4");
     ASSERT_EQ(recorder->urlArray.size(), 3u);
     EXPECT_TRUE(std::equal(segments.begin(), segments.end(), recorder->urlArray.begin()));
+    const auto clip = recorder->urlArray;
 
-    // Half a second later (the files complete) the clip goes to the merge:
-    // the list is empty and the complete button hides.
+    // Half a second later (the files complete) the clip goes to the merge,
+    // with its percent overlay: the list is empty and the complete button
+    // hides.
     ASSERT_TRUE(segmentsWritten());
+    EXPECT_FALSE(recorder->exporter);
     advance(QV_ZPRecordVideo_QVVC::kMergeDelay);
+    EXPECT_TRUE(recorder->exporter);
+    EXPECT_EQ(recorder->exportSegments, clip);
+    EXPECT_FALSE(recorder->exportContent->isHidden());
     EXPECT_TRUE(recorder->urlArray.empty());
     EXPECT_TRUE(recorder->completeBtn->isHidden());
     EXPECT_EQ(recorder->outputFileName, movie);
+    // (The merge itself is the merge's tests' business: dropped here.)
+    recorder->exporter.reset();
     advance(QV_ZPRecordVideo_QVVC::kCaptureRestAfterComplete);
     EXPECT_TRUE(recorder->photoCaptureButton->isEnabled());
     for (const auto& path : segments) EXPECT_TRUE(platform::FileSystem::exists(path)) << path;
