@@ -141,8 +141,7 @@ TEST_F(QV_ZPRecordVideo_QVVCTest, SegmentsAddUpToFifteenSecondsAndTheClipComplet
         EXPECT_EQ(movie.width, 368);
         EXPECT_EQ(movie.height, 800);
         EXPECT_TRUE(movie.sound);
-        // The last picture lasts one picture's time.
-        EXPECT_NEAR(movie.seconds, lengths[i] + 0.5 / kRate, 0.5 / kRate + 0.01);
+        EXPECT_TRUE(recorderTestLasts(movie, lengths[i])) << movie.seconds;
     }
 
     // The third segment runs into the limit: at 1,500 ticks the clip
@@ -224,7 +223,7 @@ TEST_F(QV_ZPRecordVideo_QVVCTest, TwoUsersRecordingAtOnceWriteFilesOfTheirOwn) {
         EXPECT_EQ(r->urlArray[0].rfind(r->segmentFolder, 0), 0u);
         const RecorderTestMovie movie = recorderTestRead(r->urlArray[0]);
         ASSERT_TRUE(movie.opened);
-        EXPECT_NEAR(movie.seconds, 1 + 0.5 / kRate, 0.5 / kRate + 0.01);
+        EXPECT_TRUE(recorderTestLasts(movie, 1)) << movie.seconds;
     }
 }
 

@@ -2,7 +2,7 @@
 
 // Shared by the short-video recorder's tests: the video screens' fixture
 // with the camera stand-in (a back camera with a flash and a front one
-// filming the test pattern, a few pictures a second to keep encoding
+// filming the test pattern, one picture a second to keep encoding
 // cheap), the recorder pushed on the app's navigator, and movie files read
 // back with the ffmpeg libraries.
 
@@ -42,7 +42,13 @@ inline RecorderTestMovie recorderTestRead(const std::string& path) {
 class RecorderTest : public MediaVideoTest {
 protected:
     // Pictures a second the stand-in films.
-    static constexpr double kRate = 2;
+    static constexpr double kRate = 1;
+
+    // A movie of a segment recorded for `seconds`: its sound about that
+    // long, its last picture lasting up to one picture's time more.
+    static bool recorderTestLasts(const RecorderTestMovie& movie, double seconds) {
+        return movie.seconds >= seconds - 0.1 && movie.seconds <= seconds + 1 / kRate + 0.01;
+    }
 
     void SetUp() override {
         MediaVideoTest::SetUp();
