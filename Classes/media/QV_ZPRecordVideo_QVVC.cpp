@@ -458,6 +458,8 @@ void QV_ZPRecordVideo_QVVC::Quvo_cancelBtnAction() {
 }
 
 void QV_ZPRecordVideo_QVVC::actionQuit() {
+    // However the screen goes, the status bar comes back.
+    platform::Application::shared().setStatusBarHidden(false);
     // A segment under way is dropped with its file: nothing half-written stays.
     abandonSegment();
     stopCamera();
