@@ -58,6 +58,10 @@ constexpr MusicTrackEntry kMusicTracks[] = {
     {"Sunrise Road", "Kate Bell"}, {"流水", "何静"},                {"Neon Rain", "Leo Gray"},
     {"Slow Waltz", "Lorraine Park"}, {"雪花", "林小雨"},            {"Happy Steps", "mia rose"},
     {"长安夜", "长风乐队"},        {"Echoes", "3D Band"},           {"轻舟", "徐然"},
+    {"Silver Lake", "Nora Bennett"}, {"Evening Bells", "Oscar Reed"}, {"Tea House", "Peter Lane"},
+    {"秋叶", "钱文"},              {"Desert Wind", "Rose Taylor"},  {"Feather", "Sophie Green"},
+    {"Deep Blue", "Tess Cole"},    {"小河流淌", "杨雪"},            {"Free Spirit", "Uma Steele"},
+    {"Velvet Sky", "Victor Hale"},
 };
 
 constexpr int kMusicRate = 16000;

@@ -46,7 +46,7 @@ TEST_F(DevServerMusicTest, PagesOfTwentyHoldEveryTrackOnce) {
     auto first = list(0);
     auto second = list(1);
     ASSERT_EQ(first.array.size(), 20u);
-    ASSERT_EQ(second.array.size(), 10u);
+    ASSERT_EQ(second.array.size(), 20u);
     EXPECT_TRUE(list(2).array.empty());
     std::set<std::string> ids;
     for (const auto* page : {&first, &second})
@@ -57,7 +57,7 @@ TEST_F(DevServerMusicTest, PagesOfTwentyHoldEveryTrackOnce) {
             EXPECT_TRUE(t.value("path", std::string()).starts_with("files/music/")) << t.dump();
             EXPECT_GE(t.value("length", 0.0), 20.0);
         }
-    EXPECT_EQ(ids.size(), 30u);
+    EXPECT_EQ(ids.size(), 40u);
     const auto all = names(first);
     EXPECT_NE(std::find(all.begin(), all.end(), "晨光序曲"), all.end());
     EXPECT_NE(std::find(all.begin(), all.end(), "Morning Rain"), all.end());
