@@ -14,31 +14,14 @@
 #include "TextField.h"
 #include "View.h"
 #include "ZPServer+User.h"
+#include "ZPSelectMusicGroups.h"
 #include "ZPTableView.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <any>
 #include <set>
 #include <utility>
-
-namespace {
-
-// The grouping's view of a track: its nikeName, read on the main thread.
-std::shared_ptr<BMChineseSortRecord> selectMusicSortRecord(const QV_ZPSelectMusic_QVVC::MusicRef& music) {
-    auto record = std::make_shared<BMChineseSortRecord>();
-    record->object = music;
-    record->propertyNames = {"musicId", "name", "nikeName", "cover", "path", "musicLength", "useCount"};
-    const std::string nikeName = music->nikeName;
-    record->valueForProperty = [nikeName](const std::string& property) -> std::optional<std::string> {
-        if (property == "nikeName") return nikeName;
-        return std::nullopt;
-    };
-    return record;
-}
-
-} // namespace
 
 QV_ZPSelectMusic_QVVC::QV_ZPSelectMusic_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 
@@ -183,6 +166,15 @@ void QV_ZPSelectMusic_QVVC::didReceive(int32_t page, const std::optional<std::st
     if (page == 0) array.clear();
     array.insert(array.end(), received.begin(), received.end());
     dropUnlistedCells();
+    // A further page joins the kept groups (far cheaper than sorting the
+    // whole list again, bench/music_regroup.cpp); the first page, or one
+    // that comes while a grouping is still out, groups everything.
+    if (page > 0 && groupsKept_ && shownGeneration_ == groupingGeneration_) {
+        groups_.merge(received);
+        shownGeneration_ = ++groupingGeneration_;
+        showGroups(groups_.titles(), groups_.sections());
+        return;
+    }
     groupArray();
 }
 
@@ -190,30 +182,27 @@ void QV_ZPSelectMusic_QVVC::didReceive(int32_t page, const std::optional<std::st
 
 void QV_ZPSelectMusic_QVVC::groupArray() {
     BMChineseSortSetting::share().sortMode = 2;
-    BMChineseSort::Elements elements;
-    elements.reserve(array.size());
+    groupsKept_ = false;
     // A track without a nikeName has no group.
-    for (const auto& music : array)
-        if (!music->nikeName.empty()) elements.emplace_back(selectMusicSortRecord(music));
+    auto elements = ZPSelectMusicGroups::elementsOf(array);
     const int64_t generation = ++groupingGeneration_;
     std::weak_ptr<QV_ZPSelectMusic_QVVC> weak = std::static_pointer_cast<QV_ZPSelectMusic_QVVC>(shared_from_this());
     BMChineseSort::sortAndGroup(
         std::move(elements), std::string("nikeName"),
-        [weak, generation](bool success, std::optional<BMChineseSort::Elements>,
+        [weak, generation](bool success, std::optional<BMChineseSort::Elements> all,
                            std::optional<std::vector<std::string>> titles,
                            std::optional<std::vector<BMChineseSort::Elements>> sections) {
             auto self = weak.lock();
             if (!self || generation != self->groupingGeneration_) return;
             self->shownGeneration_ = generation;
             std::vector<std::vector<MusicRef>> groups;
-            if (success && titles && sections) {
+            if (success && all && titles && sections) {
+                self->groups_.reset(*all);
+                self->groupsKept_ = true;
                 for (const auto& section : *sections) {
                     auto& group = groups.emplace_back();
-                    for (const auto& element : section) {
-                        const auto* record = std::get_if<std::shared_ptr<BMChineseSortRecord>>(&element);
-                        const auto* music = record && *record ? std::any_cast<MusicRef>(&(*record)->object) : nullptr;
-                        if (music && *music) group.push_back(*music);
-                    }
+                    for (const auto& element : section)
+                        if (auto music = ZPSelectMusicGroups::trackOf(element)) group.push_back(std::move(music));
                 }
             } else {
                 ZPLOG_WARN("music chooser: the tracks could not be grouped");

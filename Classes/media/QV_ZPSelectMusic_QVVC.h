@@ -3,6 +3,7 @@
 #include "LetterIndexNavigationView.h"
 #include "QV_ZPTableViewController.h"
 #include "ZPSelectMusicCell.h"
+#include "ZPSelectMusicGroups.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -39,7 +40,9 @@ public:
 // keyword's own pages fill `searchArray` (page 0 replaces it, a pull-up
 // asks the next page of the same keyword and appends it). A reply for
 // another keyword than the field's text (the person typed on) is dropped.
-// Each track keeps its row's cell, so its preview goes on across reloads;
+// The first page is grouped through BMChineseSort off the main thread; a
+// further page is merged into the kept groups (the same groups, without
+// sorting every track again). Each track keeps its row's cell, so its preview goes on across reloads;
 // starting a preview stops the one before, and leaving stops them all.
 class QV_ZPSelectMusic_QVVC : public QV_ZPTableViewController,
                               public ZPSelectMusicCellDelegate,
@@ -116,7 +119,8 @@ private:
     // Asks a page of the list (no keyword) or of a keyword.
     void requestPage(int32_t page, const std::optional<std::string>& keyword);
     void didReceive(int32_t page, const std::optional<std::string>& keyword, const nlohmann::json& tracks);
-    // Groups `array` by nikeName, off the main thread; the newest grouping wins.
+    // Groups `array` by nikeName, off the main thread; the newest grouping
+    // wins and is kept for merging further pages.
     void groupArray();
     void showGroups(std::vector<std::string> titles, std::vector<std::vector<MusicRef>> sections);
     // Cells of tracks no longer in either list go (their previews stop).
@@ -127,4 +131,7 @@ private:
     int64_t groupingGeneration_ = 0;
     int64_t shownGeneration_ = 0;
     std::map<std::string, std::shared_ptr<ZPSelectMusicCell>> cells_;
+    // `array`'s tracks in the name sort's order, while groupsKept_.
+    ZPSelectMusicGroups groups_;
+    bool groupsKept_ = false;
 };

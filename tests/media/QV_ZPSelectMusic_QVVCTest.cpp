@@ -5,9 +5,11 @@
 
 #include "MusicTestSupport.h"
 
+#include "BMChineseSort.h"
 #include "Button.h"
 #include "PixelProbe.h"
 #include "TextField.h"
+#include "ZPSelectMusicGroups.h"
 #include "ZPTableView.h"
 
 #include <algorithm>
@@ -79,6 +81,23 @@ TEST_F(SelectMusicTest, ArtistsGroupUnderTheirPinyinOrLatinInitialsAcrossPages) 
     EXPECT_EQ(all["M"], (std::set<std::string>{"马超", "mia rose"}));
     EXPECT_EQ(all["#"], (std::set<std::string>{"3D Band"}));
     EXPECT_EQ(all["X"], (std::set<std::string>{"徐然"}));
+    // The page merged into the kept groups: the very groups, in the very
+    // order, that sorting the whole list gives.
+    std::optional<std::vector<std::string>> sortedTitles;
+    std::optional<std::vector<BMChineseSort::Elements>> sortedSections;
+    BMChineseSort::sortAndGroup(ZPSelectMusicGroups::elementsOf(chooser->array), std::string("nikeName"),
+                                [&](bool, auto, auto titles, auto sections) {
+                                    sortedTitles = std::move(titles);
+                                    sortedSections = std::move(sections);
+                                });
+    ASSERT_TRUE(waitFor([&] { return sortedSections.has_value(); }));
+    EXPECT_EQ(*sortedTitles, chooser->indexArray);
+    ASSERT_EQ(sortedSections->size(), chooser->letterResultArr.size());
+    for (size_t i = 0; i < sortedSections->size(); ++i) {
+        std::vector<std::shared_ptr<QV_ZPSelectMusicModel>> rows;
+        for (const auto& e : (*sortedSections)[i]) rows.push_back(ZPSelectMusicGroups::trackOf(e));
+        EXPECT_EQ(rows, chooser->letterResultArr[i]) << chooser->indexArray[i];
+    }
 
     // An index letter brings its section to the top.
     const size_t x = static_cast<size_t>(std::find(chooser->indexArray.begin(), chooser->indexArray.end(), "X") -
