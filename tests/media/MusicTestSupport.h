@@ -16,6 +16,7 @@
 #include "HttpClient.h"
 #include "Md5.h"
 #include "ProximitySensor.h"
+#include "QV_AudioPlayerTool.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPSelectMusicModel.h"
 #include "QV_ZPSelectMusic_QVVC.h"
@@ -37,8 +38,11 @@ class MusicTestRecorder : public ZPSelectMusicVCDelegate {
 public:
     void selectMusicVC(QV_ZPSelectMusic_QVVC&, const std::shared_ptr<QV_ZPSelectMusicModel>& music) override {
         chosen.push_back(music);
+        soundingWhenChosen = QV_AudioPlayerTool::soundingPlayer() != nullptr;
     }
     std::vector<std::shared_ptr<QV_ZPSelectMusicModel>> chosen;
+    // Whether a preview still sounded when the track was handed over.
+    bool soundingWhenChosen = true;
 };
 
 class MusicTest : public WidgetScreensTest {

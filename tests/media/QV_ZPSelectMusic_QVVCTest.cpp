@@ -196,6 +196,10 @@ TEST_F(SelectMusicTest, PreviewsPlayOneAtATimeAndUseAppearsOnceOneBegan) {
     ASSERT_TRUE(driver->tap(b->qv_playBtn));
     EXPECT_FALSE(b->qv_audioPlayer->qv_isPlaying());
     EXPECT_FALSE(b->qv_selectBtn->isHidden());
+    // Playing again for the use below.
+    advance(1.1);
+    ASSERT_TRUE(driver->tap(b->qv_playBtn));
+    EXPECT_TRUE(b->qv_audioPlayer->qv_isPlaying());
 
     // Use: the preview stops before the recorder has the track, and the
     // chooser leaves.
@@ -203,6 +207,7 @@ TEST_F(SelectMusicTest, PreviewsPlayOneAtATimeAndUseAppearsOnceOneBegan) {
     ASSERT_EQ(recorder->chosen.size(), 1u);
     EXPECT_EQ(recorder->chosen[0], b->qv_model());
     EXPECT_EQ(recorder->chosen[0]->nikeName, "Ben Carter");
+    EXPECT_FALSE(recorder->soundingWhenChosen);
     EXPECT_FALSE(b->qv_audioPlayer->isLoaded());
     advance(platform::ViewController::kTransitionDuration);
     EXPECT_EQ(top(), home);
