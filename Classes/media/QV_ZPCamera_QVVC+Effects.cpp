@@ -14,36 +14,16 @@
 #include "ScrollView.h"
 #include "Slider.h"
 #include "TapGestureRecognizer.h"
+#include "ZPCameraChain.h"
 #include "ZPMyTools.h"
 
 #include <cfloat>
 
 namespace {
 
-// The strip's titles, by tag.
-constexpr const char* kCameraEffectsStyleTitles[QV_ZPCamera_QVVC::kStyleCount] = {
-    "ZP_CameraDefault",     "ZP_CameraSkinCare",      "ZP_CameraDistortingMirror", "ZP_CameraBlackAndWhite",
-    "ZP_CameraGaussianBlur", "ZP_CameraEdgeDetection", "ZP_CameraNostalgia",        "ZP_CameraContrary",
-    "ZP_CameraSaturation",  "ZP_CameraThreshold",     "ZP_CameraFog"};
-
 const platform::Color kCameraEffectsPanelColor = platform::Color::fromRgb(0x323232);
 const platform::Color kCameraEffectsLineColor = platform::Color::fromRgb(0x000000, 0.7);
 const platform::Color kCameraEffectsYellow{1, 1, 0, 1};
-
-// A view whose taps outside `panel` report through `outside`.
-void cameraEffectsCloseOnOutsideTap(const std::shared_ptr<platform::View>& layer,
-                                    const std::weak_ptr<platform::View>& panel, std::function<void()> outside) {
-    auto tap = std::make_shared<platform::TapGestureRecognizer>();
-    std::weak_ptr<platform::View> weakLayer = layer;
-    tap->addTarget([weakLayer, panel, outside = std::move(outside)](platform::GestureRecognizer& r) {
-        auto layerView = weakLayer.lock();
-        auto panelView = panel.lock();
-        if (!layerView || r.state() != platform::GestureRecognizer::State::Ended) return;
-        if (panelView && panelView->frame().contains(r.locationInView(layerView.get()))) return;
-        outside();
-    });
-    layer->addGestureRecognizer(tap);
-}
 
 } // namespace
 
@@ -83,7 +63,7 @@ void QV_ZPCamera_QVVC::showBaseView() {
     bigView = std::make_shared<platform::View>(platform::Rect(0, h - 100 - b, w, 100 + b));
     bigView->setBackgroundColor(kCameraEffectsPanelColor);
     baseView->addSubview(bigView);
-    cameraEffectsCloseOnOutsideTap(baseView, bigView, [weak] {
+    zpcamerachain::closeOnTapOutside(baseView, bigView, [weak] {
         if (auto self = weak.lock()) self->hideBaseView();
     });
 
@@ -122,28 +102,15 @@ void QV_ZPCamera_QVVC::addPhotoStyle() {
     scrollView->setShowsVerticalScrollIndicator(false);
     bigView->addSubview(scrollView);
 
-    namespace f = platform::filters;
-    filterArray = {std::make_shared<f::BeautifyFilter>(),         std::make_shared<f::StretchDistortionFilter>(),
-                   std::make_shared<f::GrayscaleFilter>(),        std::make_shared<f::GaussianBlurFilter>(),
-                   std::make_shared<f::XYDerivativeFilter>(),     std::make_shared<f::SepiaFilter>(),
-                   std::make_shared<f::ColorInvertFilter>(),      std::make_shared<f::SaturationFilter>(),
-                   std::make_shared<f::LuminanceThresholdFilter>(), std::make_shared<f::HazeFilter>()};
+    filterArray = zpcamerachain::makeStyleFilters();
 
     const platform::ImageRef sample = styleSamplePicture();
     auto weak = weakCamera();
     double x = 4;
     photoStyleImages.clear();
     for (int i = 0; i < kStyleCount; ++i) {
-        platform::ImageRef picture = sample;
-        if (i >= 1) {
-            const auto& stage = filterArray[static_cast<size_t>(i - 1)];
-            f::PictureSource source(sample);
-            source.addTarget(stage);
-            stage->useNextFrameForImageCapture();
-            source.processImage();
-            picture = stage->imageFromCurrentFramebuffer();
-            source.removeAllTargets();
-        }
+        const platform::ImageRef picture =
+            i == 0 ? sample : zpcamerachain::renderThroughStage(sample, filterArray[static_cast<size_t>(i - 1)]);
         auto thumbnail = std::make_shared<platform::ImageView>(platform::Rect(x, 0, 50, 60));
         thumbnail->setImage(picture);
         thumbnail->setContentMode(platform::ImageContentMode::AspectFill);
@@ -157,7 +124,7 @@ void QV_ZPCamera_QVVC::addPhotoStyle() {
         });
         thumbnail->addGestureRecognizer(tap);
         auto label = std::make_shared<platform::Label>(platform::Rect(0, 45, 50, 15));
-        label->setText(localized(kCameraEffectsStyleTitles[i]));
+        label->setText(localized(zpcamerachain::styleTitle(i)));
         label->setTextColor(platform::Color::whiteColor());
         label->setFont(platform::Font::systemFont(12));
         label->setTextAlignment(platform::TextAlignment::Center);
@@ -175,28 +142,18 @@ void QV_ZPCamera_QVVC::addPhotoStyle() {
 }
 
 void QV_ZPCamera_QVVC::initBottomView() {
-    const double w = platform::Screen::width();
-    bottomControlView = std::make_shared<platform::View>(platform::Rect(0, 20, w, 60));
-    bigView->addSubview(bottomControlView);
     auto weak = weakCamera();
-    auto row = [&](double y, const char* key, double maximum, void (QV_ZPCamera_QVVC::*changed)(double)) {
-        auto label = std::make_shared<platform::Label>(platform::Rect(10, y, 40, 25));
-        label->setText(localized(key));
-        label->setFont(platform::Font::systemFont(14));
-        label->setTextColor(platform::Color::whiteColor());
-        bottomControlView->addSubview(label);
-        auto slider = std::make_shared<platform::Slider>(platform::Rect(50, y, w - 100, 30));
-        slider->setMinimumValue(0);
-        slider->setMaximumValue(maximum);
-        slider->setValue(0);
-        slider->addTarget(platform::ControlEvent::ValueChanged, [weak, changed](platform::Control& control) {
-            if (auto self = weak.lock()) ((*self).*changed)(static_cast<platform::Slider&>(control).value());
+    auto sliders = zpcamerachain::addSkinSliders(
+        *bigView,
+        [weak](double value) {
+            if (auto self = weak.lock()) self->bilateralFilterChanged(value);
+        },
+        [weak](double value) {
+            if (auto self = weak.lock()) self->brightnessFilterChanged(value);
         });
-        bottomControlView->addSubview(slider);
-        return slider;
-    };
-    bilateralSld = row(0, "ZP_CameraExfoliating", 6, &QV_ZPCamera_QVVC::bilateralFilterChanged);
-    brightnessSld = row(40, "ZP_CameraWhitening", 0.1, &QV_ZPCamera_QVVC::brightnessFilterChanged);
+    bottomControlView = sliders.view;
+    bilateralSld = sliders.smoothing;
+    brightnessSld = sliders.whitening;
 }
 
 void QV_ZPCamera_QVVC::setupBeautyView(bool showStyles) {

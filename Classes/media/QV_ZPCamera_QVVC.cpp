@@ -16,10 +16,9 @@
 #include "QV_ZPVideoPlayer.h"
 #include "Screen.h"
 #include "TapGestureRecognizer.h"
+#include "ZPCameraChain.h"
 
-#include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 using platform::filters::CameraSource;
 
@@ -29,12 +28,6 @@ namespace {
 // status bar is tall.
 const platform::Rect kCameraCropTall(0.19, 0, 0.62, 1);
 const platform::Rect kCameraCrop(0.125, 0, 0.75, 1);
-
-std::string cameraTimeText(int64_t seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2ld:%.2ld", static_cast<long>(seconds / 60), static_cast<long>(seconds % 60));
-    return text;
-}
 
 } // namespace
 
@@ -69,12 +62,9 @@ void QV_ZPCamera_QVVC::init() {
     const bool tall = tallStatusBar();
     auto weak = weakCamera();
 
-    preview = std::make_shared<platform::ImageView>(platform::Rect(0, 0, w, h));
-    preview->setBackgroundColor(platform::Color::blackColor());
-    preview->setContentMode(platform::ImageContentMode::AspectFill);
-    preview->setClipsToBounds(true);
-    root->addSubview(preview);
-    previewSink = std::make_shared<platform::filters::PreviewSink>(preview);
+    auto live = zpcamerachain::addLivePreview(*root);
+    preview = live.view;
+    previewSink = live.sink;
 
     const platform::Color bar = platform::Color::fromRgb(0x000000, 0.5);
     topBar = std::make_shared<platform::View>(platform::Rect(0, 0, w, tall ? 62 : 42));
@@ -147,18 +137,9 @@ void QV_ZPCamera_QVVC::init() {
 }
 
 void QV_ZPCamera_QVVC::setupRecordingIndicator() {
-    const double w = platform::Screen::width();
-    const double y = tallStatusBar() ? 49 : 17;
-    timeBGView = std::make_shared<platform::ImageView>(platform::Rect((w - 210) / 2, y, 210, 2));
-    timeBGView->setImage(QV_SkinManage::imageNamed("time_axis"));
-    view()->addSubview(timeBGView);
-    timeLabel = std::make_shared<platform::Label>(platform::Rect((w - 55) / 2, y + 1 - 15, 55, 30));
-    timeLabel->setText("00:00");
-    timeLabel->setTextColor(platform::Color::whiteColor());
-    timeLabel->setTextAlignment(platform::TextAlignment::Center);
-    timeLabel->setShadow(platform::Color::blackColor(), platform::Point{1, 1}, 0, 1);
-    timeLabel->setBackgroundColor(platform::Color::clearColor());
-    view()->addSubview(timeLabel);
+    auto time = zpcamerachain::addRecordingTime(*view(), tallStatusBar() ? 49 : 17);
+    timeBGView = time.axis;
+    timeLabel = time.label;
     timerNum = 0;
 }
 
@@ -198,15 +179,11 @@ void QV_ZPCamera_QVVC::setFlashAutomatic(CameraSource& source) {
 }
 
 void QV_ZPCamera_QVVC::setFilterGroup() {
-    filterGroup = std::make_shared<platform::filters::FilterGroup>();
-    bilateralFilter = std::make_shared<platform::filters::BilateralFilter>();
-    bilateralFilter->distanceNormalizationFactor = FLT_MAX;
-    brightnessFilter = std::make_shared<platform::filters::BrightnessFilter>();
-    brightnessFilter->brightness = 0;
-    filterGroup->addFilter(bilateralFilter);
-    filterGroup->addFilter(brightnessFilter);
-    filter = std::make_shared<platform::filters::PassThroughFilter>();
-    filterGroup->addTarget(filter);
+    auto chain = zpcamerachain::makeSmoothingChain();
+    filterGroup = chain.group;
+    bilateralFilter = chain.bilateral;
+    brightnessFilter = chain.brightness;
+    filter = chain.passThrough;
     if (previewSink) filterGroup->addTarget(previewSink);
 }
 
@@ -334,7 +311,7 @@ platform::ImageRef QV_ZPCamera_QVVC::getImageByCuttingImage(const platform::Imag
 
 void QV_ZPCamera_QVVC::recordTimerAction() {
     ++timerNum;
-    if (timeLabel) timeLabel->setText(cameraTimeText(timerNum));
+    if (timeLabel) timeLabel->setText(zpcamerachain::timeText(timerNum));
     if (maxTime > 0 && timerNum >= maxTime && isRecording && isNotPhoto) {
         // As if the finger lifted; the real lift then changes nothing.
         stoppedByMaxTime_ = true;

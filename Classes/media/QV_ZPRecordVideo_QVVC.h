@@ -25,6 +25,7 @@ class CropFilter;
 class FilterGroup;
 class FilterStage;
 class MovieWriter;
+class PreviewSink;
 } // namespace filters
 class MovieExport;
 struct MovieMergeResult;
@@ -50,6 +51,22 @@ public:
     // 1,500 ticks.
     static constexpr double kMaxSeconds = 15;
     static constexpr double kExportTick = 0.1;
+    static constexpr double kNoCameraCloseDelay = 0.5;
+    static constexpr double kNoCameraAlertDelay = 1.0;
+    // After completion: the capture button rests this long, the merge
+    // starts this late.
+    static constexpr double kCaptureRestAfterComplete = 1.0;
+    static constexpr double kMergeDelay = 0.5;
+    static constexpr double kDefaultSmoothing = 4.2;
+    static constexpr double kDefaultWhitening = 0.07;
+    static constexpr int kStyleCount = 11;
+    static constexpr int kSkinCareTag = 1;
+    // The check mark's view tag inside a thumbnail.
+    static constexpr int kCheckMarkTag = 100;
+    // The segments' sound.
+    static constexpr int kAudioChannels = 2;
+    static constexpr int kAudioSampleRate = 16000;
+    static constexpr int kAudioBitRate = 32000;
 
     QV_ZPRecordVideo_QVVC();
     ~QV_ZPRecordVideo_QVVC() override;
@@ -81,6 +98,16 @@ public:
     std::shared_ptr<platform::Button> completeBtn;
     std::shared_ptr<platform::Button> beautyBtn;
     std::shared_ptr<platform::Button> filterBtn;
+    std::shared_ptr<platform::Button> cancelBtn;
+    std::shared_ptr<platform::Button> switchBtn;
+    std::shared_ptr<platform::Button> musicBtn;
+    // The live picture (the whole frame; only the writer gets the crop).
+    std::shared_ptr<platform::ImageView> preview;
+    std::shared_ptr<platform::filters::PreviewSink> previewSink;
+    std::shared_ptr<platform::ImageView> timeAxis;
+    // Where this recorder's segments go: the signed-in user's tmp folder
+    // when the screen was built.
+    std::string segmentFolder;
 
     void takePhoto();
     void startPhoto();
@@ -94,6 +121,10 @@ public:
     void setFilterGroup();
     void selectMusicVC(QV_ZPSelectMusic_QVVC& chooser, const std::shared_ptr<QV_ZPSelectMusicModel>& music) override;
     void actionQuit() override;
+    // The screen is built (a camera was there).
+    bool hasCamera() const { return static_cast<bool>(videoCamera); }
+    // Segment files still being completed by their writers.
+    size_t finishingSegments() const { return finishing_.size(); }
 
     // ---- the style and beauty panel
     std::shared_ptr<platform::View> baseView;
@@ -156,4 +187,38 @@ public:
     // Tells the person (the key's text), hides the overlay and puts the
     // clip's segments back when the recorder holds no new ones.
     void exportFailed(const char* key);
+
+private:
+    bool tallStatusBar() const;
+    std::weak_ptr<QV_ZPRecordVideo_QVVC> weakRecorder();
+    void noCamera();
+    void buildControls();
+    void buildRecordingOverlay();
+    // Names the next segment's file: Movie-<recording>-<n>.mov.
+    std::string nextSegmentFile();
+    void startSegment();
+    void stopSegment();
+    // A writer finished (or failed) the file.
+    void segmentFinished(const std::string& path, bool ok, const std::string& error);
+    // A segment that cannot be kept: the person is told.
+    void segmentLost(const std::string& path);
+    // Hands the completed clip to the merge once its files are complete.
+    void handOverIfReady();
+    // Drops the writer of an unfinished segment and its file.
+    void abandonSegment();
+    void stopCamera();
+    void addPhotoStyle(const std::shared_ptr<platform::View>& parent);
+    void initBottomView(const std::shared_ptr<platform::View>& parent);
+    // Shows the check mark of thumbnail `tag` only.
+    void markStyle(int tag);
+
+    bool built_ = false;
+    // A new one per clip (and after a track drops the segments).
+    std::string recordingId_;
+    int segmentCounter_ = 0;
+    std::vector<std::string> finishing_;
+    // The completed clip waiting for its merge.
+    std::vector<std::string> handOverClip_;
+    std::string handOverPath_;
+    bool handOverDue_ = false;
 };

@@ -34,6 +34,16 @@ inline void roundPen(platform::Canvas& c, platform::Color color, double width) {
     c.setLineJoin(platform::LineJoin::Round);
 }
 
+// A straight line from `from` to `to` with the round pen.
+inline void strokeLine(platform::Canvas& c, platform::Point from, platform::Point to, platform::Color color,
+                       double width) {
+    c.beginPath();
+    c.moveTo(from);
+    c.lineTo(to);
+    roundPen(c, color, width);
+    c.strokePath();
+}
+
 using Table = std::vector<Picture>;
 
 // One generator's table, known to the pictures program by the generator's

@@ -63,17 +63,9 @@ void cameraStopVideo(Canvas& c) {
     c.fillRoundedRect(Rect(16, 16, 18, 18), 3, kCameraRed);
 }
 
-void cameraLine(Canvas& c, Point from, Point to, Color color, double width) {
-    c.beginPath();
-    c.moveTo(from);
-    c.lineTo(to);
-    pictures::roundPen(c, color, width);
-    c.strokePath();
-}
-
 void cameraFork(Canvas& c) {
-    cameraLine(c, {7, 7}, {23, 23}, Color::whiteColor(), 2.5);
-    cameraLine(c, {23, 7}, {7, 23}, Color::whiteColor(), 2.5);
+    pictures::strokeLine(c, {7, 7}, {23, 23}, Color::whiteColor(), 2.5);
+    pictures::strokeLine(c, {23, 7}, {7, 23}, Color::whiteColor(), 2.5);
 }
 
 void cameraSwitch(Canvas& c) {
@@ -92,8 +84,8 @@ void cameraSwitch(Canvas& c) {
     c.beginPath();
     c.arc(centre, 5, pi * 0.1, pi * 0.9);
     c.strokePath();
-    cameraLine(c, {19.0, 13.4}, {20.6, 15.6}, white, 1.8);
-    cameraLine(c, {11.0, 19.6}, {9.4, 17.4}, white, 1.8);
+    pictures::strokeLine(c, {19.0, 13.4}, {20.6, 15.6}, white, 1.8);
+    pictures::strokeLine(c, {11.0, 19.6}, {9.4, 17.4}, white, 1.8);
 }
 
 void cameraBolt(Canvas& c, double dx) {
@@ -112,21 +104,21 @@ void cameraBolt(Canvas& c, double dx) {
 void cameraFlashAutomatic(Canvas& c) {
     cameraBolt(c, -1);
     // A small "A" in the lower right corner.
-    cameraLine(c, {11.5, 17}, {14, 10.5}, Color::whiteColor(), 1.4);
-    cameraLine(c, {14, 10.5}, {16.5, 17}, Color::whiteColor(), 1.4);
-    cameraLine(c, {12.6, 14.6}, {15.4, 14.6}, Color::whiteColor(), 1.2);
+    pictures::strokeLine(c, {11.5, 17}, {14, 10.5}, Color::whiteColor(), 1.4);
+    pictures::strokeLine(c, {14, 10.5}, {16.5, 17}, Color::whiteColor(), 1.4);
+    pictures::strokeLine(c, {12.6, 14.6}, {15.4, 14.6}, Color::whiteColor(), 1.2);
 }
 
 void cameraFlashOn(Canvas& c) { cameraBolt(c, 2.5); }
 
 void cameraFlashOff(Canvas& c) {
     cameraBolt(c, 2.5);
-    cameraLine(c, {2, 2}, {16, 16}, Color::whiteColor(), 1.6);
+    pictures::strokeLine(c, {2, 2}, {16, 16}, Color::whiteColor(), 1.6);
 }
 
 void cameraEdit(Canvas& c) {
     const Color dark = Color::fromRgb(0x333333);
-    cameraLine(c, {4, 17}, {15.5, 5.5}, dark, 3.2);
+    pictures::strokeLine(c, {4, 17}, {15.5, 5.5}, dark, 3.2);
     c.beginPath();
     c.moveTo(Point{3, 18});
     c.lineTo(Point{3.6, 14.6});
@@ -134,7 +126,7 @@ void cameraEdit(Canvas& c) {
     c.closePath();
     c.setFillColor(dark);
     c.fillPath();
-    cameraLine(c, {3, 19.5}, {18, 19.5}, dark, 1.2);
+    pictures::strokeLine(c, {3, 19.5}, {18, 19.5}, dark, 1.2);
 }
 
 void cameraTimeAxis(Canvas& c) { c.fillRect(Rect(0, 0, 210, 2), Color::fromRgb(0xFFFFFF, 0.8)); }
