@@ -12,14 +12,13 @@
 #include "LivePlayerView.h"
 #include "MediaAudioTestSupport.h"
 #include "MediaVideoTestSupport.h"
+#include "StallingReply.h"
 #include "UiTestDriver.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 using mediatest::looksLike;
 using mediatest::solidFrameColor;
@@ -101,20 +100,9 @@ protected:
     // The clip's bytes in two parts, the second sent only once `released`
     // turns true (a stall) or never (`drop`: the connection closes instead).
     void serveInTwo(const std::string& path, const std::string& file, double firstPart, bool drop) {
-        const std::string body = *platform::FileSystem::readFile(file);
-        const size_t cut = static_cast<size_t>(double(body.size()) * firstPart);
-        TestReply reply;
-        reply.chunks = {body.substr(0, cut), body.substr(cut)};
-        reply.chunksWithLength = true;
-        reply.contentType = "video/x-matroska";
-        if (drop) {
-            reply.dropAtChunk = 1;
-        } else {
-            reply.beforeChunk = [this](size_t) {
-                while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            };
-        }
-        server.reply("GET", path, reply);
+        server.reply("GET", path,
+                     mediatest::stallingReply(*platform::FileSystem::readFile(file), "video/x-matroska", firstPart,
+                                              drop ? nullptr : &released));
     }
 
     size_t count(int event) const { return size_t(std::count(events.begin(), events.end(), event)); }
