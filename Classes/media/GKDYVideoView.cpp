@@ -150,6 +150,9 @@ void GKDYVideoView::scrollViewDidScroll(platform::ScrollView& scroll) {
     int64_t& i = qv_index;
     // At the two ends the three pages scroll as they are.
     if ((i == 0 && y <= h) || (i == n - 1 && y > h)) return;
+    // Moving the offset ends the scroll view's settling on a page: the page
+    // reached is where it comes to rest.
+    const bool settling = scroll.isDecelerating();
     if (y >= 2 * h) {
         // The bottom page is reached.
         player->removeVideo();
@@ -167,6 +170,7 @@ void GKDYVideoView::scrollViewDidScroll(platform::ScrollView& scroll) {
         topView->setQv_model(ctrView->qv_model());
         ctrView->setQv_model(btmView->qv_model());
         if (i < n - 1) showVideo(*btmView, i + 1);
+        if (settling) scrollViewDidEndDecelerating(scroll);
     } else if (y <= 0) {
         // The top page is reached.
         player->removeVideo();
@@ -183,6 +187,7 @@ void GKDYVideoView::scrollViewDidScroll(platform::ScrollView& scroll) {
         btmView->setQv_model(ctrView->qv_model());
         ctrView->setQv_model(topView->qv_model());
         if (i >= 1) showVideo(*topView, i - 1);
+        if (settling) scrollViewDidEndDecelerating(scroll);
     }
 }
 
@@ -207,14 +212,7 @@ void GKDYVideoView::playPage(const std::shared_ptr<GKDYVideoControlView>& view) 
     const auto model = view->qv_model();
     currentPlayId = model ? model->post_id : std::string();
     qv_currentPlayView = view;
-    // The last video of that id counts.
-    qv_currentPlayIndex = 0;
-    for (size_t k = qv_videos.size(); k-- > 0;) {
-        if (qv_videos[k]->post_id == currentPlayId) {
-            qv_currentPlayIndex = static_cast<int64_t>(k);
-            break;
-        }
-    }
+    qv_currentPlayIndex = indexOfVideo(qv_videos, currentPlayId);
     view->delegate = self();
     if (!model) return;
     std::weak_ptr<GKDYVideoView> weak = self();
@@ -225,6 +223,13 @@ void GKDYVideoView::playPage(const std::shared_ptr<GKDYVideoControlView>& view) 
         if (!pager || !shown) return;
         pager->player->playVideoWithView(shown->qv_coverImgView, url);
     });
+}
+
+int64_t GKDYVideoView::indexOfVideo(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& videos,
+                                    const std::string& postId) {
+    for (size_t k = videos.size(); k-- > 0;)
+        if (videos[k] && videos[k]->post_id == postId) return static_cast<int64_t>(k);
+    return 0;
 }
 
 void GKDYVideoView::loadMoreIfNeeded() {

@@ -61,6 +61,10 @@ public:
     static constexpr double kPlayDelay = 0.2;
 
     void layoutSubviews() override;
+    // The index in `videos` of the video `postId` names: the last one of
+    // that id; 0 when none has it.
+    static int64_t indexOfVideo(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& videos,
+                                const std::string& postId);
     void setModels(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& models, int64_t index);
     void pause();
     void resume();

@@ -14,6 +14,7 @@
 #include "LivePlayer.h"
 #include "LivePlayerView.h"
 #include "NotificationCenter.h"
+#include "UiTestDriver.h"
 
 #include <algorithm>
 
@@ -111,6 +112,28 @@ TEST_F(GKDYVideoViewTest, SwipesKeepThreePagesAndPlayTheRestingOne) {
         }
         pager->destoryPlayer();
         pager->removeFromSuperview();
+    }
+}
+
+TEST_F(GKDYVideoViewTest, AFingerSwipesFromVideoToVideo) {
+    makePager(true);
+    pager->setModels(videos(0, 5), 0);
+    UiTestDriver driver(*window);
+    const double x = platform::Screen::width() / 2, h = pageHeight();
+    const struct {
+        bool up;
+        int64_t index;
+        const char* playing;
+        double offset;
+    } swipes[] = {{true, 0, "p1", 1}, {true, 2, "p2", 1}, {true, 3, "p3", 1}, {false, 2, "p2", 1}, {false, 1, "p1", 1}};
+    for (const auto& s : swipes) {
+        SCOPED_TRACE(s.playing);
+        if (s.up) driver.pan({x, h * 0.75}, {x, h * 0.35}, 0.2, 8);
+        else driver.pan({x, h * 0.35}, {x, h * 0.75}, 0.2, 8);
+        advance(0.5);
+        EXPECT_EQ(pager->qv_index, s.index);
+        EXPECT_EQ(pager->currentPlayId, s.playing);
+        EXPECT_DOUBLE_EQ(offsetInPages(), s.offset);
     }
 }
 
