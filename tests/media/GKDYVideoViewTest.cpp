@@ -202,6 +202,48 @@ TEST_F(GKDYVideoViewTest, LoadMoreAsksAtTheSecondLastVideoUntilAReplyIsEmpty) {
     }
 }
 
+TEST_F(GKDYVideoViewTest, LoadMoreGoesOnThroughTheStacksPagesAndCategories) {
+    // 22 video posts, the three oldest of category 3.
+    std::vector<std::string> lables(22, "");
+    for (int k = 0; k < 3; ++k) lables[size_t(k)] = "3";
+    startStack(lables);
+    const auto settled = [&] { return !ZPServer::sharedServer().hasRequestsOf(pager); };
+
+    // The home's list: its first page (20) asked again adds nothing, the
+    // next one brings the two oldest, the one after that none.
+    makePager();
+    pager->setModels(videos(0, 3), 0);
+    swipe(+1);
+    ASSERT_TRUE(waitFor([&] { return pager->page == 1; }));
+    EXPECT_EQ(pager->qv_videos.size(), 3u);
+    swipe(-1);
+    swipe(+1);
+    ASSERT_TRUE(waitFor([&] { return pager->page == 2; }));
+    ASSERT_EQ(pager->qv_videos.size(), 5u);
+    EXPECT_EQ(pager->qv_videos[3]->title, "video 1");
+    EXPECT_EQ(pager->qv_videos[4]->title, "video 0");
+    swipe(+1);
+    swipe(+1);
+    ASSERT_EQ(pager->qv_currentPlayIndex, 3);
+    ASSERT_TRUE(waitFor([&] { return pager->page == -1; }));
+    EXPECT_EQ(pager->qv_videos.size(), 5u);
+    ASSERT_TRUE(waitFor(settled));
+    pager->destoryPlayer();
+    pager->removeFromSuperview();
+
+    // Category 3 holds three: its first page adds nothing and ends it.
+    makePager();
+    pager->type = 3;
+    pager->setModels(videos(0, 3), 0);
+    swipe(+1);
+    ASSERT_TRUE(waitFor([&] { return pager->page == 1; }));
+    swipe(-1);
+    swipe(+1);
+    ASSERT_TRUE(waitFor([&] { return pager->page == -1; }));
+    EXPECT_EQ(pager->qv_videos.size(), 3u);
+    ASSERT_TRUE(waitFor(settled));
+}
+
 TEST_F(GKDYVideoViewTest, ThePlayersStatusFollowsItsEventsAndShowsTheBarFullFrom95Percent) {
     using platform::LivePlayer;
     auto player = std::make_shared<VB_GKDYVideoPlayer>();

@@ -7,6 +7,9 @@
 #include "MediaVideoTestSupport.h"
 
 #include "AudioOutput.h"
+#include "BuildSettings.h"
+#include "Database.h"
+#include "InProcessDevServer.h"
 #include "GKDYVideoView.h"
 #include "QV_GKDYVideoModel.h"
 #include "QV_VersionManageTool.h"
@@ -54,6 +57,11 @@ protected:
         if (pager) pager->destoryPlayer();
         pager.reset();
         media.reset();
+        // The client's idle connections go first: the development server's
+        // stop waits for every open connection to end.
+        platform::HttpClient::shared().resetForTesting();
+        if (stack) BuildSettings::resetForTesting();
+        stack.reset();
         platform::AudioOutput::shared().resetForTesting();
         MediaVideoTest::TearDown();
     }
@@ -117,6 +125,28 @@ protected:
         listReplies.push_back(std::move(reply));
     }
 
+    // The development server in this process as the API, the signed-in
+    // user's token known, with the video posts of the user: `lables[k]` the
+    // category of the k-th (oldest first), each playing a loopback clip.
+    void startStack(const std::vector<std::string>& lables) {
+        const std::string dataFolder = folder() + "/devserver";
+        stack = zpchat::testing::startInProcessDevServer(dataFolder);
+        auto opened = platform::Database::open(dataFolder + "/devserver.sqlite");
+        ASSERT_TRUE(opened) << opened.error;
+        auto& db = *opened.database;
+        const int64_t me = std::stoll(ZPServer::sharedServer().myself->userId);
+        zpchat::testing::addSignedInDevServerUser(db, me, "8613700000731", "Me", kPagerToken);
+        for (size_t k = 0; k < lables.size(); ++k) {
+            const std::string videos =
+                nlohmann::json::array({{{"oUrl", video(int(k))->video_url}, {"size", 10}, {"length", 1000}}}).dump();
+            ASSERT_TRUE(db.executeUpdate("INSERT INTO circle_posts (userId, time, type, visible, text, lable, videos) "
+                                         "VALUES (?, ?, 4, 1, ?, ?, ?)",
+                                         {me, int64_t(1700000000 + k), "video " + std::to_string(k), lables[k], videos}));
+        }
+        ZPServer::sharedServer().config->apiUrl = stack->baseUrl();
+        ZPServer::sharedServer().access_token = kPagerToken;
+    }
+
     // A pager over the whole screen, as the player screen makes it.
     std::shared_ptr<GKDYVideoView> makePager(bool pushed = false) {
         pager = std::make_shared<GKDYVideoView>();
@@ -141,7 +171,9 @@ protected:
 
     // A reply held back by stallingReply() goes on once this turns true.
     std::atomic<bool> released{false};
+    static constexpr const char* kPagerToken = "pager-token";
     std::unique_ptr<HttpTestServer> media;
+    std::unique_ptr<devserver::DevServer> stack;
     std::shared_ptr<GKDYVideoView> pager;
     std::string clipBytes;
     std::mutex repliesMutex;
