@@ -143,13 +143,21 @@ TEST_F(GKDYVideoViewTest, LoadMoreAsksAtTheSecondLastVideoUntilAReplyIsEmpty) {
     pager->setModels(videos(0, 5), 0);
     for (int k = 0; k < 2; ++k) swipe(+1);
     EXPECT_EQ(media->requestsTo(kListPath).size(), 0u);
-    // The home's first page again: nothing added, the next page asked next.
-    queueListReply(listReply(0, 5));
+    // A refused request changes nothing; the client's tip shows.
+    queueListReply(TestReply::json(R"({"resultCode":0,"resultMsg":"busy"})"));
     swipe(+1);
     ASSERT_EQ(pager->qv_currentPlayIndex, 3);
+    ASSERT_TRUE(waitFor([&] { return !toasts.empty(); }));
+    EXPECT_EQ(pager->page, 0);
+    EXPECT_EQ(pager->qv_videos.size(), 5u);
+    // The home's first page again: nothing added, the next page asked next.
+    queueListReply(listReply(0, 5));
+    swipe(-1);
+    swipe(+1);
     ASSERT_TRUE(waitFor([&] { return pager->page == 1; }));
     auto requests = media->requestsTo(kListPath);
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
+    requests.erase(requests.begin());
     EXPECT_EQ(requests[0].formValue("pageIndex"), "0");
     EXPECT_EQ(requests[0].formValue("pageSize"), "20");
     EXPECT_TRUE(std::none_of(requests[0].form.begin(), requests[0].form.end(),
@@ -171,12 +179,12 @@ TEST_F(GKDYVideoViewTest, LoadMoreAsksAtTheSecondLastVideoUntilAReplyIsEmpty) {
     swipe(+1);
     ASSERT_EQ(pager->currentPlayId, "p5");
     ASSERT_TRUE(waitFor([&] { return pager->page == -1; }));
-    EXPECT_EQ(media->requestsTo(kListPath).size(), 3u);
+    EXPECT_EQ(media->requestsTo(kListPath).size(), 4u);
     swipe(-1);
     swipe(+1);
     ASSERT_EQ(pager->currentPlayId, "p5");
     loop().runUntil([] { return false; }, 0.1);
-    EXPECT_EQ(media->requestsTo(kListPath).size(), 3u);
+    EXPECT_EQ(media->requestsTo(kListPath).size(), 4u);
     pager->destoryPlayer();
     pager->removeFromSuperview();
 
@@ -286,6 +294,9 @@ TEST_F(GKDYVideoViewTest, ThePlayersStatusFollowsItsEventsAndShowsTheBarFullFrom
         player->onPlayEvent(e.event, {});
         EXPECT_EQ(player->status, e.after) << e.event;
     }
+    // A start refused at once fails.
+    player->playVideoWithView(nullptr, "ftp://127.0.0.1/clip.mp4");
+    EXPECT_EQ(player->status, Status::Error);
     // Resuming only undoes a pause.
     player->status = Status::Error;
     player->resume();
