@@ -5,9 +5,9 @@
 // completion on the main loop. Reported per name.
 
 #include "BMChineseSort.h"
+#include "BenchSortAndGroup.h"
 
 #include "QV_ZPUserObject.h"
-#include "RunLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,20 +93,8 @@ void BM_SortAndGroupContacts(benchmark::State& state) {
         user->userNickname = name;
         contacts.emplace_back(std::move(user));
     }
-    for (auto _ : state) {
-        bool done = false;
-        size_t sections = 0;
-        BMChineseSort::sortAndGroup(contacts, std::string("userNickname"),
-                                    [&](bool, auto, auto titles, auto) {
-                                        sections = titles ? titles->size() : 0;
-                                        done = true;
-                                    });
-        if (!platform::RunLoop::main().runUntil([&] { return done; }, 60.0)) {
-            state.SkipWithError("the sort did not complete");
-            break;
-        }
-        benchmark::DoNotOptimize(sections);
-    }
+    for (auto _ : state)
+        if (!bench::sortAndGroupToCompletion(state, contacts, "userNickname")) break;
     perName(state);
 }
 BENCHMARK(BM_SortAndGroupContacts)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include "LiveRooms.h"
 #include "Log.h"
 #include "Model.h"
+#include "Music.h"
 #include "PublicAccounts.h"
 #include "Stickers.h"
 #include "Recharges.h"
@@ -445,6 +446,7 @@ void addAllEndpoints(EndpointTable& table) {
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
     addWebPageEndpoints(table);
+    addMusicEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
@@ -486,6 +488,7 @@ void Service::open() {
     if (!db->executeStatements(kSchema) || !db->setUserVersion(kSchemaVersion))
         throw std::runtime_error("cannot create the tables: " + db->lastErrorMessage());
     openStickerStore(*db, uploadFolder_);
+    openMusic(uploadFolder_);
     openPublicAccounts(*db, uploadFolder_);
     openAddressBooks(*db);
     wallet::openWallet(*db);

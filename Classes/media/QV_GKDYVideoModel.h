@@ -60,6 +60,9 @@ public:
     std::vector<std::shared_ptr<WeiboReplyData>> replys;
     // The caption's height in a grid cell, at most 45 points.
     double height = 0;
+    // Comments the server accepted from this device since the video was
+    // loaded (the short-video page counts them onto comment_num).
+    int qv_commentsAdded = 0;
 
     // Fills the model from one post of "b/circle/msg/pureVideo" (the
     // friend-circle post format). Anything that is no object leaves an

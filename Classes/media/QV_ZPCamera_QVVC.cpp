@@ -412,25 +412,15 @@ void QV_ZPCamera_QVVC::showVideoPreview() {
     auto root = view();
     playerView = std::make_shared<platform::View>(root->bounds());
     root->addSubview(playerView);
-    player = std::make_shared<QV_ZPVideoPlayer>();
-    player->type = 2;
-    player->isShowHide = true;
     auto weak = weakCamera();
-    player->didSendBtn = [weak](QV_ZPVideoPlayer& p) {
-        if (auto self = weak.lock()) self->didSendBtn(p);
-    };
-    player->didExitBtn = [weak](QV_ZPVideoPlayer& p) {
-        if (auto self = weak.lock()) self->didExitBtn(p);
-    };
-    player->isStartFullScreenPlay = true;
-    player->isPreview = true;
-    player->delegate = std::static_pointer_cast<void>(shared_from_this());
-    player->initWithParent(playerView);
-    player->setVideoFile(outputFileName);
-    std::weak_ptr<QV_ZPVideoPlayer> weakPlayer = player;
-    platform::RunLoop::main().postAfter(kPlayerStartDelay, [weakPlayer] {
-        if (auto p = weakPlayer.lock()) p->qv_switch();
-    });
+    player = QV_ZPVideoPlayer::capturePreview(
+        playerView, outputFileName, std::static_pointer_cast<void>(shared_from_this()),
+        [weak](QV_ZPVideoPlayer& p) {
+            if (auto self = weak.lock()) self->didSendBtn(p);
+        },
+        [weak](QV_ZPVideoPlayer& p) {
+            if (auto self = weak.lock()) self->didExitBtn(p);
+        });
 }
 
 void QV_ZPCamera_QVVC::hideTime() {

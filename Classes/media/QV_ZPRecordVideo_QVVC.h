@@ -26,6 +26,8 @@ class FilterGroup;
 class FilterStage;
 class MovieWriter;
 } // namespace filters
+class MovieExport;
+struct MovieMergeResult;
 } // namespace platform
 class QV_AudioPlayerTool;
 class QV_ZPSelectMusicModel;
@@ -126,6 +128,18 @@ public:
     double exportProgress = 0;
     std::shared_ptr<platform::View> playerView;
     std::shared_ptr<QV_ZPVideoPlayer> player;
+    // The running merge (dropping it cancels it).
+    std::shared_ptr<platform::MovieExport> exporter;
+    // The clip being merged and mixed: its segments and their length, put
+    // back when the merge or the mix fails so that complete tries again.
+    std::vector<std::string> exportSegments;
+    double exportSeconds = 0;
+    // The chosen track's download before the mix (0: none).
+    uint64_t musicDownload = 0;
+    // Told when a merge or mix failed (the key of the text shown).
+    static constexpr const char* kExportFailedKey = "ZP_ShortVideoExportFailed";
+    static constexpr const char* kMusicFailedKey = "ZP_ShortVideoMusicFailed";
+    static constexpr double kMixDelay = 0.2;
 
     // Builds the hidden export overlay (called by the set-up).
     void buildExportOverlay();
@@ -135,4 +149,11 @@ public:
     void showPreview(const std::string& path);
     void didSendBtn(QV_ZPVideoPlayer& player);
     void didExitBtn(QV_ZPVideoPlayer& player);
+    // The merge's end: the mix, the preview, or the failure.
+    void exportDidEnd(const platform::MovieMergeResult& result);
+    // The track laid under the merged movie, from a local file.
+    void mixTrack(const std::string& videoPath, const std::string& trackPath);
+    // Tells the person (the key's text), hides the overlay and puts the
+    // clip's segments back when the recorder holds no new ones.
+    void exportFailed(const char* key);
 };

@@ -235,6 +235,24 @@ void QV_ZPVideoPlayer::switchAfterStartDelay() {
     });
 }
 
+std::shared_ptr<QV_ZPVideoPlayer> QV_ZPVideoPlayer::capturePreview(const std::shared_ptr<platform::View>& view,
+                                                                   const std::string& file,
+                                                                   std::weak_ptr<void> delegate, Callback send,
+                                                                   Callback exit) {
+    auto player = std::make_shared<QV_ZPVideoPlayer>();
+    player->type = 2;
+    player->isShowHide = true;
+    player->didSendBtn = std::move(send);
+    player->didExitBtn = std::move(exit);
+    player->isStartFullScreenPlay = true;
+    player->isPreview = true;
+    player->delegate = std::move(delegate);
+    player->initWithParent(view);
+    player->setVideoFile(file);
+    player->switchAfterStartDelay();
+    return player;
+}
+
 void QV_ZPVideoPlayer::qv_switch() {
     if (pauseBtn) pauseBtn->setHidden(false);
     if (!player || !player->isOpened()) {

@@ -93,6 +93,13 @@ public:
     static constexpr double kStartDelay = 0.2;
     // qv_switch() kStartDelay from now, if the player is still alive then.
     void switchAfterStartDelay();
+    // The capture preview of the camera and the recorder, over `view` (a
+    // full-screen view of the caller's): type 2 with the close and send
+    // buttons, on `file`, its callbacks told while `delegate` lives,
+    // started kStartDelay later.
+    static std::shared_ptr<QV_ZPVideoPlayer> capturePreview(const std::shared_ptr<platform::View>& view,
+                                                            const std::string& file, std::weak_ptr<void> delegate,
+                                                            Callback send, Callback exit);
     void play();
     void pause();
     void stop();

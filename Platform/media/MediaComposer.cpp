@@ -1,6 +1,6 @@
 #include "MediaComposer.h"
 
-#include "FileSystem.h"
+#include "MediaComposerFiles.h"
 #include "MediaEncoders.h"
 
 extern "C" {
@@ -14,8 +14,6 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -27,118 +25,9 @@ namespace {
 
 constexpr int kMediaComposerRate = 44100;
 
-struct MediaComposerInputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-using MediaComposerInput = std::unique_ptr<AVFormatContext, MediaComposerInputCloser>;
-
 struct MediaComposerGraphFreer {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
-
-// Opens a local regular file (a pipe or a device is refused before anything
-// reads it; ffmpeg reads through the descriptor and the file protocol only).
-MediaComposerInput mediaComposerOpen(const std::string& path, std::string& error) {
-    const int fd = FileSystem::openRegularFile(path);
-    if (fd < 0) {
-        error = "cannot open " + path + ": not a regular file";
-        return nullptr;
-    }
-    const std::string source = "file:/proc/self/fd/" + std::to_string(fd);
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, source.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    ::close(fd);
-    if (rc < 0) {
-        error = "cannot open " + path + ": " + mediaencoders::averror(rc);
-        return nullptr;
-    }
-    MediaComposerInput input(raw);
-    if ((rc = avformat_find_stream_info(input.get(), nullptr)) < 0) {
-        error = "cannot read " + path + ": " + mediaencoders::averror(rc);
-        return nullptr;
-    }
-    return input;
-}
-
-// The output file being written; removed unless finished.
-class MediaComposerOutput {
-public:
-    ~MediaComposerOutput() {
-        if (!context_) return;
-        if (!(context_->oformat->flags & AVFMT_NOFILE)) avio_closep(&context_->pb);
-        avformat_free_context(context_);
-        if (!finished_) std::remove(path_.c_str());
-    }
-    bool create(const char* format, const std::string& path, std::string& error) {
-        path_ = path;
-        int rc = avformat_alloc_output_context2(&context_, nullptr, format, nullptr);
-        if (rc < 0 || !context_) {
-            error = "no " + std::string(format) + " writer";
-            return false;
-        }
-        return true;
-    }
-    bool open(std::string& error) {
-        int rc = avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE);
-        if (rc < 0) {
-            error = "cannot write " + path_ + ": " + mediaencoders::averror(rc);
-            return false;
-        }
-        if ((rc = avformat_write_header(context_, nullptr)) < 0) {
-            error = "cannot start " + path_ + ": " + mediaencoders::averror(rc);
-            return false;
-        }
-        return true;
-    }
-    bool finish(std::string& error) {
-        const int rc = av_write_trailer(context_);
-        if (rc < 0) {
-            error = "cannot finish " + path_ + ": " + mediaencoders::averror(rc);
-            return false;
-        }
-        finished_ = true;
-        return true;
-    }
-    AVFormatContext* get() const { return context_; }
-
-private:
-    AVFormatContext* context_ = nullptr;
-    std::string path_;
-    bool finished_ = false;
-};
-
-// Copies a stream's parameters (and its display rotation) into a new stream.
-AVStream* mediaComposerCopyStream(AVFormatContext* output, const AVStream* in, std::string& error) {
-    AVStream* out = avformat_new_stream(output, nullptr);
-    if (!out || avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
-        error = "cannot add a stream";
-        return nullptr;
-    }
-    out->codecpar->codec_tag = 0;
-    out->time_base = in->time_base;
-    size_t size = 0;
-    if (const uint8_t* matrix = av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, &size)) {
-        if (uint8_t* copy = av_stream_new_side_data(out, AV_PKT_DATA_DISPLAYMATRIX, size))
-            std::copy(matrix, matrix + size, copy);
-    }
-    return out;
-}
-
-bool mediaComposerWritePacket(AVFormatContext* output, AVPacket* packet, AVRational from, int streamIndex,
-                              std::string& error) {
-    av_packet_rescale_ts(packet, from, output->streams[streamIndex]->time_base);
-    packet->stream_index = streamIndex;
-    packet->pos = -1;
-    const int rc = av_interleaved_write_frame(output, packet);
-    if (rc < 0) {
-        error = "cannot write a packet: " + mediaencoders::averror(rc);
-        return false;
-    }
-    return true;
-}
 
 // One decoded sound stream feeding a filter graph's source, its samples
 // stamped from 0.
@@ -293,7 +182,7 @@ private:
         mediaencoders::PacketPtr packet(av_packet_alloc());
         int rc;
         while ((rc = avcodec_receive_packet(encoder_.get(), packet.get())) >= 0) {
-            if (!mediaComposerWritePacket(output_, packet.get(), encoder_->time_base, stream_->index, error))
+            if (!composerfiles::writePacket(output_, packet.get(), encoder_->time_base, stream_->index, error))
                 return false;
             av_packet_unref(packet.get());
         }
@@ -338,29 +227,24 @@ std::string mediaComposerNumber(double value) {
     return text;
 }
 
-bool mediaComposerSilence() {
-    // The libraries' own messages would only repeat what the errors say.
-    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
-    return quiet;
-}
 
 } // namespace
 
 bool composeBackgroundUnderVideo(const BackgroundMix& mix, const std::string& outputPath, std::string* error) {
-    mediaComposerSilence();
+    composerfiles::silenceLibraries();
     std::string reason;
     auto fail = [&]() {
         if (error) *error = reason;
         return false;
     };
-    MediaComposerInput video = mediaComposerOpen(mix.videoPath, reason);
+    composerfiles::Input video = composerfiles::openInput(mix.videoPath, reason);
     if (!video) return fail();
     const int videoIndex = av_find_best_stream(video.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0) {
         reason = "no picture stream in " + mix.videoPath;
         return fail();
     }
-    MediaComposerInput background = mediaComposerOpen(mix.backgroundPath, reason);
+    composerfiles::Input background = composerfiles::openInput(mix.backgroundPath, reason);
     if (!background) return fail();
     MediaComposerSound backgroundSound;
     if (!backgroundSound.open(background.get(), reason)) {
@@ -374,9 +258,9 @@ bool composeBackgroundUnderVideo(const BackgroundMix& mix, const std::string& ou
     double length = video->duration > 0 ? static_cast<double>(video->duration) / AV_TIME_BASE : 0;
     if (pictures->duration > 0) length = static_cast<double>(pictures->duration) * av_q2d(pictures->time_base);
 
-    MediaComposerOutput output;
+    composerfiles::Output output;
     if (!output.create("mov", outputPath, reason)) return fail();
-    AVStream* picturesOut = mediaComposerCopyStream(output.get(), pictures, reason);
+    AVStream* picturesOut = composerfiles::copyStream(output.get(), pictures, reason);
     if (!picturesOut) return fail();
 
     const std::string trim = length > 0 ? "atrim=end=" + mediaComposerNumber(length) + "," : std::string();
@@ -401,7 +285,7 @@ bool composeBackgroundUnderVideo(const BackgroundMix& mix, const std::string& ou
     while ((rc = av_read_frame(video.get(), packet.get())) >= 0) {
         bool ok = true;
         if (packet->stream_index == videoIndex)
-            ok = mediaComposerWritePacket(output.get(), packet.get(), pictures->time_base, picturesOut->index, reason);
+            ok = composerfiles::writePacket(output.get(), packet.get(), pictures->time_base, picturesOut->index, reason);
         else if (withOwn && packet->stream_index == ownSound.streamIndex)
             ok = ownSound.push(packet.get(), frame.get(), reason) && mixer.drain(false, reason);
         av_packet_unref(packet.get());
@@ -420,7 +304,7 @@ bool composeBackgroundUnderVideo(const BackgroundMix& mix, const std::string& ou
 
 bool cutAudioSpan(const std::string& sourcePath, double start, double end, const std::string& outputPath,
                   std::string* error) {
-    mediaComposerSilence();
+    composerfiles::silenceLibraries();
     std::string reason;
     auto fail = [&]() {
         if (error) *error = reason;
@@ -430,11 +314,11 @@ bool cutAudioSpan(const std::string& sourcePath, double start, double end, const
         reason = "an empty span";
         return fail();
     }
-    MediaComposerInput input = mediaComposerOpen(sourcePath, reason);
+    composerfiles::Input input = composerfiles::openInput(sourcePath, reason);
     if (!input) return fail();
     MediaComposerSound sound;
     if (!sound.open(input.get(), reason)) return fail();
-    MediaComposerOutput output;
+    composerfiles::Output output;
     if (!output.create("ipod", outputPath, reason)) return fail();
     MediaComposerSoundMixer mixer;
     const std::string description = "[in0]" + sound.upmix() + "atrim=start=" + mediaComposerNumber(start) +
@@ -450,15 +334,15 @@ bool cutAudioSpan(const std::string& sourcePath, double start, double end, const
 }
 
 bool remuxToMpeg4(const std::string& sourcePath, const std::string& outputPath, std::string* error) {
-    mediaComposerSilence();
+    composerfiles::silenceLibraries();
     std::string reason;
     auto fail = [&]() {
         if (error) *error = reason;
         return false;
     };
-    MediaComposerInput input = mediaComposerOpen(sourcePath, reason);
+    composerfiles::Input input = composerfiles::openInput(sourcePath, reason);
     if (!input) return fail();
-    MediaComposerOutput output;
+    composerfiles::Output output;
     if (!output.create("mp4", outputPath, reason)) return fail();
     std::vector<int> mapping(input->nb_streams, -1);
     for (unsigned i = 0; i < input->nb_streams; ++i) {
@@ -470,7 +354,7 @@ bool remuxToMpeg4(const std::string& sourcePath, const std::string& outputPath, 
             reason = std::string("MPEG-4 cannot carry ") + avcodec_get_name(in->codecpar->codec_id);
             return fail();
         }
-        AVStream* out = mediaComposerCopyStream(output.get(), in, reason);
+        AVStream* out = composerfiles::copyStream(output.get(), in, reason);
         if (!out) return fail();
         mapping[i] = out->index;
     }
@@ -483,7 +367,7 @@ bool remuxToMpeg4(const std::string& sourcePath, const std::string& outputPath, 
     int rc;
     while ((rc = av_read_frame(input.get(), packet.get())) >= 0) {
         const int target = mapping[static_cast<size_t>(packet->stream_index)];
-        const bool ok = target < 0 || mediaComposerWritePacket(output.get(), packet.get(),
+        const bool ok = target < 0 || composerfiles::writePacket(output.get(), packet.get(),
                                                                input->streams[packet->stream_index]->time_base,
                                                                target, reason);
         av_packet_unref(packet.get());

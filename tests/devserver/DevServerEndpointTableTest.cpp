@@ -18,14 +18,13 @@ namespace {
 // single paths.
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
-    "b/circle/msg/pureVideo", "org/",
+    "org/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "extend/getUserSignDateByWeek",
     "extend/signIn",
     "logReport",
     "messages/sync",
-    "music/list",
     "nearby/newUser",
     // The older send; the send screen uses "redPacket/sendRedPacket/v1".
     "redPacket/sendRedPacket",

@@ -250,11 +250,14 @@ TEST_F(DiscoverTabTest, eachBuiltInEntryOpensItsScreen) {
 }
 
 TEST_F(DiscoverTabTest, postingAVideoIsHeardByTheShortVideoHome) {
+    constexpr const char* kVideos = "/b/circle/msg/pureVideo";
     auto home = std::make_shared<QV_GKDYHome_QVViewController>();
     home->qv_titleStr = "推荐";
     home->init();
+    ASSERT_TRUE(waitForRequests(kVideos, 1));
+    // Each video post reloads the home's first page.
     platform::post(zpmedia::kPostVideoSuccess);
-    EXPECT_EQ(home->postedVideos, 1);
+    EXPECT_TRUE(waitForRequests(kVideos, 2));
 }
 
 TEST_F(DiscoverTabTest, theUnreadCountShowsOnTheEntryAndTheTabBadge) {
