@@ -68,7 +68,9 @@ double GKDYVideoView::pageHeight() const { return platform::Screen::height(); }
 void GKDYVideoView::layoutSubviews() {
     platform::View::layoutSubviews();
     if (!scrollView) return;
-    const auto size = scrollView->bounds().size;
+    // The scroll view fills the pager (its edges pinned), and its own frame
+    // may not be resolved yet on this pass.
+    const auto size = bounds().size;
     topView->setFrame({0, 0, size.width, size.height});
     ctrView->setFrame({0, size.height, size.width, size.height});
     btmView->setFrame({0, 2 * size.height, size.width, size.height});

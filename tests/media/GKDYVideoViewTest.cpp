@@ -14,6 +14,7 @@
 #include "LivePlayer.h"
 #include "LivePlayerView.h"
 #include "NotificationCenter.h"
+#include "PixelProbe.h"
 #include "UiTestDriver.h"
 
 #include <algorithm>
@@ -323,9 +324,23 @@ TEST_F(GKDYVideoViewTest, RealVideosLoadPauseAndFailAsTheServerDoes) {
         return done();
     };
 
-    // A tap pauses a playing video and shows its play symbol; another resumes.
+    // The resting page's video shows in its cover: the clip fitted to the
+    // page's width, its upper left quarter the first picture's colour, its
+    // lower right quarter grey.
     advance(GKDYVideoView::kPlayDelay + 0.01);
     ASSERT_TRUE(waitFor([&] { return player->status == Status::Playing; }));
+    UiTestDriver driver(*window);
+    EXPECT_FALSE(driver.writeSnapshot("playing").empty());
+    {
+        const double w = platform::Screen::width(), pictureHeight = w * 48 / 64;
+        const PixelProbe probe(window->snapshot());
+        const auto grey = probe.at({w * 0.7, pageHeight() / 2 + pictureHeight / 4});
+        EXPECT_TRUE(PixelProbe::near(grey, platform::Color::grayColor(), 0.08)) << PixelProbe::describe(grey);
+        const auto first = probe.at({w * 0.25, pageHeight() / 2 - pictureHeight / 4});
+        EXPECT_TRUE(PixelProbe::near(first, platform::Color{0, 0.5, 0, 1}, 0.08)) << PixelProbe::describe(first);
+    }
+
+    // A tap pauses a playing video and shows its play symbol; another resumes.
     pager->controlViewDidClickSelf(*pager->qv_currentPlayView);
     EXPECT_EQ(player->status, Status::Paused);
     EXPECT_FALSE(player->isPlaying());
