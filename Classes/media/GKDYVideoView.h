@@ -57,6 +57,14 @@ public:
     // Created on first use; nothing in the pager calls it.
     const std::shared_ptr<QV_GKDYVideoViewModel_QV>& qv_viewModel();
 
+    // A chosen page starts playing this much later.
+    static constexpr double kPlayDelay = 0.2;
+
+    void layoutSubviews() override;
+    // The index in `videos` of the video `postId` names: the last one of
+    // that id; 0 when none has it.
+    static int64_t indexOfVideo(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& videos,
+                                const std::string& postId);
     void setModels(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& models, int64_t index);
     void pause();
     void resume();
@@ -71,5 +79,16 @@ public:
                                      const nlohmann::json& array) override;
 
 private:
+    void makeScrollView();
+    std::shared_ptr<GKDYVideoControlView> makePage();
+    void showVideo(GKDYVideoControlView& page, int64_t index);
+    // The pages' height: the screen's.
+    double pageHeight() const;
+    void playPage(const std::shared_ptr<GKDYVideoControlView>& page);
+    void loadMoreIfNeeded();
+    // The pager as its pages', player's and scroll view's delegate.
+    std::shared_ptr<GKDYVideoView> self();
+
     std::shared_ptr<QV_GKDYVideoViewModel_QV> viewModel_;
+    platform::TimerToken playTimer_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NotificationCenter.h"
 #include "RunLoop.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 namespace platform {
 class ImageView;
 class LivePlayer;
+class LivePlayerView;
 class View;
 } // namespace platform
 class VB_GKDYVideoPlayer;
@@ -60,7 +62,21 @@ public:
     void didEnterBackground();
     void willEnterForeground();
 
+    // Progress reports from this fraction on show a full bar.
+    static constexpr float kFullFrom = 0.95f;
+    // Back from the background, a video the background paused goes on
+    // this much later.
+    static constexpr double kResumeDelay = 0.5;
+
+    // The player component, made on first use: quiet, looping, this wrapper
+    // hearing its events.
+    const std::shared_ptr<platform::LivePlayer>& component();
+
 private:
     void setStatus(GKDYVideoPlayerStatus newStatus);
     std::shared_ptr<platform::LivePlayer> player_;
+    std::shared_ptr<platform::LivePlayerView> renderView_;
+    platform::ObserverToken backgroundObserver_;
+    platform::ObserverToken foregroundObserver_;
+    platform::TimerToken resumeTimer_;
 };

@@ -2,7 +2,9 @@
 // HTTP (a plain clip and an HLS playlist) plays and says so once, stops
 // without a word more, an address that cannot be reached breaks off, and
 // addresses naming files or other protocols open nothing; the sound plays
-// through the output.
+// through the output. A video on demand reports its progress on the clock,
+// pauses, loops, says when a stalled server starves it and breaks off when
+// the server drops the connection.
 
 #include "FileSystem.h"
 #include "HttpTestServer.h"
@@ -10,9 +12,12 @@
 #include "LivePlayerView.h"
 #include "MediaAudioTestSupport.h"
 #include "MediaVideoTestSupport.h"
+#include "StallingReply.h"
 #include "UiTestDriver.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 
 using mediatest::looksLike;
@@ -40,13 +45,20 @@ protected:
         player = LivePlayer::create();
         LivePlayer::Delegate delegate;
         delegate.onPlayEvent = [this](int event, const std::map<std::string, std::string>& params) {
-            events.push_back(event);
             EXPECT_TRUE(params.contains(LivePlayer::kEventMessage));
+            if (event != LivePlayer::kPlayProgress) {
+                events.push_back(event);
+                if (event == LivePlayer::kPlayEnd && !progress.empty()) progressAtEnds.push_back(progress.back());
+                return;
+            }
+            progress.push_back(std::stod(params.at(LivePlayer::kEventProgress)));
+            duration = std::stod(params.at(LivePlayer::kEventDuration));
         };
         player->setDelegate(std::move(delegate));
     }
 
     void TearDown() override {
+        released = true;
         player.reset();
         platform::AudioOutput::shared().resetForTesting();
         VideoTest::TearDown();
@@ -85,9 +97,35 @@ protected:
         });
     }
 
+    // The clip's bytes in two parts, the second sent only once `released`
+    // turns true (a stall) or never (`drop`: the connection closes instead).
+    void serveInTwo(const std::string& path, const std::string& file, double firstPart, bool drop) {
+        server.reply("GET", path,
+                     mediatest::stallingReply(*platform::FileSystem::readFile(file), "video/x-matroska", firstPart,
+                                              drop ? nullptr : &released));
+    }
+
+    size_t count(int event) const { return size_t(std::count(events.begin(), events.end(), event)); }
+
+    // Moves the clock on a tenth at a time, letting the decoder keep up (a
+    // moment for a picture each step), until `condition` holds; false after
+    // `steps` steps.
+    bool stepUntil(const std::function<bool()>& condition, int steps) {
+        for (int step = 0; step < steps && !condition(); ++step) {
+            const size_t reports = progress.size();
+            advance(0.1);
+            loop().runUntil([&] { return condition() || progress.size() > reports; }, 0.05);
+        }
+        return condition();
+    }
+
+    std::atomic<bool> released{false};
     HttpTestServer server;
     std::shared_ptr<LivePlayer> player;
     std::vector<int> events;
+    std::vector<double> progress;
+    std::vector<double> progressAtEnds; // the last progress reported before each end
+    double duration = -1;
 };
 
 TEST_F(LivePlayerTest, AStreamOverLoopbackShowsItsPicturesOnTheClockAndBeginsOnce) {
@@ -205,6 +243,92 @@ TEST_F(LivePlayerTest, FilesAndOtherProtocolsOpenNothing) {
     // The clip itself plays through the way in for tests.
     ASSERT_EQ(player->startPlayFileForTesting(clip), 0);
     EXPECT_TRUE(heard(LivePlayer::kPlayBegin));
+}
+
+TEST_F(LivePlayerTest, AVideoOnDemandReportsItsProgressOnTheClockPausesAndLoops) {
+    serve("/vod/clip.mp4", quarterClip("clip.mp4", 5), "video/mp4");
+    player->setLoop(true);
+    ASSERT_EQ(player->startPlay(server.url("/vod/clip.mp4"), LivePlayer::PlayType::Vod), 0);
+    ASSERT_TRUE(heard(LivePlayer::kPlayBegin));
+    ASSERT_TRUE(shows(0));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_NEAR(progress.back(), 0, 0.01);
+    EXPECT_NEAR(duration, 0.5, 0.05);
+
+    // Each picture on the clock reports its time.
+    for (int frame = 1; frame <= 2; ++frame) {
+        advance(0.1);
+        ASSERT_TRUE(shows(frame)) << frame;
+        ASSERT_TRUE(waitFor([&] { return std::abs(progress.back() - 0.1 * frame) < 0.01; })) << frame;
+    }
+
+    // Paused, it stands still whatever the clock does, then goes on.
+    ASSERT_TRUE(player->pause());
+    EXPECT_FALSE(player->isPlaying());
+    const size_t reports = progress.size();
+    advance(1);
+    loop().runUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(shows(2));
+    EXPECT_EQ(progress.size(), reports);
+    ASSERT_TRUE(player->resume());
+    EXPECT_TRUE(player->isPlaying());
+    advance(0.1);
+    EXPECT_TRUE(shows(3));
+
+    // The end reports the whole length and one end, then it starts again;
+    // every end is reported once.
+    ASSERT_TRUE(stepUntil([&] { return count(LivePlayer::kPlayEnd) == 1; }, 10));
+    ASSERT_EQ(progressAtEnds.size(), 1u);
+    EXPECT_NEAR(progressAtEnds[0], 0.5, 0.05);
+    ASSERT_TRUE(waitFor([&] { return count(LivePlayer::kPlayBegin) == 2; }));
+    EXPECT_TRUE(shows(0));
+    ASSERT_TRUE(stepUntil([&] { return count(LivePlayer::kPlayEnd) == 2; }, 10));
+    ASSERT_TRUE(waitFor([&] { return count(LivePlayer::kPlayBegin) == 3; }));
+    EXPECT_EQ(count(LivePlayer::kPlayLoading), 0u);
+    EXPECT_EQ(count(LivePlayer::kNetworkDisconnect), 0u);
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(LivePlayerTest, AVideoOnDemandIsAnHttpAddressOrAPath) {
+    const std::string clip = quarterClip("clip.mp4", 2);
+    for (const std::string& address : {std::string("rtmp://127.0.0.1:1/vod/clip"), "concat:" + clip,
+                                       std::string("clip.mp4"), std::string()}) {
+        EXPECT_EQ(player->startPlay(address, LivePlayer::PlayType::Vod), -1) << address;
+    }
+    for (const std::string& address : {clip, "file://" + clip}) {
+        events.clear();
+        ASSERT_EQ(player->startPlay(address, LivePlayer::PlayType::Vod), 0) << address;
+        ASSERT_TRUE(heard(LivePlayer::kPlayBegin)) << address;
+        ASSERT_TRUE(stepUntil([&] { return count(LivePlayer::kPlayEnd) == 1; }, 10)) << address;
+        EXPECT_FALSE(player->isPlaying()) << address; // no loop asked
+    }
+}
+
+TEST_F(LivePlayerTest, AStalledServerStarvesTheVideoAndADroppedOneBreaksItOff) {
+    const std::string clip = quarterClip("long.mkv", 40);
+    serveInTwo("/vod/stalls.mkv", clip, 0.5, false);
+    serveInTwo("/vod/drops.mkv", clip, 0.5, true);
+
+    ASSERT_EQ(player->startPlay(server.url("/vod/stalls.mkv"), LivePlayer::PlayType::Vod), 0);
+    ASSERT_TRUE(heard(LivePlayer::kPlayBegin));
+    ASSERT_TRUE(stepUntil([&] { return count(LivePlayer::kPlayLoading) == 1; }, 40));
+    const double stoodAt = progress.back();
+    EXPECT_GT(stoodAt, 0.5);
+    EXPECT_LT(stoodAt, 3.9);
+    // The pictures come: playback begins again where it stood.
+    released = true;
+    ASSERT_TRUE(stepUntil([&] { return count(LivePlayer::kPlayBegin) == 2; }, 10));
+    EXPECT_LT(progress.back(), stoodAt + 0.25);
+    ASSERT_TRUE(stepUntil([&] { return count(LivePlayer::kPlayEnd) == 1; }, 60));
+    EXPECT_EQ(count(LivePlayer::kPlayLoading), 1u);
+    EXPECT_EQ(count(LivePlayer::kNetworkDisconnect), 0u);
+
+    events.clear();
+    ASSERT_EQ(player->startPlay(server.url("/vod/drops.mkv"), LivePlayer::PlayType::Vod), 0);
+    ASSERT_TRUE(heard(LivePlayer::kPlayBegin));
+    ASSERT_TRUE(stepUntil([&] { return count(LivePlayer::kNetworkDisconnect) == 1; }, 40));
+    EXPECT_EQ(count(LivePlayer::kPlayEnd), 0u);
+    EXPECT_FALSE(player->isPlaying());
 }
 
 } // namespace

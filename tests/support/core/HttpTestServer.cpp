@@ -300,14 +300,16 @@ struct HttpTestServer::Impl {
             double interval = reply.chunkInterval;
             bool holdOpen = reply.holdOpen;
             auto beforeChunk = reply.beforeChunk;
+            const size_t dropAt = reply.dropAtChunk;
             if (reply.chunksWithLength) {
                 size_t length = 0;
                 for (const auto& chunk : *chunks) length += chunk.size();
                 res.set_content_provider(
                     length, reply.contentType,
-                    [this, chunks, next, interval, beforeChunk](size_t, size_t, httplib::DataSink& sink) {
+                    [this, chunks, next, interval, beforeChunk, dropAt](size_t, size_t, httplib::DataSink& sink) {
                         if (*next >= chunks->size()) return false;
                         if (*next > 0 && beforeChunk) beforeChunk(*next);
+                        if (*next > 0 && *next == dropAt) return false;
                         if (*next > 0 && interval > 0 && !wait(interval)) return false;
                         const std::string& chunk = (*chunks)[(*next)++];
                         return sink.write(chunk.data(), chunk.size());

@@ -58,6 +58,9 @@ struct TestReply {
     // With `chunks`: called on the server's thread before each chunk but
     // the first (with its index); a test may hold the reply there.
     std::function<void(size_t index)> beforeChunk;
+    // With `chunksWithLength`: the connection closes instead of sending
+    // chunk `dropAtChunk` (0: never), the body cut short.
+    size_t dropAtChunk = 0;
 
     // Close the connection without sending anything.
     bool closeWithoutReply = false;
