@@ -77,6 +77,11 @@ void QV_ZPRecordVideo_QVVC::buildExportOverlay() {
     caption->setFont(platform::Font::systemFont(15));
     caption->setTextAlignment(platform::TextAlignment::Center);
     caption->setText(localized("ZP_InTheCompression..."));
+    // A caption longer than the overlay (English, Malay) reaches out on
+    // both sides, still centred under the percent.
+    const double captionWidth = std::max(kRecordMergeOverlaySide, caption->intrinsicContentSize().width + 4);
+    caption->setFrame(platform::Rect((kRecordMergeOverlaySide - captionWidth) / 2, caption->frame().y(), captionWidth,
+                                     kRecordMergeCaptionHeight));
     exportContent->addSubview(caption);
 }
 

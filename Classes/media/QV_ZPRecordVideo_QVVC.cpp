@@ -165,6 +165,13 @@ void QV_ZPRecordVideo_QVVC::buildControls() {
         b->titleLabel()->setFont(platform::Font::named("PingFangSC-Medium", 13));
         b->titleLabel()->setShadow(platform::Color::blackColor(), platform::Point{0.5, 1}, 0, 1);
         b->layoutIfNeeded();
+        // A title wider than the column (English, Malay) widens the button
+        // leftwards: the column keeps its right edge.
+        const double fit = UIButton_QV_Button::fittingWidth(*b, UIButton_QV_Button::kImageAboveTitle, 2);
+        if (fit > frame.width()) {
+            b->setFrame(platform::Rect(frame.maxX() - fit, frame.y(), fit, frame.height()));
+            b->layoutIfNeeded();
+        }
         UIButton_QV_Button::layoutButtonWithEdgeInsetsStyle(*b, UIButton_QV_Button::kImageAboveTitle, 2);
         return b;
     };
@@ -201,8 +208,7 @@ void QV_ZPRecordVideo_QVVC::buildRecordingOverlay() {
     musicBtn->setTitle(localized("ZP_ChooseMusic"));
     musicBtn->setTitleColor(platform::Color::whiteColor());
     musicBtn->titleLabel()->setFont(platform::Font::systemFont(13));
-    musicBtn->layoutIfNeeded();
-    UIButton_QV_Button::layoutButtonWithEdgeInsetsStyle(*musicBtn, UIButton_QV_Button::kImageLeftTitleRight, 2);
+    fitMusicButton();
     musicBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = weak.lock()) self->selectMusicBtnAction();
     });
@@ -432,7 +438,10 @@ void QV_ZPRecordVideo_QVVC::selectMusicVC(QV_ZPSelectMusic_QVVC&, const std::sha
     handOverClip_.clear();
     timerNum = 0;
     if (completeBtn) completeBtn->setHidden(true);
-    if (musicBtn) musicBtn->setTitle(music->name);
+    if (musicBtn) {
+        musicBtn->setTitle(music->name);
+        fitMusicButton();
+    }
     selectMusicModel = music;
     recordingId_ = recorderFreshId();
     if (audioPlayer) audioPlayer->qv_stop();
@@ -464,4 +473,17 @@ void QV_ZPRecordVideo_QVVC::actionQuit() {
     abandonSegment();
     stopCamera();
     TGBaseViewController::actionQuit();
+}
+
+void QV_ZPRecordVideo_QVVC::fitMusicButton() {
+    // At least 100 points, centred; as wide as its title needs (at most the
+    // screen less the close and column buttons).
+    const double w = platform::Screen::width();
+    musicBtn->layoutIfNeeded();
+    const double fit = UIButton_QV_Button::fittingWidth(*musicBtn, UIButton_QV_Button::kImageLeftTitleRight, 2) + 8;
+    const double width = std::clamp(fit, 100.0, std::max(100.0, w - 2 * 60));
+    const platform::Rect old = musicBtn->frame();
+    musicBtn->setFrame(platform::Rect((w - width) / 2, old.y(), width, old.height()));
+    musicBtn->layoutIfNeeded();
+    UIButton_QV_Button::layoutButtonWithEdgeInsetsStyle(*musicBtn, UIButton_QV_Button::kImageLeftTitleRight, 2);
 }

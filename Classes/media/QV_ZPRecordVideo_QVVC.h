@@ -174,6 +174,8 @@ public:
 
     // Builds the hidden export overlay (called by the set-up).
     void buildExportOverlay();
+    // The music button as wide as its title, centred.
+    void fitMusicButton();
     void mergeAndExportVideos(const std::vector<std::string>& videos, const std::string& outPath);
     void exportTimerAction();
     void synthesizeClick(const std::string& videoPath, const std::string& audioPath);

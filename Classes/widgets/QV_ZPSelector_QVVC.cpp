@@ -40,6 +40,12 @@ void QV_ZPSelector_QVVC::viewDidLoad() {
     confirmButton->setTitleColor(platform::Color::whiteColor());
     confirmButton->titleLabel()->setFont(platform::Font::named(kFontName, 14));
     confirmButton->titleLabel()->setTextAlignment(platform::TextAlignment::Right);
+    // A longer word than the pill holds (English, Malay) widens it leftwards.
+    const double titleWidth = confirmButton->titleLabel()->intrinsicContentSize().width + 16;
+    if (titleWidth > 45) {
+        const platform::Rect pill = confirmButton->frame();
+        confirmButton->setFrame(platform::Rect(pill.maxX() - titleWidth, pill.y(), titleWidth, pill.height()));
+    }
     confirmButton->setCornerRadius(14);
     confirmButton->setClipsToBounds(true);
     UIControl_QV_Custom::setCustom_acceptEventInterval(*confirmButton, kConfirmTapInterval);

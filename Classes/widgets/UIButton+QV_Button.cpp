@@ -1,5 +1,7 @@
 #include "UIButton+QV_Button.h"
 
+#include <algorithm>
+
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -36,4 +38,11 @@ void UIButton_QV_Button::layoutButtonWithEdgeInsetsStyle(platform::Button& butto
     }
     button.setTitleEdgeInsets(titleInsets);
     button.setImageEdgeInsets(imageInsets);
+}
+
+double UIButton_QV_Button::fittingWidth(platform::Button& button, int64_t style, double space) {
+    const double iw = button.imageView()->frame().size.width;
+    const double lw = button.titleLabel()->intrinsicContentSize().width;
+    if (style == kTitleAboveImage || style == kImageAboveTitle) return std::max(iw, lw);
+    return iw + space + lw;
 }

@@ -25,4 +25,7 @@ public:
     // natural size. Set the image and the title first; the image view's
     // frame is the one of the last layout pass.
     static void layoutButtonWithEdgeInsetsStyle(platform::Button& button, int64_t style, double space);
+    // The width the style needs for the button's image and title `space`
+    // points apart (side by side: both and the gap; stacked: the wider).
+    static double fittingWidth(platform::Button& button, int64_t style, double space);
 };

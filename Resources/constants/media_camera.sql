@@ -7,7 +7,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_NoCenmar', '没
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraFilter', '滤镜', '濾鏡', 'Penapis', 'ฟิลเตอร์', 'Filters');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraSkinCare', '美颜', '美顏', 'Cantik', 'บิวตี้', 'Beauty');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraDefault', '原图', '原圖', 'Asal', 'ต้นฉบับ', 'Original');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraDistortingMirror', '哈哈镜', '哈哈鏡', 'Cermin lucu', 'กระจกตลก', 'Funhouse');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraDistortingMirror', '哈哈镜', '哈哈鏡', 'Cermin lucu', 'กระจกตลก', 'Warp');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraBlackAndWhite', '黑白', '黑白', 'Hitam putih', 'ขาวดำ', 'Mono');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraGaussianBlur', '模糊', '模糊', 'Kabur', 'เบลอ', 'Blur');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraEdgeDetection', '素描', '素描', 'Lakaran', 'ภาพร่าง', 'Sketch');

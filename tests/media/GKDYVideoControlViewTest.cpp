@@ -23,6 +23,14 @@
 
 namespace {
 
+// The sheet's header for `count` comments, in the language in use.
+std::string overlayCommentCount(int count) {
+    std::string text = localized("ZP_%ldComments");
+    text.replace(text.find("%ld"), 3, std::to_string(count));
+    return text;
+}
+
+
 struct OverlayTapRecorder : GKDYVideoControlViewDelegate {
     void controlViewDidClickSelf(GKDYVideoControlView&) override { ++taps; }
     int taps = 0;
@@ -199,7 +207,7 @@ TEST_F(GKDYVideoControlViewTest, theSheetSlidesInTheKeyWindowLocksThePagerAndClo
     settle(0.35);
     EXPECT_NEAR(page->commentView->presentationFrame().minY(), GKDYVideoControlView::kSheetTop, 0.01);
     EXPECT_NEAR(page->commentView->frame().height(), platform::Screen::height() - 190, 0.01);
-    EXPECT_EQ(text(page->commentNum), "1" + localized("ZP_%ldComments").substr(3));
+    EXPECT_EQ(text(page->commentNum), overlayCommentCount(1));
     ASSERT_TRUE(row(0));
 
     // Dragging the list ends editing.
@@ -338,7 +346,7 @@ TEST_F(GKDYVideoControlViewTest, aCommentLeavesTheBoxOnlyWhenAcceptedAndTheButto
     EXPECT_EQ(*replys[0]->textColor, platform::Color::whiteColor());
     EXPECT_EQ(page->chatTextView->text(), "");
     EXPECT_FALSE(page->placeHolder->isHidden());
-    EXPECT_EQ(text(page->commentNum), "2" + localized("ZP_%ldComments").substr(3));
+    EXPECT_EQ(text(page->commentNum), overlayCommentCount(2));
     EXPECT_EQ(title(*page->commentBtn), "8");
     EXPECT_EQ(page->qv_model()->comment_num, "7");
     EXPECT_EQ(row(0)->label()->text(), "Me:great clip");
