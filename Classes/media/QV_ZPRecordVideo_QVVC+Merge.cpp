@@ -37,7 +37,7 @@ constexpr double kRecordMergeCaptionHeight = 20;
 constexpr double kRecordMergeMusicTimeout = 60;
 
 std::string recordMergePercentText(double progress) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%d%%", static_cast<int>(std::clamp(progress, 0.0, 1.0) * 100));
     return text;
 }
@@ -155,7 +155,7 @@ void QV_ZPRecordVideo_QVVC::exportFailed(const char* key) {
     exportSegments.clear();
     timerNum = std::min<int64_t>(std::llround(exportSeconds * 100), static_cast<int64_t>(kMaxSeconds * 100));
     const long seconds = static_cast<long>(timerNum / 100);
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%.2ld:%.2ld", seconds / 60, seconds % 60);
     if (timeLabel) timeLabel->setText(text);
     if (progressView) progressView->setProgress(static_cast<double>(timerNum) / 100 / kMaxSeconds);
