@@ -1,5 +1,7 @@
 #include "MovieMerge.h"
 
+#include "FileSystem.h"
+
 #include "Log.h"
 #include "MediaComposerFiles.h"
 #include "MediaDecoder.h"
@@ -336,11 +338,17 @@ std::shared_ptr<MovieExport> MovieExport::start(MovieMerge merge, std::function<
     merge.progress = [state](double share) { state->progress.store(share); };
     auto result = std::make_shared<MovieMergeResult>();
     std::weak_ptr<MovieExport> weak = task;
+    const std::string outputPath = merge.outputPath;
     WorkerPool::shared().run([merge = std::move(merge), result] { *result = mergeMovies(merge); },
-                             [weak, state, result, done = std::move(done)] {
+                             [weak, state, result, outputPath, done = std::move(done)] {
                                  auto self = weak.lock();
                                  if (self) self->finished_ = true;
-                                 if (state->cancelled->load()) return;
+                                 if (state->cancelled->load()) {
+                                     // Cancelled after the work had already written the
+                                     // whole file: nobody will hear of it, so it goes too.
+                                     if (result->ok) FileSystem::removeItem(outputPath);
+                                     return;
+                                 }
                                  if (!result->ok) ZPLOG_WARN("movie merge failed: {}", result->error);
                                  if (done) done(*result);
                              });
