@@ -439,7 +439,8 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     // Bob's row beside it, accepted, says so in English.
     EXPECT_EQ(shownHanTexts(*driver), std::vector<std::string>{});
     snapshot("2-new-friends");
-    ASSERT_TRUE(driver->tap(carolRow->actionButton));
+    // The list's wait indicator holds taps back until its reload is in.
+    ASSERT_TRUE(runUntil([&] { return driver->tap(carolRow->actionButton); }));
     ASSERT_TRUE(runUntil([&] {
         return storedNumber("SELECT status FROM friends WHERE userId = ? AND toUserId = ?",
                             {std::stoll(me), carolId}) == 2;
