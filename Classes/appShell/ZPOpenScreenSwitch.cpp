@@ -7,6 +7,7 @@
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "ZPNavigation.h"
+#include "ZPSmallVideoViewController.h"
 
 #include <memory>
 #include <utility>
@@ -37,6 +38,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"coin-purchase", &openScreenSwitchInitialised<QV_NewRecharge_QVViewController>},
         {"coin-orders", &openScreenSwitchAsIs<QV_MyOrderList_QVViewController>},
         {"coin-withdrawal", &openScreenSwitchInitialised<NoVek_WithdrawCoin_NoVekVC>},
+        {"short-video-grid", &openScreenSwitchInitialised<ZPSmallVideoViewController>},
     };
     return entries;
 }

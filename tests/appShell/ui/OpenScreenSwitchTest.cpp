@@ -15,6 +15,7 @@
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "ZPOpenScreenSwitch.h"
+#include "ZPSmallVideoViewController.h"
 
 #include <functional>
 #include <string>
@@ -56,6 +57,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"coin-purchase", of(static_cast<QV_NewRecharge_QVViewController*>(nullptr))},
         {"coin-orders", of(static_cast<QV_MyOrderList_QVViewController*>(nullptr))},
         {"coin-withdrawal", of(static_cast<NoVek_WithdrawCoin_NoVekVC*>(nullptr))},
+        {"short-video-grid", of(static_cast<ZPSmallVideoViewController*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -68,7 +70,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         EXPECT_NE(make(), first); // a new screen each time
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
-    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal");
+    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
