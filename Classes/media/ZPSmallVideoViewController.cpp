@@ -72,7 +72,7 @@ const std::shared_ptr<platform::CollectionView>& ZPSmallVideoViewController::qv_
     const double width = platform::Screen::width();
     platform::CollectionViewFlowLayout layout;
     layout.setSectionInset({});
-    layout.setHeaderReferenceSize(platform::Size(width, kHeaderHeight));
+    layout.setHeaderReferenceSize(platform::Size(width, headerHeight()));
     layout.setMinimumLineSpacing(1);
     layout.setMinimumInteritemSpacing(1);
     collectionView_ = std::make_shared<platform::CollectionView>(platform::Screen::bounds(), layout);
@@ -91,7 +91,7 @@ const std::shared_ptr<platform::CollectionView>& ZPSmallVideoViewController::qv_
 
 const std::shared_ptr<platform::ScrollView>& ZPSmallVideoViewController::qv_headView() {
     if (headView_) return headView_;
-    headView_ = std::make_shared<platform::ScrollView>(Rect(0, 0, platform::Screen::width(), kHeaderHeight));
+    headView_ = std::make_shared<platform::ScrollView>(Rect(0, 0, platform::Screen::width(), headerHeight()));
     headView_->setShowsHorizontalScrollIndicator(false);
     std::weak_ptr<ZPSmallVideoViewController> weak =
         std::static_pointer_cast<ZPSmallVideoViewController>(shared_from_this());
@@ -100,14 +100,14 @@ const std::shared_ptr<platform::ScrollView>& ZPSmallVideoViewController::qv_head
     for (size_t k = 0; k < all.size(); ++k) {
         const auto& category = all[k];
         const std::string title = localized(category.titleKey);
-        auto button = std::make_shared<platform::Button>(Rect(20 + 60 * static_cast<double>(k), 64, 40, 60));
+        auto button = std::make_shared<platform::Button>(Rect(20 + 60 * static_cast<double>(k), stripTop(), 40, 60));
         button->setTag(static_cast<int>(category.tag));
         button->setTitle(title);
         button->setTitleColor(platform::Color::clearColor());
         auto picture = std::make_shared<platform::ImageView>(Rect(0, 0, 40, 40));
         picture->setImage(QV_SkinManage::imageNamed(category.image));
         button->addSubview(picture);
-        auto caption = std::make_shared<platform::Label>(Rect(0, 40, 40, 20));
+        auto caption = std::make_shared<platform::Label>(Rect(-8, 40, 56, 20));
         caption->setText(title);
         caption->setTextAlignment(platform::TextAlignment::Center);
         caption->setTextColor(platform::Color::whiteColor());
@@ -122,7 +122,7 @@ const std::shared_ptr<platform::ScrollView>& ZPSmallVideoViewController::qv_head
         categoryButtons.push_back(button);
         right = button->frame().maxX();
     }
-    headView_->setContentSize(platform::Size(right + 20, kHeaderHeight));
+    headView_->setContentSize(platform::Size(right + 20, headerHeight()));
     return headView_;
 }
 
@@ -281,7 +281,7 @@ std::shared_ptr<platform::CollectionViewCell> ZPSmallVideoViewController::cellFo
 std::shared_ptr<platform::View> ZPSmallVideoViewController::viewForSupplementaryElement(
     platform::CollectionView&, platform::CollectionElementKind kind, const platform::IndexPath&) {
     if (kind != platform::CollectionElementKind::SectionHeader) return nullptr;
-    if (!headerView_) headerView_ = std::make_shared<platform::View>(Rect(0, 0, platform::Screen::width(), kHeaderHeight));
+    if (!headerView_) headerView_ = std::make_shared<platform::View>(Rect(0, 0, platform::Screen::width(), headerHeight()));
     for (const auto& old : std::vector<std::shared_ptr<platform::View>>(headerView_->subviews())) old->removeFromSuperview();
     headerView_->addSubview(qv_headView());
     return headerView_;
@@ -301,7 +301,7 @@ std::optional<platform::EdgeInsets> ZPSmallVideoViewController::insetForSection(
 }
 
 std::optional<platform::Size> ZPSmallVideoViewController::referenceSizeForHeader(platform::CollectionView&, int) {
-    return platform::Size(platform::Screen::width(), kHeaderHeight);
+    return platform::Size(platform::Screen::width(), headerHeight());
 }
 
 void ZPSmallVideoViewController::scrollViewDidScroll(platform::ScrollView& scrollView) {
@@ -319,3 +319,7 @@ void ZPSmallVideoViewController::scrollViewDidScroll(platform::ScrollView& scrol
     }
     qv_lastOffsetY = y;
 }
+
+double ZPSmallVideoViewController::stripTop() { return zpSmallVideoTall() ? 88 : 64; }
+
+double ZPSmallVideoViewController::headerHeight() { return kHeaderHeight + stripTop() - 64; }

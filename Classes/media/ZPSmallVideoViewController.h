@@ -39,6 +39,10 @@ public:
     static constexpr const char* kCellIdentifier = "ZPSmallVideoCell";
     static constexpr const char* kHeaderIdentifier = "HeaderView";
     static constexpr double kHeaderHeight = 144;
+    // The category strip's buttons stand below the top bar: at 64, or at 88
+    // under a status bar taller than 20 points (the header grows as much).
+    static double stripTop();
+    static double headerHeight();
     static constexpr double kItemHeight = 360;
     static constexpr double kSlideDuration = 0.3;
     // From a pull-down to the end of the loading state.

@@ -65,15 +65,18 @@ TEST_F(SmallVideoGridTest, eachCategoryAsksForItsLableAndAllVideosForNone) {
     EXPECT_EQ(listRequests().back().formValue("pageIndex"), "0");
     EXPECT_EQ(driver->textOf(grid->qv_titleLabel), "推荐");
     ASSERT_EQ(grid->categoryButtons.size(), 8u);
-    EXPECT_EQ(grid->categoryButtons[7]->frame(), platform::Rect(440, 64, 40, 60));
+    // Under the top bar: 64, or 88 below a tall status bar.
+    const double top = Grid::stripTop();
+    EXPECT_EQ(top, platform::Screen::statusBarHeight() > 20 ? 88 : 64);
+    EXPECT_EQ(grid->categoryButtons[7]->frame(), platform::Rect(440, top, 40, 60));
     EXPECT_EQ(grid->qv_headView()->contentSize().width, 500);
     {
         const auto snapshot = driver->writeSnapshot("grid");
         const PixelProbe probe(window->snapshot());
         // The food badge's colour in the strip; the grid's black between
         // the strip and the cells.
-        EXPECT_TRUE(PixelProbe::near(probe.at({100, 74}), platform::Color::fromRgb(0xF08A24), 0.1)) << snapshot;
-        EXPECT_TRUE(PixelProbe::near(probe.at({5, 140}), platform::Color::blackColor())) << snapshot;
+        EXPECT_TRUE(PixelProbe::near(probe.at({100, top + 10}), platform::Color::fromRgb(0xF08A24), 0.1)) << snapshot;
+        EXPECT_TRUE(PixelProbe::near(probe.at({5, Grid::headerHeight() - 4}), platform::Color::blackColor())) << snapshot;
     }
 
     struct Case {
