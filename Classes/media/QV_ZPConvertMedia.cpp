@@ -146,8 +146,6 @@ void QV_ZPConvertMedia::convertVideo() {
         if (audio1_ && elapsed >= limit) break;
         auto stamped = changeSample(sample->image, sampleTime_);
         writer_->appendPicture(*stamped, elapsed);
-        lastVideoTime_ = sampleTime_;
-        ++videoSamples_;
     }
     if (!audio1_) setProgressValue(1);
 }
@@ -158,7 +156,6 @@ void QV_ZPConvertMedia::convertOneAudio() {
     for (size_t at = 0; at < samples.size(); at += step) {
         const auto end = samples.begin() + static_cast<ptrdiff_t>(std::min(samples.size(), at + step));
         writer_->appendSound(std::vector<int16_t>(samples.begin() + static_cast<ptrdiff_t>(at), end));
-        ++audio1Samples_;
     }
 }
 
@@ -182,7 +179,6 @@ void QV_ZPConvertMedia::addTwoAudio() {
             buffer[i] = static_cast<int16_t>((static_cast<int>(buffer[i]) + second[t]) / 2);
         }
         writer_->appendSound(buffer);
-        ++audio1Samples_;
     }
     setProgressValue(1);
 }

@@ -93,9 +93,6 @@ private:
     std::unique_ptr<platform::MediaConvertWriter> writer_;
     // [0, duration] of the first audio file, in seconds.
     double audio1Duration_ = 0;
-    int64_t videoSamples_ = 0;
-    int64_t audio1Samples_ = 0;
     double sampleTime_ = 0;
-    double lastVideoTime_ = 0;
     std::string lastImagePath_;
 };
