@@ -142,6 +142,11 @@ TEST_F(ConvertMediaTest, VideoIsCutToTheFirstAudioAndWrittenAsMainProfileAtReduc
     EXPECT_EQ(movie.audioCodec, "aac");
     EXPECT_EQ(movie.channels, 1);
     EXPECT_EQ(movie.sampleRate, 44100);
+    // Laid out for streaming: the index before the media data.
+    const auto bytes = platform::FileSystem::readFile(output);
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_NE(bytes->find("mdat"), std::string::npos);
+    EXPECT_LT(bytes->find("moov"), bytes->find("mdat"));
     auto pictures = platform::MediaDecoder::open(output);
     ASSERT_NE(pictures, nullptr);
     double last = -1;
@@ -216,25 +221,40 @@ TEST_F(ConvertMediaTest, WithoutFirstAudioTheWholeVideoWithProgressSeenByTheMain
 
 TEST_F(ConvertMediaTest, TheVideosOwnSoundBlendedAtHalfLevelOnOneTimeline) {
     const std::string clip = video("toned.mov", 3, 3000);
-    QV_ZPConvertMedia converter;
-    converter.outputFileName = output;
-    converter.videoWidth = 160;
-    converter.videoHeight = 112;
-    converter.openMedia(clip, sound("two.wav", 2, 600), clip);
-    converter.convert();
+    for (int channels : {1, 2}) {
+        // The first file in the output's channels, so that nothing is
+        // mixed up or down on the way.
+        auto tone = convertTone(2, 600);
+        if (channels == 2) {
+            std::vector<int16_t> both;
+            for (int16_t v : tone.samples) both.insert(both.end(), {v, v});
+            tone.samples = std::move(both);
+            tone.channels = 2;
+        }
+        const std::string first = folder + "/two.wav";
+        ASSERT_TRUE(platform::writeWavFile(first, tone));
+        QV_ZPConvertMedia converter;
+        converter.outputFileName = output;
+        converter.videoWidth = 160;
+        converter.videoHeight = 112;
+        converter.audioChannels = channels;
+        converter.openMedia(clip, first, clip);
+        converter.convert();
 
-    const auto movie = convertedMovie(output);
-    ASSERT_TRUE(movie.read);
-    EXPECT_NEAR(movie.duration, 2, 0.2);
-    // Both passes on one timeline from its start.
-    EXPECT_NEAR(movie.videoStart, 0, 0.01);
-    EXPECT_NEAR(movie.audioStart, 0, 0.03);
-    const auto audio = platform::decodeAudioFile(output);
-    ASSERT_TRUE(audio.has_value());
-    const auto samples = firstChannel(*audio);
-    for (double at : {0.4, 1.4}) {
-        EXPECT_NEAR(amplitudeAt(samples, 600, at), kAmplitude / 2, kAmplitude * 0.06) << at;
-        EXPECT_NEAR(amplitudeAt(samples, 3000, at), 16384 / 2, 16384 * 0.06) << at;
+        const auto movie = convertedMovie(output);
+        ASSERT_TRUE(movie.read) << channels;
+        EXPECT_EQ(movie.channels, channels);
+        EXPECT_NEAR(movie.duration, 2, 0.2) << channels;
+        // Both passes on one timeline from its start.
+        EXPECT_NEAR(movie.videoStart, 0, 0.01) << channels;
+        EXPECT_NEAR(movie.audioStart, 0, 0.03) << channels;
+        const auto audio = platform::decodeAudioFile(output);
+        ASSERT_TRUE(audio.has_value()) << channels;
+        const auto samples = firstChannel(*audio);
+        for (double at : {0.4, 1.4}) {
+            EXPECT_NEAR(amplitudeAt(samples, 600, at), kAmplitude / 2, kAmplitude * 0.06) << channels << " " << at;
+            EXPECT_NEAR(amplitudeAt(samples, 3000, at), 16384 / 2, 16384 * 0.06) << channels << " " << at;
+        }
     }
 }
 
