@@ -64,6 +64,8 @@ bool Encoder::open(std::string* error) {
     v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(v->priv_data, "preset", "veryfast", 0);
     if (settings_.zeroLatency) av_opt_set(v->priv_data, "tune", "zerolatency", 0);
+    if (!settings_.profile.empty()) av_opt_set(v->priv_data, "profile", settings_.profile.c_str(), 0);
+    if (settings_.level > 0) v->level = settings_.level;
     int result = avcodec_open2(v, h264, nullptr);
     if (result < 0) {
         *error = "the H.264 encoder does not open: " + averror(result);

@@ -62,6 +62,10 @@ struct EncoderSettings {
     int64_t maxBitRate = 0; // 0: no cap
     // Each picture's packet at once, as a live stream needs.
     bool zeroLatency = true;
+    // An H.264 profile by libx264's name ("main") and a level times ten
+    // (31 for 3.1); empty and 0 leave the encoder's choice.
+    std::string profile;
+    int level = 0;
     // Sound: 0 channels for none.
     int channels = 0;
     int sampleRate = 0;
