@@ -33,7 +33,7 @@ void PitchShifter::reset(long frameSize, long oversampling) {
 }
 
 bool PitchShifter::process(long sampleCount, long frameSize, long oversampling, const float* input, float* output,
-                           const platform::RealFft& fft, float* dominantFrequency, float shiftFactor,
+                           const platform::PackedRealFft& fft, float* dominantFrequency, float shiftFactor,
                            float sampleRate) {
     const bool fits = sampleCount >= 0 && (sampleCount == 0 || (input && output)) &&
                       pitchShifterIsPowerOfTwo(frameSize) && frameSize <= kMaxFrameSize && oversampling >= 1 &&
@@ -69,7 +69,7 @@ bool PitchShifter::process(long sampleCount, long frameSize, long oversampling, 
     return true;
 }
 
-void PitchShifter::processFrame(const platform::RealFft& fft, float shiftFactor, float sampleRate, float* dominant) {
+void PitchShifter::processFrame(const platform::PackedRealFft& fft, float shiftFactor, float sampleRate, float* dominant) {
     const long n = frameSize_;
     const long half = n / 2;
     const long step = n / oversampling_;
@@ -146,7 +146,7 @@ void PitchShifter::processFrame(const platform::RealFft& fft, float shiftFactor,
 }
 
 bool pitchShiftBlock(long sampleCount, long frameSize, long oversampling, const float* input, float* output,
-                     const platform::RealFft& fft, float* dominantFrequency, float shiftFactor, float sampleRate) {
+                     const platform::PackedRealFft& fft, float* dominantFrequency, float shiftFactor, float sampleRate) {
     static PitchShifter shifter;
     return shifter.process(sampleCount, frameSize, oversampling, input, output, fft, dominantFrequency, shiftFactor,
                            sampleRate);

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace platform {
-class RealFft;
+class PackedRealFft;
 }
 
 class PitchShifter {
@@ -34,11 +34,11 @@ public:
     // oversampling starts again from silence. Refused (silence out, false,
     // a log line) when the sizes or the rates do not fit.
     bool process(long sampleCount, long frameSize, long oversampling, const float* input, float* output,
-                 const platform::RealFft& fft, float* dominantFrequency, float shiftFactor, float sampleRate);
+                 const platform::PackedRealFft& fft, float* dominantFrequency, float shiftFactor, float sampleRate);
 
 private:
     void reset(long frameSize, long oversampling);
-    void processFrame(const platform::RealFft& fft, float shiftFactor, float sampleRate, float* dominant);
+    void processFrame(const platform::PackedRealFft& fft, float shiftFactor, float sampleRate, float* dominant);
 
     long frameSize_ = 0;
     long oversampling_ = 0;
@@ -58,4 +58,4 @@ private:
 
 // The app's one shifter (the engine's), for the engine's render thread.
 bool pitchShiftBlock(long sampleCount, long frameSize, long oversampling, const float* input, float* output,
-                     const platform::RealFft& fft, float* dominantFrequency, float shiftFactor, float sampleRate);
+                     const platform::PackedRealFft& fft, float* dominantFrequency, float shiftFactor, float sampleRate);
