@@ -22,6 +22,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
   libavfilter)
 # AMR-NB voice messages: the encoder (the media layer) and the decoder (tests).
 pkg_check_modules(OPENCORE_AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
+# The packed real FFT of the voice effects.
+pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 # GDBus, for the tests' notification service (libnotify's own dependency).
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
