@@ -15,6 +15,7 @@
 #include "MediaTestSignals.h"
 #include "MediaTestStreams.h"
 #include "PhotoLibrary.h"
+#include "PixelProbe.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPMediaObject.h"
@@ -223,7 +224,9 @@ TEST_F(MyVideosTest, RowsShowLengthDateAndFirstFrame) {
         EXPECT_EQ(cell->reuseIdentifier(), "msg_0");
         EXPECT_DOUBLE_EQ(list->tableView->rectForRow({0, 0}).height(), QV_ZPMedia_QVCell::kRowHeight);
         EXPECT_EQ(!cell->timeLenLabel->isHidden(), c.shown);
-        if (c.shown) EXPECT_EQ(cell->timeLenLabel->text(), c.text);
+        if (c.shown) {
+            EXPECT_EQ(cell->timeLenLabel->text(), c.text);
+        }
         EXPECT_EQ(cell->dateLabel->text(),
                   TimeUtil::getTimeStrStyle1(static_cast<int64_t>(*list->dataArray[0]->createTime)));
         EXPECT_TRUE(cell->head->image());
@@ -235,6 +238,18 @@ TEST_F(MyVideosTest, RowsShowLengthDateAndFirstFrame) {
     EXPECT_EQ(cell->dateLabel->text(),
               TimeUtil::getTimeStrStyle1(static_cast<int64_t>(*QV_myMedia_QVVC::getAudioCreatDate(newer.path))));
     EXPECT_EQ(cell->timeLenLabel->text(), "2''");
+    // Drawn: the first row's thumbnail is the clip's red first frame.
+    driver->layout();
+    PixelProbe window(AppDelegate::shared().window->snapshot());
+    auto first = std::dynamic_pointer_cast<QV_ZPMedia_QVCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
+    const platform::Rect thumb = first->head->convertRectTo(first->head->bounds(), nullptr);
+    const double scale = window.image().pixelWidth() / platform::Screen::width();
+    const double share = static_cast<double>(window.count(thumb.inset(10, 10), [](platform::Color c) {
+                             return c.red > 0.8 && c.green < 0.3 && c.blue < 0.3;
+                         })) /
+                         ((thumb.width() - 20) * (thumb.height() - 20) * scale * scale);
+    EXPECT_GT(share, 0.9);
+    driver->writeSnapshot("my-videos");
 }
 
 TEST_F(MyVideosTest, ATapHandsTheRecordBackOnlyToALivingReceiver) {
