@@ -33,6 +33,7 @@
 #include <sys/time.h>
 
 #include <fstream>
+#include <map>
 #include <optional>
 
 namespace {
@@ -52,18 +53,12 @@ protected:
         const std::string scratch = platform::AppPaths::home() + "/scratch";
         ASSERT_TRUE(platform::FileSystem::createDirectories(library));
         ASSERT_TRUE(platform::FileSystem::createDirectories(scratch));
-        // A QuickTime clip with pictures and AAC sound, the older one, and a
-        // newer one with pictures only.
-        mediatest::VideoClip clip;
-        clip.frames = 10;
-        ASSERT_TRUE(mediatest::writeVideoClip(scratch + "/silent.mov", clip));
-        ASSERT_TRUE(platform::writeWavFile(scratch + "/tone.wav", mediatestsignals::steppedTone(1)));
-        platform::BackgroundMix mix;
-        mix.videoPath = scratch + "/silent.mov";
-        mix.backgroundPath = scratch + "/tone.wav";
-        ASSERT_TRUE(platform::composeBackgroundUnderVideo(mix, library + "/sound.mov"));
-        clip.frames = 25;
-        ASSERT_TRUE(mediatest::writeVideoClip(library + "/plain.mov", clip));
+        // The clips are encoded once for the suite and written anew here.
+        const auto& clips = suiteClips();
+        ASSERT_FALSE(clips.empty());
+        for (const auto& [name, bytes] : clips)
+            ASSERT_TRUE(platform::FileSystem::writeAtomically((name == "recorded.mp4" ? scratch : library) + "/" + name,
+                                                              bytes));
         stamp(library + "/sound.mov", kOlder);
         stamp(library + "/plain.mov", kNewer);
         // A photo is no video.
@@ -75,8 +70,35 @@ protected:
         ASSERT_FALSE(older.path.empty());
         ASSERT_FALSE(newer.path.empty());
         recording = scratch + "/recorded.mp4";
-        clip.frames = 12;
-        ASSERT_TRUE(mediatest::writeVideoClip(recording, clip));
+    }
+    // A QuickTime clip with pictures and AAC sound (1 s, the older library
+    // video), one with pictures only (2.5 s, the newer) and a recording:
+    // file name -> bytes; empty when one could not be made.
+    static const std::map<std::string, std::string>& suiteClips() {
+        static const std::map<std::string, std::string> clips = [] {
+            std::map<std::string, std::string> out;
+            const std::string folder = platform::AppPaths::home() + "/suite-clips";
+            if (!platform::FileSystem::createDirectories(folder)) return out;
+            mediatest::VideoClip clip;
+            clip.frames = 10;
+            platform::BackgroundMix mix;
+            mix.videoPath = folder + "/silent.mov";
+            mix.backgroundPath = folder + "/tone.wav";
+            bool made = mediatest::writeVideoClip(mix.videoPath, clip) &&
+                        platform::writeWavFile(mix.backgroundPath, mediatestsignals::steppedTone(1)) &&
+                        platform::composeBackgroundUnderVideo(mix, folder + "/sound.mov");
+            clip.frames = 25;
+            made = made && mediatest::writeVideoClip(folder + "/plain.mov", clip);
+            clip.frames = 12;
+            made = made && mediatest::writeVideoClip(folder + "/recorded.mp4", clip);
+            for (const char* name : {"sound.mov", "plain.mov", "recorded.mp4"}) {
+                auto bytes = platform::FileSystem::readFile(folder + "/" + name);
+                if (!made || !bytes) return std::map<std::string, std::string>{};
+                out[name] = *bytes;
+            }
+            return out;
+        }();
+        return clips;
     }
     void TearDown() override {
         platform::WorkerPool::shared().waitIdle();
