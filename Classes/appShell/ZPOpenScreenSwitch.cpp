@@ -6,6 +6,7 @@
 #include "QV_NewRecharge_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
+#include "QV_myMedia_QVVC.h"
 #include "ZPNavigation.h"
 #include "ZPSmallVideoViewController.h"
 
@@ -39,6 +40,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"coin-orders", &openScreenSwitchAsIs<QV_MyOrderList_QVViewController>},
         {"coin-withdrawal", &openScreenSwitchInitialised<NoVek_WithdrawCoin_NoVekVC>},
         {"short-video-grid", &openScreenSwitchInitialised<ZPSmallVideoViewController>},
+        {"my-videos", &openScreenSwitchInitialised<QV_myMedia_QVVC>},
     };
     return entries;
 }

@@ -39,7 +39,9 @@ void QV_ZPMediaObject::resetForTesting() { platform::sharedSlot<QV_ZPMediaObject
 
 bool QV_ZPMediaObject::checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db) {
     if (!db) return false;
-    return db->executeUpdate(kMediaTable.createSql());
+    // The import asks for every library video whether it is known.
+    return db->executeUpdate(kMediaTable.createSql()) &&
+           db->executeUpdate("CREATE INDEX IF NOT EXISTS media_photoPath ON media (photoPath)");
 }
 
 std::shared_ptr<platform::Database> QV_ZPMediaObject::openDb() {

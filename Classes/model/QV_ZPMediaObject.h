@@ -44,7 +44,7 @@ public:
     // Seconds since 1970; unset until stored or given.
     std::optional<double> createTime;
 
-    // Creates the table when it is missing.
+    // Creates the table and its photoPath index when they are missing.
     bool checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db);
 
     // Stores the item as a new row (createTime set to now when unset) and

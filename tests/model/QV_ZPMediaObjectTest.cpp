@@ -58,6 +58,19 @@ TEST_F(MediaStoreTest, TableHasTheDeclaredColumns) {
     EXPECT_EQ(columns, expected);
 }
 
+TEST_F(MediaStoreTest, ThePhotoPathLookUpUsesAnIndexMadeOnce) {
+    // Made with the table and left as it is when the table is opened again.
+    for (int opening = 0; opening < 2; ++opening) ASSERT_TRUE(QV_ZPMediaObject().checkTableCreatedInDb(db()));
+    auto rs = db()->executeQuery("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'media' "
+                                 "AND sql LIKE '%photoPath%'");
+    ASSERT_TRUE(rs.next());
+    EXPECT_EQ(rs.intForColumn(0), 1);
+    auto plan = db()->executeQuery("EXPLAIN QUERY PLAN SELECT 1 FROM media WHERE photoPath = ? LIMIT 1", "x");
+    std::string detail;
+    while (plan.next()) detail += plan.stringForColumn("detail");
+    EXPECT_NE(detail.find("media_photoPath"), std::string::npos) << detail;
+}
+
 TEST_F(MediaStoreTest, InsertStoresEveryFieldAndTakesTheRowId) {
     auto m = item("/videos/it's \"a\".mp4", "0012");
     m->name = "name 'n'";

@@ -14,6 +14,7 @@
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
+#include "QV_myMedia_QVVC.h"
 #include "ZPOpenScreenSwitch.h"
 #include "ZPSmallVideoViewController.h"
 
@@ -58,6 +59,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"coin-orders", of(static_cast<QV_MyOrderList_QVViewController*>(nullptr))},
         {"coin-withdrawal", of(static_cast<NoVek_WithdrawCoin_NoVekVC*>(nullptr))},
         {"short-video-grid", of(static_cast<ZPSmallVideoViewController*>(nullptr))},
+        {"my-videos", of(static_cast<QV_myMedia_QVVC*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -70,7 +72,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         EXPECT_NE(make(), first); // a new screen each time
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
-    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid");
+    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, my-videos");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
