@@ -114,7 +114,11 @@ protected:
         for (int step = 0; step < steps && !condition(); ++step) {
             const size_t reports = progress.size();
             advance(0.1);
-            loop().runUntil([&] { return condition() || progress.size() > reports; }, 0.05);
+            // The next picture is decoded on a worker: on a loaded machine it
+            // may take a while, and moving the clock on before it is in would
+            // starve the player for real. A stalled server sends no picture,
+            // so there each step waits its whole time.
+            loop().runUntil([&] { return condition() || progress.size() > reports; }, 0.3);
         }
         return condition();
     }
