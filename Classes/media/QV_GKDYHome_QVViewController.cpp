@@ -120,11 +120,8 @@ void QV_GKDYHome_QVViewController::init() {
     shootBtn->titleLabel()->setFont(platform::Font::named("PingFangSC-Semibold", 15));
     shootBtn->layoutIfNeeded();
     // A title wider than the button (English) widens it leftwards.
-    const double fit = UIButton_QV_Button::fittingWidth(*shootBtn, UIButton_QV_Button::kImageLeftTitleRight, 8) + 4;
-    if (fit > 65) {
-        shootBtn->setFrame(Rect(width - 10 - fit, shootBtn->frame().y(), fit, 25));
-        shootBtn->layoutIfNeeded();
-    }
+    UIButton_QV_Button::widenKeepingRightEdge(
+        *shootBtn, UIButton_QV_Button::fittingWidth(*shootBtn, UIButton_QV_Button::kImageLeftTitleRight, 8) + 4);
     UIButton_QV_Button::layoutButtonWithEdgeInsetsStyle(*shootBtn, UIButton_QV_Button::kImageLeftTitleRight, 8);
     shootBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto home = weak.lock()) home->clickShotBtn();

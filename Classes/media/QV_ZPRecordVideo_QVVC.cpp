@@ -167,11 +167,8 @@ void QV_ZPRecordVideo_QVVC::buildControls() {
         b->layoutIfNeeded();
         // A title wider than the column (English, Malay) widens the button
         // leftwards: the column keeps its right edge.
-        const double fit = UIButton_QV_Button::fittingWidth(*b, UIButton_QV_Button::kImageAboveTitle, 2);
-        if (fit > frame.width()) {
-            b->setFrame(platform::Rect(frame.maxX() - fit, frame.y(), fit, frame.height()));
-            b->layoutIfNeeded();
-        }
+        UIButton_QV_Button::widenKeepingRightEdge(
+            *b, UIButton_QV_Button::fittingWidth(*b, UIButton_QV_Button::kImageAboveTitle, 2));
         UIButton_QV_Button::layoutButtonWithEdgeInsetsStyle(*b, UIButton_QV_Button::kImageAboveTitle, 2);
         return b;
     };

@@ -8,6 +8,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "TableViewCell.h"
+#include "UIButton+QV_Button.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 
@@ -41,11 +42,8 @@ void QV_ZPSelector_QVVC::viewDidLoad() {
     confirmButton->titleLabel()->setFont(platform::Font::named(kFontName, 14));
     confirmButton->titleLabel()->setTextAlignment(platform::TextAlignment::Right);
     // A longer word than the pill holds (English, Malay) widens it leftwards.
-    const double titleWidth = confirmButton->titleLabel()->intrinsicContentSize().width + 16;
-    if (titleWidth > 45) {
-        const platform::Rect pill = confirmButton->frame();
-        confirmButton->setFrame(platform::Rect(pill.maxX() - titleWidth, pill.y(), titleWidth, pill.height()));
-    }
+    UIButton_QV_Button::widenKeepingRightEdge(*confirmButton,
+                                              confirmButton->titleLabel()->intrinsicContentSize().width + 16);
     confirmButton->setCornerRadius(14);
     confirmButton->setClipsToBounds(true);
     UIControl_QV_Custom::setCustom_acceptEventInterval(*confirmButton, kConfirmTapInterval);

@@ -46,3 +46,10 @@ double UIButton_QV_Button::fittingWidth(platform::Button& button, int64_t style,
     if (style == kTitleAboveImage || style == kImageAboveTitle) return std::max(iw, lw);
     return iw + space + lw;
 }
+
+void UIButton_QV_Button::widenKeepingRightEdge(platform::Button& button, double width) {
+    const platform::Rect frame = button.frame();
+    if (width <= frame.width()) return;
+    button.setFrame(platform::Rect(frame.maxX() - width, frame.y(), width, frame.height()));
+    button.layoutIfNeeded();
+}

@@ -28,4 +28,7 @@ public:
     // The width the style needs for the button's image and title `space`
     // points apart (side by side: both and the gap; stacked: the wider).
     static double fittingWidth(platform::Button& button, int64_t style, double space);
+    // Grows the button leftwards to `width` when it is narrower (a title
+    // longer in another language); its right edge stays. Lays it out again.
+    static void widenKeepingRightEdge(platform::Button& button, double width);
 };

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,14 +35,24 @@ inline void roundPen(platform::Canvas& c, platform::Color color, double width) {
     c.setLineJoin(platform::LineJoin::Round);
 }
 
+// An open line through `points` with the round pen (a tick, a chevron).
+inline void strokePolyline(platform::Canvas& c, std::initializer_list<platform::Point> points, platform::Color color,
+                           double width) {
+    c.beginPath();
+    bool first = true;
+    for (const platform::Point& point : points) {
+        if (first) c.moveTo(point);
+        else c.lineTo(point);
+        first = false;
+    }
+    roundPen(c, color, width);
+    c.strokePath();
+}
+
 // A straight line from `from` to `to` with the round pen.
 inline void strokeLine(platform::Canvas& c, platform::Point from, platform::Point to, platform::Color color,
                        double width) {
-    c.beginPath();
-    c.moveTo(from);
-    c.lineTo(to);
-    roundPen(c, color, width);
-    c.strokePath();
+    strokePolyline(c, {from, to}, color, width);
 }
 
 using Table = std::vector<Picture>;

@@ -47,12 +47,7 @@ void recorderClose(Canvas& c) {
 
 void recorderComplete(Canvas& c) {
     c.fillEllipse(Rect(1, 1, 38, 38), Color::whiteColor());
-    c.beginPath();
-    c.moveTo(Point{11, 20.5});
-    c.lineTo(Point{17.5, 27});
-    c.lineTo(Point{29.5, 14});
-    pictures::roundPen(c, kRecorderRed, 3.5);
-    c.strokePath();
+    pictures::strokePolyline(c, {{11, 20.5}, {17.5, 27}, {29.5, 14}}, kRecorderRed, 3.5);
 }
 
 void recorderSwitch(Canvas& c) {
@@ -111,12 +106,7 @@ void recorderMusic(Canvas& c) {
 }
 
 void recorderCheck(Canvas& c) {
-    c.beginPath();
-    c.moveTo(Point{3, 9});
-    c.lineTo(Point{9.5, 14.5});
-    c.lineTo(Point{22, 2.5});
-    pictures::roundPen(c, Color::whiteColor(), 3);
-    c.strokePath();
+    pictures::strokePolyline(c, {{3, 9}, {9.5, 14.5}, {22, 2.5}}, Color::whiteColor(), 3);
 }
 
 void recorderStyleSample(Canvas& c) {

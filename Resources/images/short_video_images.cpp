@@ -37,20 +37,11 @@ constexpr Size kShortVideoHeartSize{14, 14};
 constexpr Size kShortVideoBadgeSize{40, 40};
 
 void shortVideoLine(Canvas& c, Point from, Point to, double width) {
-    c.beginPath();
-    c.moveTo(from);
-    c.lineTo(to);
-    pictures::roundPen(c, Color::whiteColor(), width);
-    c.strokePath();
+    pictures::strokeLine(c, from, to, Color::whiteColor(), width);
 }
 
 void shortVideoBack(Canvas& c) {
-    c.beginPath();
-    c.moveTo(Point{19, 7});
-    c.lineTo(Point{10.5, 15.5});
-    c.lineTo(Point{19, 24});
-    pictures::roundPen(c, Color::whiteColor(), 2.6);
-    c.strokePath();
+    pictures::strokePolyline(c, {{19, 7}, {10.5, 15.5}, {19, 24}}, Color::whiteColor(), 2.6);
 }
 
 void shortVideoCamera(Canvas& c) {

@@ -99,11 +99,7 @@ void overlayTrianglePath(Canvas& c) {
 
 void overlayReport(Canvas& c) {
     overlayOutlined(c, overlayTrianglePath);
-    c.beginPath();
-    c.moveTo(Point{20, 15});
-    c.lineTo(Point{20, 23});
-    pictures::roundPen(c, Color::whiteColor(), 3);
-    c.strokePath();
+    pictures::strokeLine(c, {20, 15}, {20, 23}, Color::whiteColor(), 3);
     c.fillEllipse(Rect(18.3, 26.3, 3.4, 3.4), Color::whiteColor());
 }
 
