@@ -102,6 +102,9 @@ public:
     std::shared_ptr<QV_ContentModification_QVView> verifyView;
     int lineStep() const { return lineStep_; }
     bool isScanning() const;
+    // Whether a group card's road (member registration, join, reason) is
+    // still under way; the reader holds itself until it ends.
+    bool isOnGroupRoad() const { return keepAlive_ != nullptr; }
 
 private:
     void stepLine();

@@ -178,7 +178,15 @@ void customAlertLeave(const ViewRef& view, const CustomAlertExit& exit,
         move(*view, height);
         if (mask) mask->setAlpha(0);
     };
-    auto done = [view, mask](bool) { customAlertFinishDismissal(view, mask); };
+    // The views are held weakly here: the completion lives in their own
+    // animation state, and a strong hold would keep them alive in a cycle
+    // if the animation never ended (the loop stopping before it).
+    auto done = [weakView = std::weak_ptr<platform::View>(view), weakMask = std::weak_ptr<platform::View>(mask)](bool) {
+        ViewRef shown = weakView.lock();
+        ViewRef shownMask = weakMask.lock();
+        if (shown) customAlertFinishDismissal(shown, shownMask);
+        else if (shownMask) shownMask->removeFromSuperview();
+    };
     if (exit.damping) {
         platform::View::animateWithSpring(exit.duration, 0, *exit.damping, exit.velocity, customAlertCurve(exit.curve),
                                           changes, done);

@@ -306,7 +306,8 @@ TEST_F(ScanGroupTest, ARefusedMemberUpdateJoinsNoRoom) {
     auto scanner = scanGroupCard();
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/room/member/update").empty(); }));
     // The refusal ends the wait.
-    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
+    ASSERT_TRUE(runUntil([&] { return !scanner->isOnGroupRoad(); }));
+    EXPECT_FALSE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
     settle(1);
     const auto update = http.requestsTo("/room/member/update")[0];
     EXPECT_EQ(update.formValue("roomId"), "5f1e");
