@@ -47,8 +47,11 @@ bool Mp3Writer::write(const int16_t* samples, size_t count) {
         return false;
     const int bytes = lame_encode_buffer(mp3WriterFlags(lame_), samples, samples, static_cast<int>(count),
                                          buffer_.data(), static_cast<int>(buffer_.size()));
+    // Flushed block by block, so that the take so far can be played
+    // while recording pauses.
     if (bytes < 0 ||
-        (bytes > 0 && std::fwrite(buffer_.data(), 1, static_cast<size_t>(bytes), file_) != static_cast<size_t>(bytes))) {
+        (bytes > 0 && (std::fwrite(buffer_.data(), 1, static_cast<size_t>(bytes), file_) != static_cast<size_t>(bytes) ||
+                       std::fflush(file_) != 0))) {
         failed_ = true;
         return false;
     }

@@ -26,8 +26,8 @@ public:
     // the encoder refuses the rate.
     bool open(const std::string& path, int sampleRate);
     bool isOpen() const { return file_ != nullptr; }
-    // Encodes and appends up to kMaxSamplesPerWrite samples; false when the
-    // encoder or the file fails. No allocation.
+    // Encodes and appends up to kMaxSamplesPerWrite samples (on disk when
+    // it returns); false when the encoder or the file fails. No allocation.
     bool write(const int16_t* samples, size_t count);
     // Flushes and closes; false when anything since open failed.
     bool close();
