@@ -5,12 +5,17 @@
 //
 // MixerHostAudioStress drives the render thread against changes from the
 // main thread; it passes under AddressSanitizer as part of the suite, and
-// is meant to be run by hand under ThreadSanitizer too:
-//   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZPCHAT_BUILD_TESTS=ON \
-//     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-//     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-//   cmake --build build/tsan --target test_media_ui
+// is meant to be run by hand under ThreadSanitizer too. Configure a build
+// folder (one command line):
+//   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug
+//     -DZPCHAT_BUILD_TESTS=ON -DCMAKE_C_COMPILER=clang
+//     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=thread
+//     -DCMAKE_C_FLAGS=-fsanitize=thread
+//     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread -fuse-ld=lld"
+// build it with TSAN_OPTIONS="exitcode=0 report_bugs=0" in the environment
+// (the build-time picture programs trip over races inside Pango), then
 //   build/tsan/tests/media/test_media_ui --gtest_filter='MixerHostAudioStress*'
+// and expect no ThreadSanitizer warning.
 
 #include "AudioDecoder.h"
 #include "AudioOutput.h"
