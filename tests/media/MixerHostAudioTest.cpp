@@ -151,6 +151,11 @@ TEST_F(MixerHostAudioTest, TwoSecondsOfMicrophoneGoToTheFormatOfTheExtension) {
         EXPECT_EQ(back->channels, 1);
         EXPECT_EQ(back->sampleRate, kMixerTestRate);
         EXPECT_NEAR(back->duration(), 2.0, 0.06);
+        // What was heard: the 440 Hz tone crosses zero 880 times a second.
+        int crossings = 0;
+        for (size_t i = 22050; i < 66150 && i < back->samples.size(); ++i)
+            crossings += (back->samples[i - 1] < 0) != (back->samples[i] < 0);
+        EXPECT_NEAR(crossings, 880, 10);
     }
 }
 
