@@ -282,6 +282,42 @@ TEST_F(MixerHostAudioTest, PitchEffectReportsTheInputFrequency) {
     mixer.stop();
 }
 
+TEST_F(MixerHostAudioTest, EffectsChangeWhatIsWritten) {
+    // The written tone's frequency (440 Hz heard; the shift factor is
+    // control x 1.5 + 0.5), or 0 for "other than the dry take".
+    const struct {
+        int type;
+        float control;
+        int hertz;
+    } cases[] = {{0, 0.5f, 440}, {1, 0.8f, 748}, {1, 0.0f, 220}, {2, 0.2f, 0}, {3, 0.5f, 0}, {4, 0.5f, 0}};
+    const auto heard = mixerTestTone(1.0, 440, 0.3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto& mixer = recorder(heard, "fx.wav");
+        mixer.isEffecter = c.type != 0;
+        mixer.micFxType = c.type;
+        mixer.micFxControl = c.control;
+        mixer.play();
+        mixer.graph().renderBlocks(40);
+        mixer.stop();
+        const auto take = platform::decodeAudioFile(folder.pathOf("fx.wav"));
+        ASSERT_TRUE(take.has_value());
+        ASSERT_EQ(take->samples.size(), 40u * 1024u);
+        if (c.hertz > 0) {
+            // Half a second, past the shifter's lag: a crossing per hertz.
+            int crossings = 0;
+            for (size_t i = 11026; i < 33075; ++i)
+                crossings += (take->samples[i - 1] < 0) != (take->samples[i] < 0);
+            EXPECT_NEAR(crossings, c.hertz, c.hertz / 40);
+        } else {
+            int changed = 0;
+            for (size_t i = 0; i < take->samples.size(); ++i)
+                changed += std::abs(take->samples[i] - heard.samples[i]) > 500;
+            EXPECT_GT(changed, 10000);
+        }
+    }
+}
+
 TEST_F(MixerHostAudioTest, SynthNoteSounds) {
     engine = std::make_unique<MixerHostAudio>();
     engine->isGenerator = true;
