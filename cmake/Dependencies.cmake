@@ -24,6 +24,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 pkg_check_modules(OPENCORE_AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
 # The packed real FFT of the voice effects.
 pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
+# MP3 output of the voice effects.
+pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 # GDBus, for the tests' notification service (libnotify's own dependency).
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)

@@ -9,6 +9,7 @@
 #include "QV_myMedia_QVVC.h"
 #include "ZPNavigation.h"
 #include "ZPSmallVideoViewController.h"
+#include "recordAudioVC.h"
 
 #include <memory>
 #include <utility>
@@ -41,6 +42,9 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"coin-withdrawal", &openScreenSwitchInitialised<NoVek_WithdrawCoin_NoVekVC>},
         {"short-video-grid", &openScreenSwitchInitialised<ZPSmallVideoViewController>},
         {"my-videos", &openScreenSwitchInitialised<QV_myMedia_QVVC>},
+        // Set up when its view loads, so that a screen made and not shown
+        // starts no engine.
+        {"voice-effects-recorder", &openScreenSwitchAsIs<recordAudioVC>},
     };
     return entries;
 }
