@@ -1,4 +1,5 @@
 #include "MixerHostAudio.h"
+#include "ZPMediaNotifications.h"
 
 #include "AudioDecoder.h"
 #include "AudioOutput.h"
@@ -296,8 +297,7 @@ void MixerHostAudio::beginInterruption() {
     if (!playing_)
         return;
     interruptedDuringPlayback_ = true;
-    platform::NotificationCenter::defaultCenter().post(kMixerHostAudioObjectPlaybackStateDidChangeNotification,
-                                                        std::any(this));
+    platform::post(zpmedia::kMixerHostAudioObjectPlaybackStateDidChange, this);
 }
 
 void MixerHostAudio::endInterruptionWithFlags(unsigned flags) {
@@ -306,8 +306,7 @@ void MixerHostAudio::endInterruptionWithFlags(unsigned flags) {
     platform::AudioSession::shared().setActive(true);
     if (interruptedDuringPlayback_) {
         interruptedDuringPlayback_ = false;
-        platform::NotificationCenter::defaultCenter().post(kMixerHostAudioObjectPlaybackStateDidChangeNotification,
-                                                            std::any(this));
+        platform::post(zpmedia::kMixerHostAudioObjectPlaybackStateDidChange, this);
     }
 }
 

@@ -15,11 +15,6 @@ class WavWriter;
 } // namespace platform
 struct ReverbUnit;
 
-// Posted with the engine as object when an interruption stops or ends
-// playback.
-inline constexpr const char* kMixerHostAudioObjectPlaybackStateDidChangeNotification =
-    "MixerHostAudioObjectPlaybackStateDidChangeNotification";
-
 // The imported file of bus 0. The buffers hold 8.24 samples: the whole
 // file when read into memory, else the last block read from the stream.
 struct MixerHostSoundStruct {

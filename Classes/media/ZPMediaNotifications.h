@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class MixerHostAudio;
+
 // The notifications that keep one medium sounding at a time: whoever is
 // about to play or record posts both, and every voice player pauses on the
 // audio one unless it posted it itself (a video player starting posts it
@@ -27,5 +29,10 @@ inline constexpr platform::Name<std::shared_ptr<const void>> kTextEditDone{"KTex
 // on the turn after; object: the label view; user info: none.
 inline constexpr platform::Name<std::shared_ptr<const void>> kTextViewActiveViewDidTap{
     "kTextViewActiveViewDidTapNotification"};
+
+// The voice-effects engine's playback stopped for an interruption or
+// resumed after it; object: the engine; user info: none.
+inline constexpr platform::Name<MixerHostAudio*> kMixerHostAudioObjectPlaybackStateDidChange{
+    "MixerHostAudioObjectPlaybackStateDidChangeNotification"};
 
 } // namespace zpmedia

@@ -23,6 +23,7 @@
 #include "ManualClockTest.h"
 #include "Microphone.h"
 #include "MixerHostAudio.h"
+#include "ZPMediaNotifications.h"
 #include "NotificationCenter.h"
 #include "TestPaths.h"
 #include "WavFile.h"
@@ -339,7 +340,7 @@ TEST_F(MixerHostAudioTest, InterruptionNoticeOnlyDuringPlayback) {
     engine->setup();
     int notices = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        kMixerHostAudioObjectPlaybackStateDidChangeNotification,
+        zpmedia::kMixerHostAudioObjectPlaybackStateDidChange.text,
         [&](const platform::Notification& notice) {
             EXPECT_EQ(std::any_cast<MixerHostAudio*>(notice.object), engine.get());
             ++notices;
