@@ -246,12 +246,14 @@ void QV_ZPCaptureMedia::start() {
             sound_ = std::move(heard->samples);
     }
     if (captureSession && !captureSession->isRunning()) captureSession->start();
+    ++recordingNumber_;
     recording_ = true;
 }
 
 void QV_ZPCaptureMedia::stop() {
     if (!recording_) return;
     recording_ = false;
+    ++recordingNumber_;
     waitForQueues();
     std::shared_ptr<platform::filters::MovieWriter> writer;
     {
@@ -414,15 +416,23 @@ void QV_ZPCaptureMedia::showRecordTime(double elapsed) {
         std::snprintf(text, sizeof text, "%.2ld:%.2ld", static_cast<long>(seconds / 60),
                       static_cast<long>(seconds % 60));
     }
+    // What reaches the main loop after its recording ended is dropped (a
+    // cancelled recording's label is reset by the screen).
+    const uint64_t number = recordingNumber_.load();
+    std::weak_ptr<QV_ZPCaptureMedia> weak = weak_from_this();
     if (settings_.label && lastLabelText_ != text) {
         lastLabelText_ = text;
-        platform::RunLoop::main().post([label = settings_.label, shown = std::string(text)] { label->setText(shown); });
+        platform::RunLoop::main().post([weak, number, label = settings_.label, shown = std::string(text)] {
+            auto self = weak.lock();
+            if (self && self->recordingNumber_ == number) label->setText(shown);
+        });
     }
     if (seconds >= limit && !sentEnd_) {
         sentEnd_ = true;
-        std::weak_ptr<QV_ZPCaptureMedia> weak = weak_from_this();
-        platform::RunLoop::main().post([weak] {
-            if (auto self = weak.lock()) platform::NotificationCenter::defaultCenter().post(kVideoRecordEndNotifaction, self);
+        platform::RunLoop::main().post([weak, number] {
+            auto self = weak.lock();
+            if (self && self->recordingNumber_ == number)
+                platform::NotificationCenter::defaultCenter().post(kVideoRecordEndNotifaction, self);
         });
     }
 }

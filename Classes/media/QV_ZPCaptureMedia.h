@@ -25,7 +25,7 @@ class MovieWriter;
 
 // Posted on the main loop, with the capture
 // (std::shared_ptr<QV_ZPCaptureMedia>) as object, when a recording reaches
-// its maximum; once per recording.
+// its maximum; once per recording, and only while it still records.
 inline constexpr const char* kVideoRecordEndNotifaction = "kVideoRecordEndNotifaction";
 
 // One buffer of the camera or the microphone: a frame, or interleaved
@@ -177,6 +177,9 @@ private:
     Recording settings_;
     std::atomic<bool> recording_{false};
     std::atomic<bool> paused_{false};
+    // Counts starts and stops: tells the main loop which recording a post
+    // belongs to.
+    std::atomic<uint64_t> recordingNumber_{0};
     std::atomic<int64_t> timeLen_{0};
     std::atomic<int64_t> videoCount_{0};
     std::atomic<int64_t> audioCount_{0};

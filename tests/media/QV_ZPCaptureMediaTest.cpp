@@ -216,8 +216,8 @@ TEST_F(QV_ZPCaptureMediaTest, LabelCountsDownOrUpAndTheEndNoticeFiresOncePerReco
     for (int recording = 1; recording <= 2; ++recording) {
         capture->start();
         framesFrom(0, 2, 0.25);
-        capture->stop();
         settlePosts();
+        capture->stop();
         EXPECT_EQ(ends, recording);
     }
 }
