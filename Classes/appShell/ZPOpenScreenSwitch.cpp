@@ -7,6 +7,7 @@
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
+#include "QV_recordVideo_QVViewController.h"
 #include "ZPNavigation.h"
 #include "ZPSmallVideoViewController.h"
 
@@ -41,6 +42,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"coin-withdrawal", &openScreenSwitchInitialised<NoVek_WithdrawCoin_NoVekVC>},
         {"short-video-grid", &openScreenSwitchInitialised<ZPSmallVideoViewController>},
         {"my-videos", &openScreenSwitchInitialised<QV_myMedia_QVVC>},
+        {"older-video-recorder", &openScreenSwitchInitialised<QV_recordVideo_QVViewController>},
     };
     return entries;
 }

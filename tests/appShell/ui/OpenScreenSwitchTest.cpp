@@ -15,6 +15,7 @@
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
+#include "QV_recordVideo_QVViewController.h"
 #include "ZPOpenScreenSwitch.h"
 #include "ZPSmallVideoViewController.h"
 
@@ -60,6 +61,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"coin-withdrawal", of(static_cast<NoVek_WithdrawCoin_NoVekVC*>(nullptr))},
         {"short-video-grid", of(static_cast<ZPSmallVideoViewController*>(nullptr))},
         {"my-videos", of(static_cast<QV_myMedia_QVVC*>(nullptr))},
+        {"older-video-recorder", of(static_cast<QV_recordVideo_QVViewController*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -72,7 +74,8 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         EXPECT_NE(make(), first); // a new screen each time
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
-    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, my-videos");
+    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, my-videos, "
+              "older-video-recorder");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
