@@ -1,7 +1,7 @@
 // The movie capture on real files read back with the ffmpeg libraries:
 // buffers of known times handed to its two queues (the time origin, the
 // label counting up or down, the end notice once per recording, the stills
-// beside the movie), and the camera stand-in with the microphone on the
+// beside the movie, the logo in the written frames), and the camera stand-in with the microphone on the
 // manual clock for the written streams (H.264 Baseline 3.0 at a width cut
 // to a multiple of 16, AAC 44.1 kHz mono, the display turn).
 
@@ -14,8 +14,10 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "MediaTestSignals.h"
+#include "MediaDecoder.h"
 #include "Microphone.h"
 #include "NotificationCenter.h"
+#include "PixelProbe.h"
 #include "QV_ZPCaptureMedia.h"
 #include "QV_ZPConstant.h"
 #include "WavFile.h"
@@ -256,6 +258,29 @@ TEST_F(QV_ZPCaptureMediaTest, StillsEverySecondBesideTheMovieNoneAtOrAfterTheMax
         EXPECT_TRUE(stillsOnDisk().empty());
         EXPECT_FALSE(platform::FileSystem::exists(capture->outputFileName));
     }
+}
+
+TEST_F(QV_ZPCaptureMediaTest, TheLogoIsBurntIntoTheMovieButNotIntoTheStills) {
+    make(30);
+    capture->saveVideoToImage = 1;
+    capture->isEditVideo = true;
+    capture->logoImage = platform::Image::solidColor(platform::Color::greenColor(), {40, 40});
+    capture->logoRect = platform::Rect{0, 0, 40, 40}; // the frame's bottom left
+    capture->start();
+    framesFrom(0, 2, 0.5);
+    capture->stop();
+
+    // Shown turned a quarter clockwise, the frame's bottom left is the
+    // picture's top left.
+    const auto picture = platform::videoFrameAt(capture->outputFileName, 1);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 112);
+    EXPECT_EQ(picture->pixelHeight(), 160);
+    EXPECT_TRUE(PixelProbe::near(picture->pixel(8, 8), platform::Color::greenColor(), 0.15));
+    EXPECT_TRUE(PixelProbe::near(picture->pixel(90, 140), platform::Color::redColor(), 0.15));
+    const auto still = platform::Image::fromFile(capture->outputImageFiles().front(), 1);
+    ASSERT_TRUE(still);
+    EXPECT_TRUE(PixelProbe::near(still->pixel(8, 8), platform::Color::redColor(), 0.15));
 }
 
 TEST_F(QV_ZPCaptureMediaTest, CameraAndMicrophoneAreWrittenAsBaselineH264AndMonoAac) {
