@@ -24,7 +24,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -346,15 +345,7 @@ void QV_ZPCaptureMedia::feedSound(double time, double interval) {
     const int64_t due = std::llround((time + length - soundStart_) * settings_.sampleRate);
     const int64_t count = due - soundSent_;
     if (count <= 0) return;
-    const auto channels = static_cast<size_t>(settings_.channels);
-    std::vector<int16_t> chunk(static_cast<size_t>(count) * channels, 0);
-    const size_t loopFrames = sound_.size() / channels;
-    if (loopFrames > 0) {
-        for (int64_t i = 0; i < count; ++i) {
-            const size_t from = static_cast<size_t>((soundSent_ + i) % static_cast<int64_t>(loopFrames)) * channels;
-            std::memcpy(&chunk[static_cast<size_t>(i) * channels], &sound_[from], channels * sizeof(int16_t));
-        }
-    }
+    std::vector<int16_t> chunk = platform::Microphone::looped(sound_, settings_.channels, soundSent_, count);
     const double at = soundStart_ + static_cast<double>(soundSent_) / settings_.sampleRate;
     soundSent_ += count;
     deliver(QV_ZPCaptureSample{QV_ZPCaptureSample::Kind::Audio, nullptr, std::move(chunk), at});
