@@ -16,17 +16,12 @@
 #include "MediaTestSignals.h"
 #include "MediaDecoder.h"
 #include "Microphone.h"
+#include "MovieStreamsTestSupport.h"
 #include "NotificationCenter.h"
 #include "PixelProbe.h"
 #include "QV_ZPCaptureMedia.h"
 #include "QV_ZPConstant.h"
 #include "WavFile.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -37,44 +32,6 @@ extern "C" {
 #include <vector>
 
 namespace {
-
-// What the written movie holds, as libavformat reads it.
-struct CaptureTestMovie {
-    bool read = false;
-    std::string videoCodec, audioCodec;
-    int profile = -1, level = -1, width = 0, height = 0, channels = 0, sampleRate = 0;
-    double rotation = 0, duration = 0;
-};
-
-CaptureTestMovie captureTestRead(const std::string& path) {
-    CaptureTestMovie movie;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return movie;
-    if (avformat_find_stream_info(format, nullptr) >= 0) {
-        movie.read = true;
-        movie.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            const AVStream* s = format->streams[i];
-            const AVCodecParameters* p = s->codecpar;
-            if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-                movie.videoCodec = avcodec_get_name(p->codec_id);
-                movie.profile = p->profile;
-                movie.level = p->level;
-                movie.width = p->width;
-                movie.height = p->height;
-                size_t size = 0;
-                if (const uint8_t* matrix = av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, &size))
-                    movie.rotation = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-            } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-                movie.audioCodec = avcodec_get_name(p->codec_id);
-                movie.channels = p->ch_layout.nb_channels;
-                movie.sampleRate = p->sample_rate;
-            }
-        }
-    }
-    avformat_close_input(&format);
-    return movie;
-}
 
 // The names of this process's threads.
 std::vector<std::string> captureTestThreadNames() {
@@ -311,7 +268,7 @@ TEST_F(QV_ZPCaptureMediaTest, CameraAndMicrophoneAreWrittenAsBaselineH264AndMono
     EXPECT_EQ(capture->previewLayer->image()->pixelWidth(), 160);
     EXPECT_EQ(capture->timeLen(), 2);
 
-    const auto movie = captureTestRead(capture->outputFileName);
+    const auto movie = readMovieStreams(capture->outputFileName);
     ASSERT_TRUE(movie.read);
     EXPECT_EQ(movie.videoCodec, "h264");
     EXPECT_EQ(movie.profile & ~FF_PROFILE_H264_CONSTRAINED, FF_PROFILE_H264_BASELINE);

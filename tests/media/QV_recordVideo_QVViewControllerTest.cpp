@@ -14,6 +14,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Microphone.h"
+#include "MovieStreamsTestSupport.h"
 #include "PixelProbe.h"
 #include "QV_ImageSelector_QVViewController.h"
 #include "QV_SkinManage.h"
@@ -24,26 +25,12 @@
 #include "Screen.h"
 #include "ZPNavigation.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The movie's length in seconds as libavformat reads it (0 unreadable).
-double recordVideoTestSeconds(const std::string& path) {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return 0;
-    double seconds = 0;
-    if (avformat_find_stream_info(format, nullptr) >= 0) seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
-    avformat_close_input(&format);
-    return seconds;
-}
 
 class QV_recordVideo_QVViewControllerTest : public MediaVideoTest {
 protected:
@@ -158,7 +145,7 @@ TEST_F(QV_recordVideo_QVViewControllerTest, TheCallersMaximumEndsTheRecordingInt
     EXPECT_FALSE(screen->recordButton->isSelected());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].timeLen, 10);
-    EXPECT_NEAR(recordVideoTestSeconds(reports[0].file), 10.5, 0.6);
+    EXPECT_NEAR(readMovieStreams(reports[0].file).duration, 10.5, 0.6);
     // One still, named like the movie.
     EXPECT_EQ(reports[0].image, reports[0].file.substr(0, reports[0].file.size() - 4) + ".jpg");
     EXPECT_TRUE(platform::FileSystem::exists(reports[0].image));
