@@ -120,6 +120,15 @@ TEST_F(QV_ZPCaptureMediaTest, TheFirstBufferOnlySetsTheOriginOnceWhenBothQueuesR
     frameAt(50.5);
     capture->waitForQueues();
     EXPECT_EQ(capture->writtenVideoFrames(), 1);
+    // Paused, the buffers are dropped.
+    capture->pause();
+    frameAt(51);
+    capture->waitForQueues();
+    EXPECT_EQ(capture->writtenVideoFrames(), 1);
+    capture->play();
+    frameAt(51.5);
+    capture->waitForQueues();
+    EXPECT_EQ(capture->writtenVideoFrames(), 2);
     capture->stop();
 
     // A frame and a sound buffer at the same moment, each the first on its

@@ -13,6 +13,7 @@
 #include "FileSystem.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "MediaDecoder.h"
 #include "Microphone.h"
 #include "MovieStreamsTestSupport.h"
 #include "PixelProbe.h"
@@ -21,6 +22,7 @@
 #include "QV_ZPCaptureMedia.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPVideoPlayer.h"
+#include "QV_ZPVideoPlayer_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
 #include "Screen.h"
 #include "ZPNavigation.h"
@@ -149,7 +151,20 @@ TEST_F(QV_recordVideo_QVViewControllerTest, TheCallersMaximumEndsTheRecordingInt
     // One still, named like the movie.
     EXPECT_EQ(reports[0].image, reports[0].file.substr(0, reports[0].file.size() - 4) + ".jpg");
     EXPECT_TRUE(platform::FileSystem::exists(reports[0].image));
-    EXPECT_FALSE(driver->writeSnapshot("older-recorder-preview").empty());
+    // The clip plays; the preview's return goes back to the recorder.
+    auto player = screen->qv_player;
+    ASSERT_TRUE(playUntil(
+        [&] { return player->player && player->player->isOpened() && player->disBtn && player->disBtn->superview(); },
+        3));
+    // The movie shows the pattern as the live preview did: upright, its
+    // first bar (white) on top, the screen's points in multiples of 16.
+    const auto picture = platform::videoFrameAt(reports[0].file, 5);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), int(platform::Screen::width()) / 16 * 16);
+    EXPECT_EQ(picture->pixelHeight(), int(platform::Screen::height()) / 16 * 16);
+    EXPECT_TRUE(PixelProbe::near(picture->pixel(picture->pixelWidth() / 2, 10), platform::Color::whiteColor(), 0.1));
+    ASSERT_TRUE(driver->tap(player->disBtn));
+    EXPECT_TRUE(playUntil([&] { return !screen->qv_playerView && !screen->qv_player; }, 1));
 
     // With it: the selector over a still a second; the chosen one stays.
     reports.clear();
@@ -220,6 +235,15 @@ TEST_F(QV_recordVideo_QVViewControllerTest, CloseDuringARecordingDiscardsItAndRe
     advance(platform::ViewController::kTransitionDuration);
     EXPECT_EQ(top(), home);
     EXPECT_FALSE(screen->qv_recorder);
+}
+
+TEST_F(QV_recordVideo_QVViewControllerTest, WithoutACameraTheAlertComesAndTheScreenClosesASecondLater) {
+    platform::CaptureDevices::shared().setCameras({});
+    open({});
+    EXPECT_EQ(top(), screen);
+    advance(QV_ZPCaptureMedia::kAlertDelay + platform::ViewController::kTransitionDuration);
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZPAlert_NoCenmar")});
+    EXPECT_EQ(top(), home);
 }
 
 TEST_F(QV_recordVideo_QVViewControllerTest, FlashChoicesOnlyOnTheBackCameraAndTheFrontTurnsItOff) {
