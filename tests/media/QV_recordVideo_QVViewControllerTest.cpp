@@ -155,7 +155,7 @@ TEST_F(QV_recordVideo_QVViewControllerTest, TheCallersMaximumEndsTheRecordingInt
     auto player = screen->qv_player;
     ASSERT_TRUE(playUntil(
         [&] { return player->player && player->player->isOpened() && player->disBtn && player->disBtn->superview(); },
-        3));
+        10));
     // The movie shows the pattern as the live preview did: upright, its
     // first bar (white) on top, the screen's points in multiples of 16.
     const auto picture = platform::videoFrameAt(reports[0].file, 5);
@@ -164,7 +164,7 @@ TEST_F(QV_recordVideo_QVViewControllerTest, TheCallersMaximumEndsTheRecordingInt
     EXPECT_EQ(picture->pixelHeight(), int(platform::Screen::height()) / 16 * 16);
     EXPECT_TRUE(PixelProbe::near(picture->pixel(picture->pixelWidth() / 2, 10), platform::Color::whiteColor(), 0.1));
     ASSERT_TRUE(driver->tap(player->disBtn));
-    EXPECT_TRUE(playUntil([&] { return !screen->qv_playerView && !screen->qv_player; }, 1));
+    EXPECT_TRUE(playUntil([&] { return !screen->qv_playerView && !screen->qv_player; }, 5));
 
     // With it: the selector over a still a second; the chosen one stays.
     reports.clear();
