@@ -309,6 +309,11 @@ TEST_F(QV_ZPCaptureMediaTest, OneCameraDoesNotSwitchAndNoCameraAlertsASecondLate
     EXPECT_FALSE(capture->isFrontFace);
     EXPECT_EQ(capture->captureSession->position(), platform::CameraPosition::Back);
 
+    // A movie that cannot be made does not start a recording.
+    capture->outputFileName = folder + "/missing/movie.mp4";
+    capture->start();
+    EXPECT_FALSE(capture->isRecording());
+
     platform::CaptureDevices::shared().setCameras({});
     make(10);
     EXPECT_FALSE(capture->createPreview(nullptr));

@@ -6,6 +6,7 @@
 
 #include "MediaVideoTestSupport.h"
 
+#include "Application.h"
 #include "Button.h"
 #include "CaptureDevices.h"
 #include "CaptureSession.h"
@@ -231,10 +232,14 @@ TEST_F(QV_recordVideo_QVViewControllerTest, CloseDuringARecordingDiscardsItAndRe
     EXPECT_EQ(top(), screen);
     EXPECT_TRUE(reports.empty());
 
+    EXPECT_TRUE(platform::Application::shared().isStatusBarHidden());
     ASSERT_TRUE(driver->tap(screen->quitButton));
     advance(platform::ViewController::kTransitionDuration);
     EXPECT_EQ(top(), home);
     EXPECT_FALSE(screen->qv_recorder);
+    // Let go, it shows the status bar again.
+    screen.reset();
+    EXPECT_FALSE(platform::Application::shared().isStatusBarHidden());
 }
 
 TEST_F(QV_recordVideo_QVViewControllerTest, WithoutACameraTheAlertComesAndTheScreenClosesASecondLater) {
