@@ -7,6 +7,7 @@
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
+#include "QV_recordVideo_QVViewController.h"
 #include "ZPNavigation.h"
 #include "ZPSmallVideoViewController.h"
 #include "recordAudioVC.h"
@@ -45,6 +46,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         // Set up when its view loads, so that a screen made and not shown
         // starts no engine.
         {"voice-effects-recorder", &openScreenSwitchAsIs<recordAudioVC>},
+        {"older-video-recorder", &openScreenSwitchInitialised<QV_recordVideo_QVViewController>},
     };
     return entries;
 }

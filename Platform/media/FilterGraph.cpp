@@ -616,15 +616,7 @@ void CameraSource::feedSound(double time, double interval) {
     const int64_t due = std::llround((time + frameLength - soundStart_) * soundRate_);
     const int64_t count = due - soundSent_;
     if (count <= 0) return;
-    const size_t channels = static_cast<size_t>(soundChannels_);
-    std::vector<int16_t> chunk(static_cast<size_t>(count) * channels, 0);
-    const size_t loopFrames = sound_.size() / channels;
-    if (loopFrames > 0) {
-        for (int64_t i = 0; i < count; ++i) {
-            const size_t from = static_cast<size_t>((soundSent_ + i) % static_cast<int64_t>(loopFrames)) * channels;
-            std::memcpy(&chunk[static_cast<size_t>(i) * channels], &sound_[from], channels * sizeof(int16_t));
-        }
-    }
+    std::vector<int16_t> chunk = Microphone::looped(sound_, soundChannels_, soundSent_, count);
     const double at = soundStart_ + static_cast<double>(soundSent_) / soundRate_;
     soundSent_ += count;
     // The writer may be let go while it takes the sound.

@@ -307,15 +307,35 @@ private:
 // size (each frame scaled to it) and, when set, AAC sound. Encodes on its
 // own thread with the live publisher's encoders (MediaEncoders.h). Frame
 // and sound times are the source's timeline, counted from the first frame
-// (or sound) handed in. Main thread.
+// (or sound) handed in, or from the time given to startTimeline(). Main
+// thread, or one caller at a time (the movie capture's two queues, under
+// its lock).
 class MovieWriter : public FrameTarget, public std::enable_shared_from_this<MovieWriter> {
 public:
+    // How the pictures are encoded; set before startRecording().
+    struct VideoSettings {
+        int frameRate = 30;
+        int maxKeyframeInterval = 60;
+        // Bits a second; 0: some 4 bits a second per pixel of the frame.
+        int64_t bitRate = 0;
+        // An H.264 profile by libx264's name and a level times ten (30 for
+        // 3.0); empty and 0 leave the encoder's choice.
+        std::string profile;
+        int level = 0;
+    };
+
     MovieWriter(std::string path, int width, int height);
     ~MovieWriter() override;
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
 
     void setAudioSettings(int channels, int sampleRate, int bitRate);
+    void setVideoSettings(VideoSettings settings) { video_ = std::move(settings); }
+    // The index at the front of the file, so that it plays while it loads.
+    void setOptimizedForNetworkUse(bool optimized) { optimizedForNetwork_ = optimized; }
+    // The clockwise turn (0, 90, 180 or 270) a player shows the pictures
+    // with, kept in the file's display matrix.
+    void setRotation(int degrees) { rotation_ = degrees; }
     void setEncodingLiveVideo(bool live) { live_ = live; }
     const std::string& path() const { return path_; }
     int width() const { return width_; }
@@ -326,11 +346,17 @@ public:
 
     bool startRecording(std::string* error = nullptr);
     bool isRecording() const { return recording_; }
+    // Times count from `time` on the source's timeline; frames before it
+    // are dropped and sound before it is cut off.
+    void startTimeline(double time) { firstTime_ = time; }
     void newFrame(const ImageRef& frame, double time) override;
     // Sound taken at `time` on the frames' timeline (its first sample).
     void appendSound(const int16_t* interleaved, int frames, int channels, int sampleRate, double time);
     // `done` on the main loop once the file is complete (or failed).
     void finishRecording(std::function<void(bool ok, std::string error)> done = {});
+    // finishRecording() waiting on the calling thread until the file is
+    // complete; false (the reason in *error) when it failed.
+    bool finishRecordingAndWait(std::string* error = nullptr);
     // Stops and removes the file.
     void cancelRecording();
     // Seconds from the first frame to the last one handed in.
@@ -345,6 +371,9 @@ private:
     int audioRate_ = 0;
     int audioBitRate_ = 0;
     bool live_ = false;
+    VideoSettings video_;
+    bool optimizedForNetwork_ = false;
+    int rotation_ = 0;
     bool recording_ = false;
     bool started_ = false; // a file was begun at the path
     double firstTime_ = -1;

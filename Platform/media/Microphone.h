@@ -2,8 +2,10 @@
 
 #include "AudioDecoder.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +19,11 @@ public:
     static void setSourcePath(const std::string& path);
     // What it hears, in `format`; nothing for silence.
     static std::optional<PcmAudio> hear(PcmFormat format);
+    // `frames` sample frames from frame `firstFrame` on of what it heard
+    // (interleaved `channels`), played round and round; silence when
+    // `heard` is empty.
+    static std::vector<int16_t> looped(const std::vector<int16_t>& heard, int channels, int64_t firstFrame,
+                                       int64_t frames);
     // Back to $ZPCHAT_MICROPHONE_SOURCE.
     static void resetForTesting();
 };

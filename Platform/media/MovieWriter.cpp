@@ -7,7 +7,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -24,8 +26,6 @@ namespace platform::filters {
 
 namespace {
 
-// Frames a second the encoder's rate control plans for (the camera's).
-constexpr int kMovieWriterFrameRate = 30;
 // Bits a second per pixel of the frame: some 1.2 Mbit/s at 368 x 800.
 constexpr int64_t kMovieWriterBitsPerPixel = 4;
 
@@ -74,8 +74,15 @@ std::vector<int16_t> movieWriterConvertSound(const int16_t* samples, int frames,
 // rest and the file's index.
 class MovieWriter::Worker {
 public:
-    Worker(std::string path, const mediaencoders::EncoderSettings& settings)
-        : path_(std::move(path)), settings_(settings), encoder_(settings, 0) {}
+    // The file's layout: the index first (`faststart`), the pictures'
+    // clockwise display turn.
+    struct Layout {
+        bool faststart = false;
+        int rotation = 0;
+    };
+
+    Worker(std::string path, const mediaencoders::EncoderSettings& settings, Layout layout)
+        : path_(std::move(path)), settings_(settings), layout_(layout), encoder_(settings, 0) {}
 
     // A file being finished is completed first.
     ~Worker() {
@@ -97,6 +104,7 @@ public:
             *error = "no MPEG-4 muxer";
             return false;
         }
+        if (layout_.faststart) av_opt_set(format_->priv_data, "movflags", "faststart", 0);
         for (const AVCodecContext* codec : {encoder_.video(), encoder_.audio()}) {
             if (!codec) continue;
             AVStream* stream = avformat_new_stream(format_, nullptr);
@@ -106,6 +114,13 @@ public:
             }
             stream->time_base = codec->time_base;
             timeBases_.push_back(codec->time_base);
+            if (codec == encoder_.video() && layout_.rotation % 360 != 0) {
+                auto* matrix = reinterpret_cast<int32_t*>(
+                    av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+                // Stored so that libavformat reads it back as the clockwise
+                // turn (a rotation of -degrees), as a phone's movie has it.
+                if (matrix) av_display_rotation_set(matrix, static_cast<double>(layout_.rotation));
+            }
         }
         int result = avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE);
         if (result >= 0) result = avformat_write_header(format_, nullptr);
@@ -136,6 +151,11 @@ public:
         job.done = std::move(done);
         finishing_ = true;
         push(std::move(job));
+    }
+    // Waits for the thread to end (after finish()); the file's error, if any.
+    std::string wait() {
+        if (thread_.joinable()) thread_.join();
+        return error_;
     }
     // Drops what waits and ends the thread at once.
     void abandon() {
@@ -233,12 +253,13 @@ private:
 
     const std::string path_;
     const mediaencoders::EncoderSettings settings_;
+    const Layout layout_;
     mediaencoders::Encoder encoder_;
     mediaencoders::PictureScaler scaler_;
     AVFormatContext* format_ = nullptr;
     std::vector<AVRational> timeBases_;
     double lastPictureTime_ = -1;
-    int64_t pictureDuration_ = mediaencoders::kVideoTimeBaseDenominator / kMovieWriterFrameRate;
+    int64_t pictureDuration_ = mediaencoders::kVideoTimeBaseDenominator / std::max(1, settings_.frameRate);
     std::string error_;
 
     std::mutex mutex_;
@@ -269,16 +290,18 @@ bool MovieWriter::startRecording(std::string* error) {
     mediaencoders::EncoderSettings settings;
     settings.width = width_;
     settings.height = height_;
-    settings.frameRate = kMovieWriterFrameRate;
-    settings.maxKeyframeInterval = 2 * kMovieWriterFrameRate;
-    settings.bitRate = kMovieWriterBitsPerPixel * width_ * height_;
+    settings.frameRate = std::max(1, video_.frameRate);
+    settings.maxKeyframeInterval = std::max(1, video_.maxKeyframeInterval);
+    settings.bitRate = video_.bitRate > 0 ? video_.bitRate : kMovieWriterBitsPerPixel * width_ * height_;
+    settings.profile = video_.profile;
+    settings.level = video_.level;
     settings.zeroLatency = live_;
     if (hasAudio()) {
         settings.channels = audioChannels_;
         settings.sampleRate = audioRate_;
         settings.audioBitRate = audioBitRate_;
     }
-    auto worker = std::make_unique<Worker>(path_, settings);
+    auto worker = std::make_unique<Worker>(path_, settings, Worker::Layout{optimizedForNetwork_, rotation_});
     std::string reason;
     if (!worker->open(&reason)) {
         worker.reset();
@@ -320,6 +343,19 @@ void MovieWriter::finishRecording(std::function<void(bool ok, std::string error)
     }
     recording_ = false;
     worker_->finish(std::move(done));
+}
+
+bool MovieWriter::finishRecordingAndWait(std::string* error) {
+    if (!recording_) {
+        if (error) *error = "not recording";
+        return false;
+    }
+    recording_ = false;
+    worker_->finish({});
+    const std::string reason = worker_->wait();
+    worker_.reset();
+    if (!reason.empty() && error) *error = reason;
+    return reason.empty();
 }
 
 void MovieWriter::cancelRecording() {

@@ -122,7 +122,10 @@ TEST_F(DesktopExecutable, OpenScreenTakesOnlyAKnownName) {
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("no-such-screen"), std::string::npos) << text;
-    EXPECT_NE(text.find("balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, my-videos, voice-effects-recorder"), std::string::npos) << text;
+    EXPECT_NE(text.find("balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, my-videos, "
+                        "voice-effects-recorder, older-video-recorder"),
+              std::string::npos)
+        << text;
     // A known one starts the app as usual.
     const std::string path = (folder / "armed.png").string();
     EXPECT_EQ(runZpchat("--open-screen balance --snapshot " + shellQuoted(path)), 0);

@@ -12,6 +12,7 @@
 #include "Label.h"
 #include "MediaDecoder.h"
 #include "MediaTestSignals.h"
+#include "MovieStreamsTestSupport.h"
 #include "ProgressView.h"
 #include "QV_ZPConvertMedia.h"
 #include "RunLoop.h"
@@ -35,45 +36,6 @@ extern "C" {
 namespace {
 
 using namespace mediatestsignals;
-
-// What the written file holds, as libavformat reads it.
-struct ConvertedMovie {
-    bool read = false;
-    double duration = 0;
-    std::string videoCodec, audioCodec;
-    int profile = -1, level = -1, width = 0, height = 0, channels = 0, sampleRate = 0;
-    double videoStart = -1, audioStart = -1;
-};
-
-ConvertedMovie convertedMovie(const std::string& path) {
-    ConvertedMovie movie;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return movie;
-    if (avformat_find_stream_info(format, nullptr) >= 0) {
-        movie.read = true;
-        movie.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            const AVStream* s = format->streams[i];
-            const AVCodecParameters* p = s->codecpar;
-            const double start = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time * av_q2d(s->time_base);
-            if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-                movie.videoCodec = avcodec_get_name(p->codec_id);
-                movie.profile = p->profile;
-                movie.level = p->level;
-                movie.width = p->width;
-                movie.height = p->height;
-                movie.videoStart = start;
-            } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-                movie.audioCodec = avcodec_get_name(p->codec_id);
-                movie.channels = p->ch_layout.nb_channels;
-                movie.sampleRate = p->sample_rate;
-                movie.audioStart = start;
-            }
-        }
-    }
-    avformat_close_input(&format);
-    return movie;
-}
 
 platform::PcmAudio convertTone(double seconds, double hz) {
     platform::PcmAudio audio;
@@ -131,7 +93,7 @@ TEST_F(ConvertMediaTest, VideoIsCutToTheFirstAudioAndWrittenAsMainProfileAtReduc
     converter.openMedia(video("long.mp4", 20), sound("five.wav", 5, 600), "");
     converter.convert();
 
-    const auto movie = convertedMovie(output);
+    const auto movie = readMovieStreams(output);
     ASSERT_TRUE(movie.read);
     EXPECT_NEAR(movie.duration, 5, 0.2);
     EXPECT_EQ(movie.videoCodec, "h264");
@@ -209,7 +171,7 @@ TEST_F(ConvertMediaTest, WithoutFirstAudioTheWholeVideoWithProgressSeenByTheMain
     converter.convert();
     loop.removeBeforeWaitHook(hook);
 
-    const auto movie = convertedMovie(output);
+    const auto movie = readMovieStreams(output);
     ASSERT_TRUE(movie.read);
     EXPECT_NEAR(movie.duration, 3, 0.2);
     EXPECT_DOUBLE_EQ(converter.progress->progress(), 1);
@@ -241,7 +203,7 @@ TEST_F(ConvertMediaTest, TheVideosOwnSoundBlendedAtHalfLevelOnOneTimeline) {
         converter.openMedia(clip, first, clip);
         converter.convert();
 
-        const auto movie = convertedMovie(output);
+        const auto movie = readMovieStreams(output);
         ASSERT_TRUE(movie.read) << channels;
         EXPECT_EQ(movie.channels, channels);
         EXPECT_NEAR(movie.duration, 2, 0.2) << channels;
@@ -288,7 +250,7 @@ TEST_F(ConvertMediaTest, InputsThatCannotBeReadAreLeftOutAndAnUnwritableOutputWr
             EXPECT_FALSE(platform::FileSystem::exists(converter.outputFileName)) << test.name;
             continue;
         }
-        const auto movie = convertedMovie(output);
+        const auto movie = readMovieStreams(output);
         ASSERT_TRUE(movie.read) << test.name;
         EXPECT_NEAR(movie.duration, test.duration, 0.25) << test.name;
     }

@@ -15,6 +15,7 @@
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
+#include "QV_recordVideo_QVViewController.h"
 #include "ZPOpenScreenSwitch.h"
 #include "ZPSmallVideoViewController.h"
 #include "recordAudioVC.h"
@@ -62,6 +63,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"short-video-grid", of(static_cast<ZPSmallVideoViewController*>(nullptr))},
         {"my-videos", of(static_cast<QV_myMedia_QVVC*>(nullptr))},
         {"voice-effects-recorder", of(static_cast<recordAudioVC*>(nullptr))},
+        {"older-video-recorder", of(static_cast<QV_recordVideo_QVViewController*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -74,7 +76,8 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         EXPECT_NE(make(), first); // a new screen each time
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
-    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, my-videos, voice-effects-recorder");
+    EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, "
+              "my-videos, voice-effects-recorder, older-video-recorder");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
