@@ -1,4 +1,5 @@
 #include "QV_ZPCaptureMedia.h"
+#include "ZPMediaNotifications.h"
 
 #include "AppDelegateHooks.h"
 #include "AppPaths.h"
@@ -423,7 +424,7 @@ void QV_ZPCaptureMedia::showRecordTime(double elapsed) {
         platform::RunLoop::main().post([weak, number] {
             auto self = weak.lock();
             if (self && self->recordingNumber_ == number)
-                platform::NotificationCenter::defaultCenter().post(kVideoRecordEndNotifaction, self);
+                platform::NotificationCenter::defaultCenter().post(zpmedia::kVideoRecordEnd.text, self);
         });
     }
 }

@@ -23,11 +23,6 @@ class MovieWriter;
 }
 } // namespace platform
 
-// Posted on the main loop, with the capture
-// (std::shared_ptr<QV_ZPCaptureMedia>) as object, when a recording reaches
-// its maximum; once per recording, and only while it still records.
-inline constexpr const char* kVideoRecordEndNotifaction = "kVideoRecordEndNotifaction";
-
 // One buffer of the camera or the microphone: a frame, or interleaved
 // samples at the capture's sound rate and channels, `time` seconds on the
 // camera's timeline.

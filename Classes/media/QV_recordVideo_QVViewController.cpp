@@ -1,4 +1,5 @@
 #include "QV_recordVideo_QVViewController.h"
+#include "ZPMediaNotifications.h"
 
 #include "Application.h"
 #include "Button.h"
@@ -140,7 +141,7 @@ void QV_recordVideo_QVViewController::initCapture() {
     }
     // Only its own capture's end: another recorder's does not end this one.
     endObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        kVideoRecordEndNotifaction, [weak](const platform::Notification& notice) {
+        zpmedia::kVideoRecordEnd.text, [weak](const platform::Notification& notice) {
             auto self = weak.lock();
             const auto* sender = notice.objectAs<std::shared_ptr<QV_ZPCaptureMedia>>();
             if (self && sender && *sender == self->qv_recorder) self->recordAutoEnd();

@@ -5,6 +5,7 @@
 #include <memory>
 
 class MixerHostAudio;
+class QV_ZPCaptureMedia;
 
 // The notifications that keep one medium sounding at a time: whoever is
 // about to play or record posts both, and every voice player pauses on the
@@ -34,5 +35,10 @@ inline constexpr platform::Name<std::shared_ptr<const void>> kTextViewActiveView
 // resumed after it; object: the engine; user info: none.
 inline constexpr platform::Name<MixerHostAudio*> kMixerHostAudioObjectPlaybackStateDidChange{
     "MixerHostAudioObjectPlaybackStateDidChangeNotification"};
+
+// A movie capture's recording reached its maximum (posted on the main loop,
+// once per recording, only while it still records); object: the capture;
+// user info: none.
+inline constexpr platform::Name<std::shared_ptr<QV_ZPCaptureMedia>> kVideoRecordEnd{"kVideoRecordEndNotifaction"};
 
 } // namespace zpmedia

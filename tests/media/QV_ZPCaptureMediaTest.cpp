@@ -6,6 +6,7 @@
 // to a multiple of 16, AAC 44.1 kHz mono, the display turn).
 
 #include "MediaVideoTestSupport.h"
+#include "ZPMediaNotifications.h"
 
 #include "CaptureDevices.h"
 #include "CaptureSession.h"
@@ -55,7 +56,7 @@ protected:
         folder = platform::AppPaths::home() + "/capture";
         ASSERT_TRUE(platform::FileSystem::createDirectories(folder));
         endToken = platform::NotificationCenter::defaultCenter().addObserver(
-            kVideoRecordEndNotifaction, [this](const platform::Notification& n) {
+            zpmedia::kVideoRecordEnd.text, [this](const platform::Notification& n) {
                 if (const auto* sender = n.objectAs<std::shared_ptr<QV_ZPCaptureMedia>>())
                     if (sender->get() == capture.get()) ++ends;
             });
