@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> failed{false};
     const auto work = [&]() {
         for (int i = next++; i < count && !failed; i = next++) {
-            char stem[8];
+            char stem[16];
             std::snprintf(stem, sizeof stem, "%02d", i + 1);
             auto samples = musicMelody(i);
             const auto speech = musicSpeech(espeak, folder + "/" + stem + ".speech.wav", kMusicTracks[i]);
