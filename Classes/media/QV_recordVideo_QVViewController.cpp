@@ -16,6 +16,7 @@
 #include "View.h"
 #include "ZPNavigation.h"
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -74,6 +75,14 @@ void QV_recordVideo_QVViewController::init() {
     recordLabel->setTextColor(platform::Color::whiteColor());
     recordLabel->setFont(platform::Font::systemFont(12));
     recordLabel->setTextAlignment(platform::TextAlignment::Center);
+    // 60 points hold the label in Chinese; a longer text widens it about
+    // the same centre rather than being cut.
+    if (const double wide = std::ceil(recordLabel->intrinsicContentSize().width); wide > 60) {
+        platform::Rect frame = recordLabel->frame();
+        frame.origin.x = (w - wide) / 2;
+        frame.size.width = wide;
+        recordLabel->setFrame(frame);
+    }
     bottomView->addSubview(recordLabel);
     const double buttonY = centreY - kButtonSide / 2;
     quitButton = imageButton({52, buttonY, kButtonSide, kButtonSide}, "fork", &QV_recordVideo_QVViewController::onQuit);

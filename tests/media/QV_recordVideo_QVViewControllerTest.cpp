@@ -117,6 +117,9 @@ TEST_F(QV_recordVideo_QVViewControllerTest, LaysOutOverTheLivePreviewWithTheMaxi
     EXPECT_TRUE(screen->timeAxis->isHidden());
     EXPECT_TRUE(screen->flashOnButton->isHidden());
     EXPECT_EQ(screen->recordLabel->text(), localized("ZP_Recorder"));
+    // Centred under the button, wide enough for its whole text.
+    EXPECT_NEAR(screen->recordLabel->frameInWindow().midX(), w / 2, 0.5);
+    EXPECT_GE(screen->recordLabel->frame().width(), screen->recordLabel->intrinsicContentSize().width);
     // A fresh screen's capture has the 60-second default.
     EXPECT_EQ(screen->noticeLabel->text(), localized("recordVideoVC_Show1") + "60" + localized("recordVideoVC_Show2"));
     EXPECT_FALSE(screen->noticeLabel->isHidden());
