@@ -117,9 +117,14 @@ endfunction()
 # runtime is still linked in). Test sources are the bulk of the build and
 # compile in about half the time without instrumentation; libstdc++ adds no
 # container annotations unless asked, so mixing the two is sound.
+#
+# They carry no line tables either (-g0): that is a sixth of their compile
+# time, and a report names their functions all the same (the symbol table);
+# the lines it gives are those of the code under test, and a failed check
+# names its own file and line.
 function(zpchat_uninstrumented target)
   if(ZPCHAT_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -g0)
   endif()
 endfunction()
 
