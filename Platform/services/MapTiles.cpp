@@ -121,9 +121,12 @@ std::shared_ptr<Image> MapTileRenderer::renderTile(MapTileKey key) const {
             cairo_fill(cr);
         }
         if (key.zoom >= kGridZoom) {
-            const LocationCoordinate centre = mercator::unproject({origin.x + S / 2.0, origin.y + S / 2.0}, z);
-            const double metres = gridSpacingMetres(centre.latitude, key.zoom);
-            const double step = metres / mercator::metresPerPixel(centre.latitude, z);
+            // One spacing for every tile of the same zoom-6 tile, so the
+            // lines run on across tile edges.
+            const double band6 = std::floor(key.y / std::exp2(key.zoom - 6)) + 0.5;
+            const double latitude = mercator::unproject({0, band6 * S}, 6).latitude;
+            const double metres = gridSpacingMetres(latitude, key.zoom);
+            const double step = metres / mercator::metresPerPixel(latitude, z);
             mapTilesSetColor(cr, gridColor());
             cairo_set_line_width(cr, 1);
             for (double gx = std::ceil(origin.x / step) * step; gx < origin.x + S; gx += step) {
