@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace platform {
 
@@ -409,7 +410,7 @@ void BMKMapView::addAnnotation(const std::shared_ptr<BMKAnnotation>& annotation)
     view->annotation = annotation;
     entries_.push_back({annotation, view});
     addSubview(view);
-    positionAnnotationViews();
+    positionAnnotationView(entries_.back());
 }
 
 void BMKMapView::addAnnotations(const std::vector<std::shared_ptr<BMKAnnotation>>& annotations) {
@@ -428,8 +429,17 @@ void BMKMapView::removeAnnotation(const std::shared_ptr<BMKAnnotation>& annotati
 }
 
 void BMKMapView::removeAnnotations(const std::vector<std::shared_ptr<BMKAnnotation>>& annotations) {
+    std::unordered_set<const BMKAnnotation*> gone;
     for (const auto& a : annotations)
-        removeAnnotation(a);
+        gone.insert(a.get());
+    std::erase_if(entries_, [&](const Entry& e) {
+        if (!gone.count(e.annotation.get()))
+            return false;
+        e.view->removeFromSuperview();
+        e.view->setSelected(false);
+        reusable_[e.view->reuseIdentifier()].push_back(e.view);
+        return true;
+    });
 }
 
 std::vector<std::shared_ptr<BMKAnnotation>> BMKMapView::annotations() const {
@@ -479,15 +489,17 @@ void BMKMapView::tappedAt(Point p) {
         d->mapViewOnClickedMapBlank(*this, coordinateForPoint(p));
 }
 
+void BMKMapView::positionAnnotationView(const Entry& e) {
+    const Point p = pointForCoordinate(e.annotation->coordinate());
+    const Size s = e.view->bounds().size;
+    // A pin stands on its tip; an image is centred on the point.
+    const bool isPin = dynamic_cast<BMKPinAnnotationView*>(e.view.get()) && !e.view->image();
+    e.view->setCenter({p.x + e.view->centerOffset.x, p.y + e.view->centerOffset.y - (isPin ? s.height / 2 : 0)});
+}
+
 void BMKMapView::positionAnnotationViews() {
-    for (const auto& e : entries_) {
-        const Point p = pointForCoordinate(e.annotation->coordinate());
-        const Size s = e.view->bounds().size;
-        // A pin stands on its tip; an image is centred on the point.
-        const bool isPin = dynamic_cast<BMKPinAnnotationView*>(e.view.get()) && !e.view->image();
-        const Point c{p.x + e.view->centerOffset.x, p.y + e.view->centerOffset.y - (isPin ? s.height / 2 : 0)};
-        e.view->setCenter(c);
-    }
+    for (const auto& e : entries_)
+        positionAnnotationView(e);
 }
 
 // ---- GMSMarker and GMSMapView

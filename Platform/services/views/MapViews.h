@@ -207,13 +207,13 @@ private:
         std::shared_ptr<BMKAnnotationView> view;
     };
     void annotationViewTapped(BMKAnnotationView& view);
+    void positionAnnotationView(const Entry& entry);
     std::vector<Entry> entries_;
     std::map<std::string, std::vector<std::shared_ptr<BMKAnnotationView>>> reusable_;
     bool showsUserLocation_ = false;
     std::shared_ptr<UserRelay> userRelay_;
     std::unique_ptr<BMKLocationService> userService_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    friend class BMKAnnotationTapRelay;
 };
 
 // ---- The second component's views
