@@ -269,3 +269,28 @@ TEST_F(MapViewsTest, SecondMapReportsWhileTheCameraMovesAndOnceAtRest) {
     EXPECT_DOUBLE_EQ(delegate->idles[1].target.latitude, kMapViewsShenzhen.latitude);
     EXPECT_FALSE(map->myLocation().has_value());
 }
+
+TEST_F(MapViewsTest, MapsShowTheUsersPositionWhenAsked) {
+    LocationService::configure({true, LocationAuthorizationStatus::AuthorizedWhenInUse, kMapViewsHongKong});
+    auto map = std::make_shared<BMKMapView>(Rect{{0, 0}, {375, 170}});
+    map->setCenterCoordinate(kMapViewsHongKong, false);
+    map->setZoomLevel(13);
+    map->setShowsUserLocation(true);
+    turn();
+    ASSERT_TRUE(map->userPosition().has_value());
+    auto picture = map->renderToImage(1);
+    EXPECT_TRUE(near(picture->pixel(187, 85), Color::fromRgb(0x2A7FFF)));
+    map->setShowsUserLocation(false);
+    EXPECT_FALSE(map->userPosition().has_value());
+
+    auto gmap = GMSMapView::mapWithFrame({{0, 0}, {375, 300}},
+                                         GMSCameraPosition::cameraWithLatitude(kMapViewsShenzhen.latitude,
+                                                                               kMapViewsShenzhen.longitude, 14));
+    EXPECT_FALSE(gmap->myLocation().has_value());
+    gmap->setMyLocationEnabled(true);
+    gmap->settings().myLocationButton = true;
+    turn();
+    ASSERT_TRUE(gmap->myLocation().has_value());
+    EXPECT_DOUBLE_EQ(gmap->myLocation()->coordinate.latitude, kMapViewsHongKong.latitude);
+    LocationService::resetForTesting();
+}
