@@ -30,6 +30,19 @@ void mapViewsDrawPin(Canvas& canvas, const Rect& r, Color color) {
                        Color::whiteColor());
 }
 
+// Calls `fn` with the delegate on a later turn of the run loop, if the map
+// (`alive`) and the delegate are still there then.
+template <class Delegate, class Fn>
+void mapViewsPostToDelegate(const std::shared_ptr<bool>& alive, const std::weak_ptr<Delegate>& delegate, Fn fn) {
+    RunLoop::main().post([alive = std::weak_ptr<bool>(alive), delegate, fn = std::move(fn)] {
+        auto live = alive.lock();
+        if (!live || !*live)
+            return;
+        if (auto d = delegate.lock())
+            fn(*d);
+    });
+}
+
 } // namespace
 
 // ---- MapSurfaceView
@@ -383,14 +396,8 @@ bool BMKMapView::zoomOut() {
 }
 
 void BMKMapView::cameraDidFinish(bool animated, bool) {
-    std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<BMKMapViewDelegate> weakDelegate = delegate;
-    RunLoop::main().post([this, alive, weakDelegate, animated] {
-        auto live = alive.lock();
-        if (!live || !*live)
-            return;
-        if (auto d = weakDelegate.lock())
-            d->mapViewRegionDidChangeAnimated(*this, animated);
+    mapViewsPostToDelegate(alive_, delegate, [this, animated](BMKMapViewDelegate& d) {
+        d.mapViewRegionDidChangeAnimated(*this, animated);
     });
 }
 
@@ -638,42 +645,20 @@ void GMSMapView::tappedAt(Point p) {
 }
 
 void GMSMapView::cameraWillMove(bool byGesture) {
-    std::weak_ptr<bool> alive = alive_;
     if (isMoving())
         return; // already told
-    std::weak_ptr<GMSMapViewDelegate> weakDelegate = delegate;
-    RunLoop::main().post([this, alive, weakDelegate, byGesture] {
-        auto live = alive.lock();
-        if (!live || !*live)
-            return;
-        if (auto d = weakDelegate.lock())
-            d->mapViewWillMove(*this, byGesture);
-    });
+    mapViewsPostToDelegate(alive_, delegate, [this, byGesture](GMSMapViewDelegate& d) { d.mapViewWillMove(*this, byGesture); });
 }
 
 void GMSMapView::cameraDidStep(bool) {
-    std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<GMSMapViewDelegate> weakDelegate = delegate;
-    const GMSCameraPosition position = camera();
-    RunLoop::main().post([this, alive, weakDelegate, position] {
-        auto live = alive.lock();
-        if (!live || !*live)
-            return;
-        if (auto d = weakDelegate.lock())
-            d->mapViewDidChangeCameraPosition(*this, position);
+    mapViewsPostToDelegate(alive_, delegate, [this, position = camera()](GMSMapViewDelegate& d) {
+        d.mapViewDidChangeCameraPosition(*this, position);
     });
 }
 
 void GMSMapView::cameraDidFinish(bool, bool) {
-    std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<GMSMapViewDelegate> weakDelegate = delegate;
-    const GMSCameraPosition position = camera();
-    RunLoop::main().post([this, alive, weakDelegate, position] {
-        auto live = alive.lock();
-        if (!live || !*live)
-            return;
-        if (auto d = weakDelegate.lock())
-            d->mapViewIdleAtCameraPosition(*this, position);
+    mapViewsPostToDelegate(alive_, delegate, [this, position = camera()](GMSMapViewDelegate& d) {
+        d.mapViewIdleAtCameraPosition(*this, position);
     });
 }
 
