@@ -197,11 +197,18 @@ void MapSurfaceView::touchesMoved(const std::vector<Touch>& touches) {
     if (!panned_ && std::hypot(now.x - touchStart_->x, now.y - touchStart_->y) < 6)
         return;
     const Point from = panned_ ? beforeHere : *touchStart_;
-    panned_ = true;
     const Point o = mercator::project(center_, zoom_);
     const LocationCoordinate c = mercator::unproject({o.x - (now.x - from.x), o.y - (now.y - from.y)}, zoom_);
-    // A finger's move: one step, reported as such; the rest comes at the end.
-    cameraWillMove(true);
+    // Each move of the finger is a step of one move, which ends with the touch.
+    if (!panned_) {
+        animation_.reset();
+        if (timer_) {
+            timer_->invalidate();
+            timer_.reset();
+        }
+        cameraWillMove(true);
+    }
+    panned_ = true;
     center_ = c;
     positionAnnotationViews();
     setNeedsDisplay();

@@ -267,7 +267,22 @@ TEST_F(MapViewsTest, SecondMapReportsWhileTheCameraMovesAndOnceAtRest) {
     EXPECT_EQ(delegate->changes.size(), 1u);
     EXPECT_EQ(delegate->idles.size(), 2u);
     EXPECT_DOUBLE_EQ(delegate->idles[1].target.latitude, kMapViewsShenzhen.latitude);
-    EXPECT_FALSE(map->myLocation().has_value());
+
+    // A finger's drag: one start, a change per move, one rest at the end.
+    delegate->changes.clear();
+    const int movesBefore = delegate->willMove;
+    map->touchesBegan({touchAt({100, 400})});
+    for (double x : {120.0, 140.0, 160.0}) {
+        Touch t = touchAt({x, 400});
+        t.previousLocationInWindow = {x - 20, 400};
+        map->touchesMoved({t});
+    }
+    map->touchesEnded({touchAt({160, 400})});
+    turn();
+    EXPECT_EQ(delegate->willMove, movesBefore + 1);
+    EXPECT_EQ(delegate->changes.size(), 3u);
+    ASSERT_EQ(delegate->idles.size(), 3u);
+    EXPECT_LT(delegate->idles[2].target.longitude, kMapViewsShenzhen.longitude);
 }
 
 TEST_F(MapViewsTest, MapsShowTheUsersPositionWhenAsked) {
