@@ -34,7 +34,9 @@ struct MapTileKey {
 // Draws tiles of the vector base with Cairo: sea, land (lakes and their
 // islands), national borders, and at street zooms (14 and up) a scale grid
 // whose spacing is a round number of metres. tile() keeps the latest
-// `capacity` tiles (least recently used goes first). Main thread only.
+// `capacity` tiles (least recently used goes first; a tile is 256 KB, so
+// 128 of them hold several screens of a phone's map in 32 MB). Main thread
+// only.
 class MapTileRenderer {
 public:
     static constexpr int kMinZoom = 3;
@@ -45,7 +47,7 @@ public:
     static Color borderColor() { return Color::fromRgb(0x9E8AB0); }
     static Color gridColor() { return Color::fromRgb(0xD9D4CB); }
 
-    explicit MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity = 512);
+    explicit MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity = 128);
 
     // The cached tile, drawn now when it is not cached. x wraps round the
     // world; y outside the world or a zoom outside 3..21 gives a sea tile.
