@@ -42,6 +42,16 @@ bool mapBaseSigned(const std::string& s, size_t& at, int64_t& v) {
     return true;
 }
 
+// The whole degree at or below `v`, within [lo, hi] (a damaged file's
+// points may lie anywhere).
+int mapBaseCellFloor(double v, int lo, int hi) {
+    if (!(v >= lo))
+        return lo;
+    if (v >= hi)
+        return hi;
+    return int(std::floor(v));
+}
+
 } // namespace
 
 int MapBase::mapBaseCellIndex(int lat, int lon) {
@@ -104,8 +114,10 @@ std::shared_ptr<const MapBase> MapBase::load(const std::string& path) {
         const auto& p = base->paths_[i];
         if (p.points.empty())
             continue;
-        for (int la = int(std::floor(p.south)); la <= int(std::floor(p.north)) && la < 90; ++la)
-            for (int lo = int(std::floor(p.west)); lo <= int(std::floor(p.east)) && lo < 180; ++lo)
+        const int south = mapBaseCellFloor(p.south, -90, 89), north = mapBaseCellFloor(p.north, -90, 89);
+        const int west = mapBaseCellFloor(p.west, -180, 179), east = mapBaseCellFloor(p.east, -180, 179);
+        for (int la = south; la <= north; ++la)
+            for (int lo = west; lo <= east; ++lo)
                 base->cells_[p.band][mapBaseCellIndex(la, lo)].push_back(i);
     }
     return base;
@@ -136,8 +148,10 @@ std::vector<const MapBasePath*> MapBase::pathsIn(int band, double south, double 
     std::vector<const MapBasePath*> out;
     band = std::clamp(band, 0, 2);
     std::vector<uint32_t> ids;
-    for (int la = int(std::floor(south)); la <= int(std::floor(north)) && la < 90; ++la)
-        for (int lo = int(std::floor(west)); lo <= int(std::floor(east)) && lo < 180; ++lo) {
+    const int firstLat = mapBaseCellFloor(south, -90, 89), lastLat = mapBaseCellFloor(north, -90, 89);
+    const int firstLon = mapBaseCellFloor(west, -180, 179), lastLon = mapBaseCellFloor(east, -180, 179);
+    for (int la = firstLat; la <= lastLat; ++la)
+        for (int lo = firstLon; lo <= lastLon; ++lo) {
             const auto& cell = cells_[band][mapBaseCellIndex(la, lo)];
             ids.insert(ids.end(), cell.begin(), cell.end());
         }

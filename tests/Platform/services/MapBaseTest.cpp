@@ -67,6 +67,23 @@ TEST(MapBaseTest, RefusesFilesThatAreNotAMapBase) {
         EXPECT_EQ(MapBase::load(path), nullptr);
     }
     EXPECT_EQ(MapBase::load(path + ".missing"), nullptr);
+
+    // A well-formed file whose ring lies far off the earth loads, and is
+    // nowhere.
+    std::string far("ZPMAPB1\0\x01\0\0\0", 12);
+    far += std::string("\0\x01\x02\x03", 4);
+    auto varint = [&](uint64_t v) {
+        for (; v >= 0x80; v >>= 7)
+            far.push_back(char(v | 0x80));
+        far.push_back(char(v));
+    };
+    for (int64_t d : {int64_t(1) << 40, int64_t(1) << 40, int64_t(5), int64_t(0), int64_t(0), int64_t(5)})
+        varint(uint64_t(d) << 1);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << far;
+    auto loaded = MapBase::load(path);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->paths().size(), 1u);
+    EXPECT_FALSE(loaded->isLand({22.5, 114.0}));
     std::remove(path.c_str());
 }
 
