@@ -153,7 +153,11 @@ void MapSurfaceView::layoutSubviews() { positionAnnotationViews(); }
 
 void MapSurfaceView::draw(Canvas& canvas, const Rect& bounds) {
     View::draw(canvas, bounds);
-    const int tz = std::clamp(int(std::floor(zoom_ + 1e-9)), MapTileRenderer::kMinZoom, MapTileRenderer::kMaxZoom);
+    // Tiles of the zoom whose pixels are the canvas's (a scale-2 screen
+    // draws the next zoom's tiles at half size), so the vectors stay sharp.
+    const double density = std::log2(std::max(canvas.scale(), 1.0));
+    const int tz =
+        std::clamp(int(std::floor(zoom_ + density + 1e-9)), MapTileRenderer::kMinZoom, MapTileRenderer::kMaxZoom);
     const double scale = std::exp2(zoom_ - tz);
     const double tile = mercator::kTileSize * scale;
     const Point o = mercator::project(center_, tz);
