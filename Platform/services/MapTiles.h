@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Color.h"
+#include "Image.h"
+#include "LocationService.h"
+#include "MapBase.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+namespace platform {
+
+// Web-Mercator tile arithmetic (256-pixel tiles, zoom z: 2^z tiles a side).
+namespace mercator {
+inline constexpr int kTileSize = 256;
+// World pixels at zoom z (fractional zooms allowed).
+double worldSize(double zoom);
+// The point's world pixel position at a zoom.
+Point project(LocationCoordinate c, double zoom);
+LocationCoordinate unproject(Point p, double zoom);
+// Metres one pixel spans at a latitude and zoom.
+double metresPerPixel(double latitude, double zoom);
+} // namespace mercator
+
+struct MapTileKey {
+    int zoom = 0;
+    int x = 0;
+    int y = 0;
+    bool operator==(const MapTileKey&) const = default;
+};
+
+// Draws tiles of the vector base with Cairo: sea, land (lakes and their
+// islands), national borders, and at street zooms (14 and up) a scale grid
+// whose spacing is a round number of metres. tile() keeps the latest
+// `capacity` tiles (least recently used goes first; a tile is 256 KB, so
+// 128 of them hold several screens of a phone's map in 32 MB). Main thread
+// only.
+class MapTileRenderer {
+public:
+    static constexpr int kMinZoom = 3;
+    static constexpr int kMaxZoom = 21;
+    static constexpr int kGridZoom = 14;
+    static Color seaColor() { return Color::fromRgb(0xAAD3DF); }
+    static Color landColor() { return Color::fromRgb(0xF2EFE9); }
+    static Color borderColor() { return Color::fromRgb(0x9E8AB0); }
+    static Color gridColor() { return Color::fromRgb(0xD9D4CB); }
+
+    explicit MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity = 128);
+
+    // The cached tile, drawn now when it is not cached. x wraps round the
+    // world; y outside the world or a zoom outside 3..21 gives a sea tile.
+    std::shared_ptr<const Image> tile(MapTileKey key);
+    // A tile drawn now, not cached.
+    std::shared_ptr<Image> renderTile(MapTileKey key) const;
+
+    size_t cachedCount() const { return cache_.size(); }
+    size_t capacity() const { return capacity_; }
+    void clearCache();
+    // The grid spacing at a latitude and zoom, in metres (0 below the grid zoom).
+    static double gridSpacingMetres(double latitude, int zoom);
+
+private:
+    struct KeyHash {
+        size_t operator()(const MapTileKey& k) const {
+            return std::hash<uint64_t>()((uint64_t(k.zoom) << 58) ^ (uint64_t(uint32_t(k.x)) << 29) ^ uint32_t(k.y));
+        }
+    };
+    using Entry = std::pair<MapTileKey, std::shared_ptr<const Image>>;
+    std::shared_ptr<const MapBase> base_;
+    size_t capacity_;
+    std::list<Entry> order_; // most recent first
+    std::unordered_map<MapTileKey, std::list<Entry>::iterator, KeyHash> cache_;
+};
+
+} // namespace platform
