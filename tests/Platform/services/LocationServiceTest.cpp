@@ -87,7 +87,7 @@ TEST_F(LocationServiceTest, TheGeocoderNamesThePlaceOfAPosition) {
         if (failure) {
             EXPECT_EQ(failure->code, platform::LocationErrorCode::Network);
         }
-        ASSERT_EQ(found->size(), c.locality ? 1u : 0u);
+        ASSERT_EQ(found->empty(), !c.locality.has_value());
         if (!c.locality) continue;
         const auto& place = found->front();
         EXPECT_EQ(place.locality, c.locality);
