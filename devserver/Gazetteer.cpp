@@ -109,7 +109,8 @@ std::vector<GazetteerPlace> readGazetteerCities(const std::string& locationsXmlP
     std::vector<GazetteerPlace> cities;
     std::vector<std::string_view> open; // the elements around the scan
     GazetteerName country, state, city, pendingName;
-    std::string isoCode, countryZone, stateZone, cityZone, text, nameContext;
+    std::string isoCode, countryZone, stateZone, cityZone, nameContext;
+    std::size_t textStart = 0; // where the text since the last tag begins
     double latitude = 0, longitude = 0;
     bool haveCoordinates = false;
     const auto parent = [&open]() -> std::string_view {
@@ -119,7 +120,6 @@ std::vector<GazetteerPlace> readGazetteerCities(const std::string& locationsXmlP
     while (at < xml.size()) {
         const auto lt = xml.find('<', at);
         if (lt == std::string::npos) break;
-        text.append(xml, at, lt - at);
         if (xml.compare(lt, 4, "<!--") == 0) {
             const auto end = xml.find("-->", lt + 4);
             at = end == std::string::npos ? xml.size() : end + 3;
@@ -135,7 +135,8 @@ std::vector<GazetteerPlace> readGazetteerCities(const std::string& locationsXmlP
             const std::string_view around = parent();
             // Only the names and values read below need their text.
             const bool wanted = name == "_name" || name == "iso-code" || name == "tz-hint" || name == "coordinates";
-            const std::string value = wanted ? gazetteerUnescape(text) : std::string();
+            const std::string value =
+                wanted ? gazetteerUnescape(std::string_view(xml).substr(textStart, lt - textStart)) : std::string();
             if (name == "_name") {
                 const GazetteerName named{value, nameContext};
                 if (around == "city") city = named;
@@ -181,13 +182,13 @@ std::vector<GazetteerPlace> readGazetteerCities(const std::string& locationsXmlP
                 countryZone.clear();
             }
             if (!open.empty() && open.back() == name) open.pop_back();
-            text.clear();
+            textStart = at;
             continue;
         }
         const bool selfClosing = tag.back() == '/';
         const auto nameEnd = tag.find_first_of(" \t\r\n/");
         const std::string_view name = tag.substr(0, nameEnd);
-        text.clear();
+        textStart = at;
         if (selfClosing) continue;
         open.push_back(name);
         if (name == "_name") nameContext = gazetteerAttribute(tag, "msgctxt");
