@@ -245,6 +245,20 @@ constexpr GazetteerOwnPlace kGazetteerOwnPlaces[] = {
      "Asia/Hong_Kong"},
 };
 
+// One of ours, with its English names.
+GazetteerPlace gazetteerOwnPlace(const GazetteerOwnPlace& own) {
+    GazetteerPlace place;
+    place.name = own.name;
+    place.locality = own.city;
+    place.adminArea = own.adminArea;
+    place.isoCode = own.isoCode;
+    place.country = own.country;
+    place.timezone = own.timezone;
+    place.latitude = own.latitude;
+    place.longitude = own.longitude;
+    return place;
+}
+
 std::vector<GazetteerPlace> gazetteerBuild() {
     std::vector<GazetteerPlace> places = readGazetteerCities(kGazetteerLocationsXml, kGazetteerChineseCatalogue);
     // Without the installed list, the cities of our POIs stand in.
@@ -252,29 +266,15 @@ std::vector<GazetteerPlace> gazetteerBuild() {
         for (const auto& own : kGazetteerOwnPlaces) {
             if (std::any_of(places.begin(), places.end(), [&own](const auto& p) { return p.name == own.city; }))
                 continue;
-            GazetteerPlace city;
-            city.name = city.locality = own.city;
-            city.adminArea = own.adminArea;
-            city.isoCode = own.isoCode;
-            city.country = own.country;
-            city.timezone = own.timezone;
-            city.latitude = own.latitude;
-            city.longitude = own.longitude;
+            GazetteerPlace city = gazetteerOwnPlace(own);
+            city.name = own.city;
             city.isCity = true;
             places.push_back(std::move(city));
         }
     const std::size_t cityCount = places.size();
     for (const auto& own : kGazetteerOwnPlaces) {
-        GazetteerPlace poi;
-        poi.name = own.name;
+        GazetteerPlace poi = gazetteerOwnPlace(own);
         poi.nameZh = own.nameZh;
-        poi.locality = own.city;
-        poi.adminArea = own.adminArea;
-        poi.isoCode = own.isoCode;
-        poi.country = own.country;
-        poi.timezone = own.timezone;
-        poi.latitude = own.latitude;
-        poi.longitude = own.longitude;
         // The Chinese names of its city, as the list gives them.
         for (std::size_t i = 0; i < cityCount; ++i) {
             const auto& city = places[i];
@@ -296,9 +296,10 @@ const std::vector<GazetteerPlace>& gazetteer() {
     return places;
 }
 
+// Without reading the list: the IP-location service answers in English.
 const GazetteerPlace& gazetteerHome() {
-    const auto& places = gazetteer();
-    return *std::find_if(places.begin(), places.end(), [](const auto& p) { return !p.isCity; });
+    static const GazetteerPlace home = gazetteerOwnPlace(kGazetteerOwnPlaces[0]);
+    return home;
 }
 
 std::vector<GazetteerHit> placesNear(double latitude, double longitude, double radiusKm, std::size_t limit) {
