@@ -226,6 +226,12 @@ TEST_F(DevServerNearbyTest, NewPeopleComeNewestFirstAPageAtATime) {
     EXPECT_EQ(near(std::nullopt, "", "nearby/newUser", "?pageSize=1&pageIndex=1"), (std::vector<Found>{j}));
     EXPECT_EQ(near(std::nullopt, "", "nearby/newUser", "?pageSize=1&pageIndex=2"), (std::vector<Found>{}));
     EXPECT_EQ(near(std::pair{22.30, 114.20}, "", "nearby/user", "?pageSize=1&pageIndex=1"), (std::vector<Found>{}));
+    // Everyone here signed up as sex 1.
+    for (const auto& [sex, count] : {std::pair{-1, 2u}, std::pair{0, 0u}, std::pair{1, 2u}}) {
+        SCOPED_TRACE(sex);
+        auto r = send("nearby/newUser", {{"sex", sex}, {"access_token", tokenField()}}, "?pageSize=12&pageIndex=0");
+        EXPECT_EQ(r.array.size(), count);
+    }
 }
 
 } // namespace
