@@ -251,6 +251,7 @@ nlohmann::json login(ApiCall& call) {
     if (smsLogin) {
         const int64_t userId = smsLoginUser(call, key);
         recordDevice(call, userId);
+        recordUserPosition(call, userId);
         return model::loginData(call, userId, model::issueToken(call, userId));
     }
     const std::string digest = model::digestField(call, "password");
@@ -266,6 +267,7 @@ nlohmann::json login(ApiCall& call) {
     rs.close();
     if (!match) fail(code::kWrongLogin, "Wrong account or password");
     recordDevice(call, userId);
+    recordUserPosition(call, userId);
     const std::string token = model::issueToken(call, userId);
     return model::loginData(call, userId, token);
 }
@@ -277,6 +279,7 @@ nlohmann::json autoLogin(ApiCall& call) {
     model::exec(call.db(), "UPDATE tokens SET expireTime = ? WHERE tokenDigest = ?",
                 call.now + call.options().tokenLifetime, model::md5(call.token));
     recordDevice(call, call.userId);
+    recordUserPosition(call, call.userId);
     return model::loginData(call, call.userId, call.token);
 }
 
@@ -287,6 +290,7 @@ void recordOffline(ApiCall& call) {
 
 nlohmann::json logout(ApiCall& call) {
     recordOffline(call);
+    recordUserPosition(call, call.userId);
     model::exec(call.db(), "DELETE FROM tokens WHERE tokenDigest = ?", model::md5(call.token));
     return nullptr;
 }

@@ -208,6 +208,10 @@ void addQrLoginEndpoints(EndpointTable& table);
 void addStickerEndpoints(EndpointTable& table);
 void addPublicAccountEndpoints(EndpointTable& table);
 void addUserSearchEndpoints(EndpointTable& table);
+// The table of the people's last positions, and the position a login or
+// logout carries kept as the user's last (UserSearch.cpp).
+void openUserPositions(platform::Database& db);
+void recordUserPosition(ApiCall& call, int64_t userId);
 void addFaceRoomEndpoints(EndpointTable& table);
 void addCourseEndpoints(EndpointTable& table);
 void addLiveRoomEndpoints(EndpointTable& table);

@@ -1,63 +1,39 @@
 #include "Geo.h"
 
+#include "Gazetteer.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
+#include <string>
+#include <vector>
 
 namespace devserver {
 
 namespace {
 
-struct GazetteerCity {
-    const char* name;
-    const char* adminArea;
-    const char* isoCode;
-    const char* country;
-    double latitude;
-    double longitude;
-    // A street address in the city centre, the name of its places.
-    const char* street;
-    const char* timezone;
-};
+// At most this many places answer a point.
+constexpr std::size_t kGeoPlacesPerAnswer = 10;
 
-// The first city is where the IP-location service places everyone.
-constexpr GazetteerCity kGazetteer[] = {
-    {"Shenzhen", "Guangdong", "CN", "China", 22.5431, 114.0579, "Shennan Avenue 1", "Asia/Shanghai"},
-    {"Guangzhou", "Guangdong", "CN", "China", 23.1291, 113.2644, "Tianhe Road 1", "Asia/Shanghai"},
-    {"Beijing", "Beijing", "CN", "China", 39.9042, 116.4074, "Chang'an Avenue 1", "Asia/Shanghai"},
-    {"Shanghai", "Shanghai", "CN", "China", 31.2304, 121.4737, "Nanjing Road 1", "Asia/Shanghai"},
-    {"Hong Kong", "Hong Kong", "HK", "Hong Kong", 22.3193, 114.1694, "Nathan Road 1", "Asia/Hong_Kong"},
-    {"Singapore", "Singapore", "SG", "Singapore", 1.3521, 103.8198, "Orchard Road 1", "Asia/Singapore"},
-    {"Tokyo", "Tokyo", "JP", "Japan", 35.6762, 139.6503, "Ginza 1", "Asia/Tokyo"},
-    {"London", "England", "GB", "United Kingdom", 51.5072, -0.1276, "Whitehall 1", "Europe/London"},
-    {"New York", "New York", "US", "United States", 40.7128, -74.0060, "Broadway 1", "America/New_York"},
-    {"San Francisco", "California", "US", "United States", 37.7749, -122.4194, "Market Street 1",
-     "America/Los_Angeles"},
-};
-
-// Kilometres along the great circle (spherical law of cosines).
-double gazetteerDistanceKm(double lat1, double lng1, double lat2, double lng2) {
-    constexpr double toRadians = std::numbers::pi / 180;
-    const double cosine = std::sin(lat1 * toRadians) * std::sin(lat2 * toRadians) +
-                          std::cos(lat1 * toRadians) * std::cos(lat2 * toRadians) * std::cos((lng2 - lng1) * toRadians);
-    return 6371.0 * std::acos(std::clamp(cosine, -1.0, 1.0));
+std::vector<GazetteerHit> geoPlacesAt(double latitude, double longitude) {
+    return placesNear(latitude, longitude, kGazetteerReachKm, kGeoPlacesPerAnswer);
 }
 
-const GazetteerCity* nearestCity(double latitude, double longitude) {
-    const GazetteerCity* nearest = nullptr;
-    double best = kGazetteerReachKm;
-    for (const auto& city : kGazetteer) {
-        const double d = gazetteerDistanceKm(latitude, longitude, city.latitude, city.longitude);
-        if (d <= best) {
-            best = d;
-            nearest = &city;
-        }
-    }
-    return nearest;
+// Names in Chinese for a "language" of "zh", "zh-CN", "zh_Hans" and the
+// like, where the gazetteer has them; English otherwise.
+struct GeoNames {
+    std::string name, locality, adminArea, country;
+};
+
+GeoNames geoNamesOf(const GazetteerPlace& place, bool chinese) {
+    const auto pick = [chinese](const std::string& english, const std::string& zh) {
+        return chinese && !zh.empty() ? zh : english;
+    };
+    return {pick(place.name, place.nameZh), pick(place.locality, place.localityZh),
+            pick(place.adminArea, place.adminAreaZh), pick(place.country, place.countryZh)};
 }
 
 // A whole decimal number within [-limit, limit]; nullopt otherwise.
@@ -78,19 +54,29 @@ GeoReply geoJson(const nlohmann::json& body, int status = 200) {
     return {status, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
+bool geoWantsChinese(const std::multimap<std::string, std::string>& query) {
+    const std::string language = queryValue(query, "language").value_or("");
+    return language.size() >= 2 && (language[0] == 'z' || language[0] == 'Z') &&
+           (language[1] == 'h' || language[1] == 'H') && (language.size() == 2 || language[2] == '-' || language[2] == '_');
+}
+
 GeoReply platformGeocoderReply(const std::multimap<std::string, std::string>& query) {
     const auto latitude = coordinateOf(queryValue(query, "latitude").value_or(""), 90);
     const auto longitude = coordinateOf(queryValue(query, "longitude").value_or(""), 180);
     if (!latitude || !longitude) return geoJson({{"error", "give latitude and longitude in degrees"}}, 400);
     auto placemarks = nlohmann::json::array();
-    if (const auto* city = nearestCity(*latitude, *longitude))
-        placemarks.push_back({{"name", city->street},
-                              {"locality", city->name},
-                              {"administrativeArea", city->adminArea},
-                              {"ISOcountryCode", city->isoCode},
-                              {"country", city->country},
-                              {"latitude", *latitude},
-                              {"longitude", *longitude}});
+    const bool chinese = geoWantsChinese(query);
+    for (const auto& hit : geoPlacesAt(*latitude, *longitude)) {
+        const GeoNames names = geoNamesOf(*hit.place, chinese);
+        placemarks.push_back({{"name", names.name},
+                              {"locality", names.locality},
+                              {"administrativeArea", names.adminArea},
+                              {"ISOcountryCode", hit.place->isoCode},
+                              {"country", names.country},
+                              {"latitude", hit.place->latitude},
+                              {"longitude", hit.place->longitude},
+                              {"distance", std::round(hit.distanceKm * 1000)}});
+    }
     return geoJson({{"placemarks", placemarks}});
 }
 
@@ -107,32 +93,41 @@ GeoReply webGeocoderReply(const std::multimap<std::string, std::string>& query) 
         return geoJson({{"status", "INVALID_REQUEST"},
                         {"error_message", "latlng must be LATITUDE,LONGITUDE"},
                         {"results", nlohmann::json::array()}});
-    const auto* city = nearestCity(*latitude, *longitude);
-    if (!city) return geoJson({{"status", "ZERO_RESULTS"}, {"results", nlohmann::json::array()}});
-    // Google's form leaves out a part that repeats the one before it.
-    std::string formatted = std::string(city->street) + ", " + city->name;
-    for (const std::string part : {city->adminArea, city->country})
-        if (formatted.size() < part.size() || formatted.compare(formatted.size() - part.size(), part.size(), part) != 0)
-            formatted += ", " + part;
-    nlohmann::json components = nlohmann::json::array();
-    components.push_back(
-        {{"long_name", city->street}, {"short_name", city->street}, {"types", nlohmann::json::array({"route"})}});
-    components.push_back(addressComponent(city->name, city->name, "locality"));
-    components.push_back(addressComponent(city->adminArea, city->adminArea, "administrative_area_level_1"));
-    components.push_back(addressComponent(city->country, city->isoCode, "country"));
-    nlohmann::json result = {{"formatted_address", formatted},
-                             {"address_components", components},
-                             {"geometry", {{"location", {{"lat", city->latitude}, {"lng", city->longitude}}}}},
-                             {"types", nlohmann::json::array({"street_address"})}};
-    return geoJson({{"status", "OK"}, {"results", nlohmann::json::array({result})}});
+    const auto hits = geoPlacesAt(*latitude, *longitude);
+    if (hits.empty()) return geoJson({{"status", "ZERO_RESULTS"}, {"results", nlohmann::json::array()}});
+    const bool chinese = geoWantsChinese(query);
+    nlohmann::json results = nlohmann::json::array();
+    for (const auto& hit : hits) {
+        const GazetteerPlace& place = *hit.place;
+        const GeoNames names = geoNamesOf(place, chinese);
+        // Google's form leaves out a part that repeats the one before it.
+        std::string formatted = names.name;
+        for (const std::string& part : {names.locality, names.adminArea, names.country})
+            if (!part.empty() && (formatted.size() < part.size() ||
+                                  formatted.compare(formatted.size() - part.size(), part.size(), part) != 0))
+                formatted += ", " + part;
+        nlohmann::json components = nlohmann::json::array();
+        if (!place.isCity)
+            components.push_back(
+                {{"long_name", names.name}, {"short_name", names.name}, {"types", nlohmann::json::array({"route"})}});
+        components.push_back(addressComponent(names.locality, names.locality, "locality"));
+        if (!names.adminArea.empty())
+            components.push_back(addressComponent(names.adminArea, names.adminArea, "administrative_area_level_1"));
+        components.push_back(addressComponent(names.country, place.isoCode, "country"));
+        results.push_back({{"formatted_address", formatted},
+                           {"address_components", components},
+                           {"geometry", {{"location", {{"lat", place.latitude}, {"lng", place.longitude}}}}},
+                           {"types", nlohmann::json::array({place.isCity ? "locality" : "street_address"})}});
+    }
+    return geoJson({{"status", "OK"}, {"results", results}});
 }
 
 GeoReply ipLocationReply(const std::string& remoteAddress) {
-    const GazetteerCity& home = kGazetteer[0];
+    const GazetteerPlace& home = gazetteerHome();
     char loc[64];
     std::snprintf(loc, sizeof loc, "%.4f,%.4f", home.latitude, home.longitude);
     return geoJson({{"ip", remoteAddress},
-                    {"city", home.name},
+                    {"city", home.locality},
                     {"region", home.adminArea},
                     {"country", home.isoCode},
                     {"loc", loc},

@@ -13,20 +13,23 @@ struct GeoReply {
 };
 
 // The stack's stand-ins for the outside location services the client
-// calls, plain GETs without a signature, answered from a small gazetteer
-// (a handful of cities; a position belongs to the nearest one within
-// kGazetteerReachKm):
+// calls, plain GETs without a signature, answered from the gazetteer
+// (Gazetteer.h: the weather library's cities and our POIs). A point is
+// answered with its places within kGazetteerReachKm, nearest first (at most
+// ten); "language=zh" (or "zh-CN", "zh_Hans"...) asks for the Chinese names
+// where the gazetteer has them:
 // - "geocoder/reverse?latitude=..&longitude=..": the platform geocoder,
 //   {"placemarks": [{"name", "locality", "administrativeArea",
-//   "ISOcountryCode", "country", "latitude", "longitude"}]}, an empty list
-//   when no city is near; 400 for a missing or bad position;
+//   "ISOcountryCode", "country", "latitude", "longitude", "distance"
+//   (metres from the point)}]}, an empty list when nothing is near; 400 for
+//   a missing or bad position;
 // - "maps/api/geocode/json?latlng=LAT,LNG": the web geocoding service, in
 //   its own form: {"status": "OK" | "ZERO_RESULTS" | "INVALID_REQUEST",
 //   "results": [{"formatted_address", "address_components": [{"long_name",
 //   "short_name", "types"}]}]};
 // - "geo": the IP-location service, {"ip", "city", "region", "country",
-//   "loc": "LAT,LNG", "timezone"}; every address is placed in the
-//   gazetteer's first city (the stack has no address database).
+//   "loc": "LAT,LNG", "timezone"}; every address is placed at the
+//   gazetteer's home, in Shenzhen (the stack has no address database).
 // nullopt for any other path. `path` has no leading "/".
 std::optional<GeoReply> answerGeoRequest(const std::string& path,
                                          const std::multimap<std::string, std::string>& query,

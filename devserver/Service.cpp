@@ -503,6 +503,7 @@ void Service::open() {
     coinportal::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
+    openUserPositions(*db);
     openDiscover(*db);
     openWebPages(*db);
     db_ = std::move(db);

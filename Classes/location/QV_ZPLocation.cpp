@@ -5,6 +5,8 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
+#include "RunLoop.h"
+#include "UserDefaults.h"
 #include "ZPJsonRead.h"
 
 #include <fmt/format.h>
@@ -41,6 +43,12 @@ const nlohmann::json* firstComponentOfType(const nlohmann::json& components, con
     return nullptr;
 }
 
+// The city's id in the region table; "0" for a city the table does not know.
+std::string locationCityIdOf(const std::string& city) {
+    const auto id = QV_ZPConstant::sharedConstant().getCityID(city);
+    return id && !id->empty() ? *id : std::string("0");
+}
+
 } // namespace
 
 QV_ZPLocation::QV_ZPLocation() : location(std::make_shared<platform::LocationManager>()) {
@@ -66,7 +74,13 @@ void QV_ZPLocation::applyDeviceSettings() {
     platform::Geocoder::setServiceUrl(settings.string("geocoderBaseUrl"));
 }
 
+bool QV_ZPLocation::locatesByAddressWhenRefused() {
+    const auto allowed = BuildSettings::shared().value("locateByAddressWhenRefused");
+    return allowed.is_boolean() && allowed.get<bool>();
+}
+
 void QV_ZPLocation::locationStart() {
+    chainLookedUpByAddress_ = false;
     location->delegate = weak_from_this();
     location->startUpdatingLocation();
     location->stopUpdatingHeading();
@@ -76,10 +90,34 @@ void QV_ZPLocation::didUpdateLocations(platform::LocationManager&, const std::ve
     if (!locations.empty()) getAddressInfo(locations.back());
 }
 
-// Updates go on, so every error they report starts a lookup of its own.
+// The updates stop: one error, at most one lookup.
 void QV_ZPLocation::didFailWithError(platform::LocationManager&, const platform::LocationError& error) {
+    location->stopUpdatingLocation();
+    if (error.code == platform::LocationErrorCode::Denied && !locatesByAddressWhenRefused()) {
+        ZPLOG_INFO("location: no fix ({}); access refused, not locating by address", error.message);
+        return;
+    }
     ZPLOG_INFO("location: no fix ({}); locating by address", error.message);
+    locateByAddressOnce();
+}
+
+void QV_ZPLocation::locateByAddressOnce() {
+    if (chainLookedUpByAddress_) return;
+    chainLookedUpByAddress_ = true;
     getLocationWithIp();
+}
+
+void QV_ZPLocation::rememberCountry() const {
+    if (countryCode) platform::UserDefaults::standard().set("kISOcountryCode", *countryCode);
+}
+
+void QV_ZPLocation::takeWebCity() {
+    if (!cityName) {
+        cityId.reset();
+        return;
+    }
+    cityId = locationCityIdOf(*cityName);
+    platform::UserDefaults::standard().set("kCityId", *cityId);
 }
 
 void QV_ZPLocation::getAddressInfo(const platform::Location& fix) {
@@ -100,9 +138,10 @@ void QV_ZPLocation::reverseGeocode(const platform::Location& fix) {
         const platform::Placemark& place = placemarks.front();
         if (const auto& city = place.locality ? place.locality : place.administrativeArea) {
             self->cityName = city;
-            self->cityId = QV_ZPConstant::sharedConstant().getCityID(city);
+            self->cityId = locationCityIdOf(*city);
         }
         self->countryCode = place.isoCountryCode;
+        self->rememberCountry();
         const auto& entries = place.addressDictionary;
         const auto name = entries.find("Name");
         const auto state = entries.find("State");
@@ -132,11 +171,12 @@ void QV_ZPLocation::reverseGeocodeWithGoogleapi(const platform::Location& fix) {
         const auto& components = ZPValueIn(result, "address_components");
         if (const auto* country = firstComponentOfType(components, "country"))
             self->countryCode = ZPText(ZPEntry(*country, "short_name"));
-        if (const auto* city = firstComponentOfType(components, "locality"))
-            self->cityName = ZPText(ZPEntry(*city, "long_name"));
-        if (!self->cityId)
-            if (const auto* region = firstComponentOfType(components, "administrative_area_level_1"))
-                self->cityName = ZPText(ZPEntry(*region, "long_name"));
+        self->rememberCountry();
+        // The city; its region only where the answer names no city.
+        const auto* city = firstComponentOfType(components, "locality");
+        if (!city) city = firstComponentOfType(components, "administrative_area_level_1");
+        if (city) self->cityName = ZPText(ZPEntry(*city, "long_name"));
+        self->takeWebCity();
         self->address = ZPText(ZPEntry(result, "formatted_address"));
         self->reportPlace(fix.coordinate.latitude, fix.coordinate.longitude);
     });
@@ -147,7 +187,19 @@ void QV_ZPLocation::getLocationWithIp() {
         platform::locationServiceAddress(BuildSettings::shared().string("ipLocationBaseUrl"), "/geo"));
     request.timeout = kIpLookupTimeout;
     request.owner = this;
-    platform::HttpClient::shared().start(std::move(request), [weak = weak_from_this()](const auto& response) {
+    // The time-out runs on the loop's clock too; whichever comes first ends
+    // the lookup.
+    struct Lookup {
+        platform::HttpRequestId id = 0;
+        platform::TimerRef timeout;
+        bool ended = false;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    lookup->id = platform::HttpClient::shared().start(std::move(request), [weak = weak_from_this(),
+                                                                          lookup](const auto& response) {
+        if (lookup->ended) return;
+        lookup->ended = true;
+        if (lookup->timeout) lookup->timeout->invalidate();
         auto self = weak.lock();
         if (!self) return;
         const auto reply = webServiceObject(response);
@@ -158,13 +210,25 @@ void QV_ZPLocation::getLocationWithIp() {
         ZPLOG_INFO("location: locating by address failed: {}", error);
         if (auto d = self->delegate.lock()) d->getLocationError(*self, error);
     });
+    if (lookup->ended) return;
+    lookup->timeout = platform::RunLoop::main().postAfter(kIpLookupTimeout, [weak = weak_from_this(), lookup] {
+        if (lookup->ended) return;
+        lookup->ended = true;
+        platform::HttpClient::shared().cancel(lookup->id);
+        auto self = weak.lock();
+        if (!self) return;
+        ZPLOG_INFO("location: locating by address timed out");
+        if (auto d = self->delegate.lock()) d->getLocationError(*self, "the IP lookup timed out");
+    });
 }
 
 void QV_ZPLocation::takeIpReply(const nlohmann::json& reply) {
     countryCode = ipReplyText(reply, "country");
+    rememberCountry();
     const auto city = ipReplyText(reply, "city");
     const auto region = ipReplyText(reply, "region");
-    cityName = cityId ? city : region;
+    cityName = city;
+    takeWebCity();
     address = region.value_or("") + city.value_or("");
     // "latitude,longitude"; without a comma there is no position.
     const std::string loc = ipReplyText(reply, "loc").value_or("");

@@ -47,6 +47,16 @@ public:
 // "webGeocoderBaseUrl" and "ipLocationBaseUrl"; the device itself is as the
 // settings describe it (applyDeviceSettings).
 //
+// A chain (locationStart to its one report, error or silence) makes at most
+// one IP lookup: an error of the location manager stops the updates. When
+// access is refused (or location services are off) no lookup is made
+// unless the setting "locateByAddressWhenRefused" (off by default) allows
+// it. Every source that answers leaves the country code in the user
+// defaults under "kISOcountryCode". Each source's city comes with its own id
+// in the region table ("0" for a city the table does not know); the web and
+// IP paths report the city (not its region) and leave its id under
+// "kCityId".
+//
 // Made as a shared object (std::make_shared): results are delivered only
 // while it is alive. Main thread only.
 class QV_ZPLocation : public std::enable_shared_from_this<QV_ZPLocation>, public platform::LocationManagerDelegate {
@@ -62,8 +72,8 @@ public:
     std::shared_ptr<platform::Geocoder> geocoder;
     // What the last source gave.
     std::optional<std::string> cityName;
-    // The id of `cityName` in the constants database's region table; only
-    // the platform geocoder's answer sets it.
+    // The id of `cityName` in the constants database's region table ("0"
+    // for a city the table does not know), from the source that named it.
     std::optional<std::string> cityId;
     std::optional<std::string> countryCode;
     std::optional<std::string> address;
@@ -75,10 +85,16 @@ public:
     // device has no position) and "geocoderBaseUrl".
     static void applyDeviceSettings();
 
-    // Starts location updates (the delegate hears of the place found).
+    // Starts location updates (the delegate hears of the place found); a
+    // new chain.
     void locationStart();
+    // The chain's IP lookup, unless it has made one already.
+    void locateByAddressOnce();
+    // Whether a refusal of access still allows the IP lookup (the setting
+    // "locateByAddressWhenRefused").
+    static bool locatesByAddressWhenRefused();
     // Locates by the device's network address: GET "/geo" of the
-    // IP-location service, 5 seconds at most.
+    // IP-location service, 5 seconds at most on the run loop's clock.
     void getLocationWithIp();
     // A fix: the platform geocoder's places for it; updates stop.
     void getAddressInfo(const platform::Location& fix);
@@ -96,4 +112,11 @@ public:
 private:
     void reportPlace(double latitude, double longitude);
     void takeIpReply(const nlohmann::json& reply);
+    // The id of the city just taken (nullopt without a city, "0" for one
+    // the region table does not know), kept in the defaults with the
+    // country code.
+    void takeWebCity();
+    void rememberCountry() const;
+
+    bool chainLookedUpByAddress_ = false;
 };

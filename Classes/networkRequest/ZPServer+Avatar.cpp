@@ -464,8 +464,10 @@ void ZPServer::locate() {
     }
     QV_ZPLocation::applyDeviceSettings();
     if (platform::LocationService::locationServicesEnabled()) location->locationStart();
-    if (platform::LocationService::authorizationStatus() == platform::LocationAuthorizationStatus::Denied)
-        location->getLocationWithIp();
+    // A refusal is respected: no lookup by address unless a setting allows it.
+    if (platform::LocationService::authorizationStatus() == platform::LocationAuthorizationStatus::Denied &&
+        QV_ZPLocation::locatesByAddressWhenRefused())
+        location->locateByAddressOnce();
 }
 
 double ZPServer::QV_getLocationWithLatitude(double lat, double lng) const {

@@ -214,7 +214,8 @@ public:
     using GroupHeadImage = ZPGroupHeadImage;
     static constexpr auto kGroupHeadImageModifyNotifaction = zpserver::kGroupHeadImageModifyNotifaction;
     // Starts `location` (made by the caller): by the device when location
-    // services are on, by the network address when permission is denied.
+    // services are on; by the network address when permission is denied
+    // only where the setting "locateByAddressWhenRefused" allows it.
     void locate();
     // Metres from my last known position; 0 when either argument is 0.
     double QV_getLocationWithLatitude(double latitude, double longitude) const;

@@ -25,7 +25,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "extend/signIn",
     "logReport",
     "messages/sync",
-    "nearby/newUser",
     // The older send; the send screen uses "redPacket/sendRedPacket/v1".
     "redPacket/sendRedPacket",
     "room/setInvisibleGuardian",

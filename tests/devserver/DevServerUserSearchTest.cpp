@@ -141,12 +141,97 @@ TEST_F(DevServerUserSearchTest, PublicAccountsAreSearchedByNameAPageAtATime) {
 TEST_F(DevServerUserSearchTest, ASearchNeedsTheTokenAndSensibleNumbers) {
     EXPECT_EQ(findPublic("Service", 0, 0).kind, "failed");
     EXPECT_EQ(findPublic("Service", 20, -1).kind, "failed");
-    EXPECT_EQ(send("nearby/user", {{"nickname", "ann"}, {"latitude", 22.5}, {"longitude", 114.0},
-                                   {"access_token", tokenField()}})
-                  .kind,
-              "failed");
     server().access_token = "0123456789abcdef0123456789abcdef";
     EXPECT_EQ(findPeople("ann").kind, "failed");
+}
+
+// The last position a login or logout carried, kept per person.
+class DevServerNearbyTest : public DevServerUserSearchTest {
+protected:
+    void loginAt(Account& a, double latitude, double longitude) {
+        auto r = send("user/login", {{"telephone", md5(a.phone)},
+                                     {"areaCode", "86"},
+                                     {"password", md5(a.password)},
+                                     {"latitude", latitude},
+                                     {"longitude", longitude},
+                                     {"loginType", 0}});
+        ASSERT_EQ(r.kind, "success") << r.dict.dump();
+        signIn(r);
+        a.token = r.dict.value("access_token", std::string());
+    }
+    void logoutAt(double latitude, double longitude) {
+        ASSERT_EQ(send("user/logout", {{"latitude", latitude}, {"longitude", longitude},
+                                       {"access_token", tokenField()}})
+                      .kind,
+                  "success");
+    }
+    struct Found {
+        std::string nickname;
+        double lat, lng;
+        bool operator==(const Found&) const = default;
+    };
+    std::vector<Found> near(std::optional<std::pair<double, double>> at, const std::string& keyword = "",
+                            const std::string& path = "nearby/user", const std::string& page = "?pageSize=12&pageIndex=0") {
+        auto r = at ? send(path,
+                           {{"nickname", keyword},
+                            {"latitude", at->first},
+                            {"longitude", at->second},
+                            {"access_token", tokenField()}},
+                           page)
+                    : send(path, {{"nickname", keyword}, {"access_token", tokenField()}}, page);
+        EXPECT_EQ(r.kind, "success") << r.dict.dump();
+        std::vector<Found> found;
+        for (const auto& item : r.array)
+            found.push_back({item.value("nickname", ""), item.contains("loc") ? item["loc"].value("lat", 0.0) : 0.0,
+                             item.contains("loc") ? item["loc"].value("lng", 0.0) : 0.0});
+        return found;
+    }
+};
+
+constexpr std::pair<double, double> kQianhai{22.543096, 113.900000};
+constexpr std::pair<double, double> kNorthPoint{22.290664, 114.195304};
+
+TEST_F(DevServerNearbyTest, PeopleNearAPointComeNearestFirstWithTheirPositions) {
+    loginAt(joanna, kQianhai.first, kQianhai.second);
+    loginAt(anne, kNorthPoint.first, kNorthPoint.second);
+    // A logout without a position keeps the one before.
+    logoutAt(0, 0);
+    actAs(me);
+    const Found j{"Joanna", kQianhai.first, kQianhai.second}, a{"Anne", kNorthPoint.first, kNorthPoint.second};
+    EXPECT_EQ(near(std::pair{22.30, 114.20}), (std::vector<Found>{a, j}));
+    EXPECT_EQ(near(std::pair{22.55, 113.91}), (std::vector<Found>{j, a}));
+    EXPECT_EQ(near(std::pair{22.55, 113.91}, "Ann"), (std::vector<Found>{a}));
+    // No position, or exactly 0, 0: by name, in id order, a person without
+    // a position too.
+    signedInAccount("13700000043", "Nobody");
+    actAs(me);
+    const Found nobody{"Nobody", 0, 0};
+    EXPECT_EQ(near(std::nullopt), (std::vector<Found>{j, a, nobody}));
+    EXPECT_EQ(near(std::pair{0.0, 0.0}), (std::vector<Found>{j, a, nobody}));
+    EXPECT_EQ(near(std::pair{22.30, 114.20}), (std::vector<Found>{a, j}));
+
+    // A logout's position is the last one.
+    actAs(joanna);
+    logoutAt(22.2917, 114.1966);
+    actAs(me);
+    EXPECT_EQ(near(std::pair{22.30, 114.20}),
+              (std::vector<Found>{{"Joanna", 22.2917, 114.1966}, a}));
+}
+
+TEST_F(DevServerNearbyTest, NewPeopleComeNewestFirstAPageAtATime) {
+    loginAt(anne, kNorthPoint.first, kNorthPoint.second);
+    actAs(me);
+    const Found j{"Joanna", 0, 0}, a{"Anne", kNorthPoint.first, kNorthPoint.second};
+    EXPECT_EQ(near(std::nullopt, "", "nearby/newUser", "?pageSize=12&pageIndex=0"), (std::vector<Found>{a, j}));
+    EXPECT_EQ(near(std::nullopt, "", "nearby/newUser", "?pageSize=1&pageIndex=1"), (std::vector<Found>{j}));
+    EXPECT_EQ(near(std::nullopt, "", "nearby/newUser", "?pageSize=1&pageIndex=2"), (std::vector<Found>{}));
+    EXPECT_EQ(near(std::pair{22.30, 114.20}, "", "nearby/user", "?pageSize=1&pageIndex=1"), (std::vector<Found>{}));
+    // Everyone here signed up as sex 1.
+    for (const auto& [sex, count] : {std::pair{-1, 2u}, std::pair{0, 0u}, std::pair{1, 2u}}) {
+        SCOPED_TRACE(sex);
+        auto r = send("nearby/newUser", {{"sex", sex}, {"access_token", tokenField()}}, "?pageSize=12&pageIndex=0");
+        EXPECT_EQ(r.array.size(), count);
+    }
 }
 
 } // namespace

@@ -32,6 +32,8 @@ REPORT = "a line of the diagnostic report sent to the server, read there as it s
 KEY = "a key of the language table, looked up by localized()"
 
 ALLOWED = {
+    ("Classes/location/ZPPlaceMarkModel.cpp", "name:{},经纬度:({:f},{:f}),建筑名:{},地址:{},城市:{}"):
+        "a place row's debug description, which no screen shows",
     ("Classes/groups/LDCalendarView.cpp", "你已累计签到"): KEY,
     ("Classes/groups/LDCalendarView.cpp", "天"): KEY,
     ("Classes/groups/QV_StrongReminderView.cpp", "我该如何关闭提醒"): KEY,

@@ -424,10 +424,14 @@ TEST_F(AvatarTest, LocateAsksTheLocatingServiceBySettings) {
     struct Case {
         json enabled;
         json status;
+        bool byAddressWhenRefused;
         int requests;
     };
+    // A refusal (status 2) locates by address only where the setting allows
+    // it, and then once.
     const std::vector<Case> cases = {
-        {true, 0, 1}, {true, 3, 1}, {true, 2, 2}, {false, 2, 1}, {false, 0, 0}, {nullptr, nullptr, 0},
+        {true, 0, false, 1}, {true, 3, false, 1},  {true, 2, false, 0}, {false, 2, false, 0},
+        {true, 2, true, 1},  {false, 2, true, 1},  {false, 0, false, 0}, {nullptr, nullptr, false, 0},
     };
     // The device's prompt is answered "while in use"; the device has no
     // position and no IP-location service is set, so every lookup fails.
@@ -436,9 +440,10 @@ TEST_F(AvatarTest, LocateAsksTheLocatingServiceBySettings) {
     });
     BuildSettings::shared().set("ipLocationBaseUrl", "");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.enabled.dump() + " " + c.status.dump());
+        SCOPED_TRACE(c.enabled.dump() + " " + c.status.dump() + (c.byAddressWhenRefused ? " allowed" : ""));
         BuildSettings::shared().set("locationServicesEnabled", c.enabled);
         BuildSettings::shared().set("locationAuthorizationStatus", c.status);
+        BuildSettings::shared().set("locateByAddressWhenRefused", c.byAddressWhenRefused);
         auto delegate = std::make_shared<CountingDelegate>();
         auto location = std::make_shared<QV_ZPLocation>();
         location->delegate = delegate;

@@ -3,12 +3,16 @@
 // development server in this process (its gazetteer) over loopback.
 
 #include "ApiTestSupport.h"
+#include "BuildSettings.h"
 #include "DevServer.h"
 #include "Geocoder.h"
 #include "HttpTestServer.h"
 #include "LocationService.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPLocation.h"
+#include "RunLoop.h"
 #include "TestPaths.h"
+#include "UserDefaults.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -87,7 +91,7 @@ TEST_F(LocationServiceTest, TheGeocoderNamesThePlaceOfAPosition) {
         if (failure) {
             EXPECT_EQ(failure->code, platform::LocationErrorCode::Network);
         }
-        ASSERT_EQ(found->size(), c.locality ? 1u : 0u);
+        ASSERT_EQ(found->empty(), !c.locality.has_value());
         if (!c.locality) continue;
         const auto& place = found->front();
         EXPECT_EQ(place.locality, c.locality);
@@ -192,18 +196,26 @@ TEST_F(LocationServiceTest, TheLocatingServiceReportsThePlaceOfAFix) {
         bool platformGeocoderFinds;
         RecordingLocationDelegate::Place place;
         bool byIp;
+        std::optional<std::string> cityIdKept; // under "kCityId"
     };
-    const auto shenzhenId = QV_ZPConstant::sharedConstant().getCityID(std::string("Shenzhen"));
+    // A city's id in the region table; 0 for one it does not know.
+    const auto idOf = [](const char* city) -> std::optional<std::string> {
+        const auto id = QV_ZPConstant::sharedConstant().getCityID(std::string(city));
+        return id && !id->empty() ? *id : "0";
+    };
+    const auto shenzhenId = idOf("Shenzhen");
+    const auto guangzhouId = idOf("Guangzhou");
     const std::vector<Case> cases = {
         {"the platform geocoder's place", kShenzhen, true,
-         {"CN", "Shenzhen", shenzhenId, "ShenzhenShennan Avenue 1", kShenzhen.latitude, kShenzhen.longitude}, false},
-        // Without a city id the region stands for the city.
+         {"CN", "Shenzhen", shenzhenId, "ShenzhenShennan Avenue 1", kShenzhen.latitude, kShenzhen.longitude}, false,
+         std::nullopt},
+        // The web and IP paths name the city, with its own id.
         {"the web geocoder's place", kGuangzhou, false,
-         {"CN", "Guangdong", std::nullopt, "Tianhe Road 1, Guangzhou, Guangdong, China", kGuangzhou.latitude,
+         {"CN", "Guangzhou", guangzhouId, "Tianhe Road 1, Guangzhou, Guangdong, China", kGuangzhou.latitude,
           kGuangzhou.longitude},
-         false},
+         false, guangzhouId},
         {"no place: located by address", kOcean, true,
-         {"CN", "Guangdong", std::nullopt, "GuangdongShenzhen", 22.5431, 114.0579}, true},
+         {"CN", "Shenzhen", shenzhenId, "GuangdongShenzhen", 22.5431, 114.0579}, true, shenzhenId},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,6 +224,9 @@ TEST_F(LocationServiceTest, TheLocatingServiceReportsThePlaceOfAFix) {
         settings.set("locationAuthorizationStatus", static_cast<int>(LocationAuthorizationStatus::AuthorizedWhenInUse));
         settings.set("locationPosition", {{"latitude", c.fix.latitude}, {"longitude", c.fix.longitude}});
         settings.set("geocoderBaseUrl", c.platformGeocoderFinds ? dev->baseUrl() : nothingFound.baseUrl());
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.set("kISOcountryCode", nlohmann::json());
+        defaults.set("kCityId", nlohmann::json());
         auto delegate = std::make_shared<RecordingLocationDelegate>();
         auto location = std::make_shared<QV_ZPLocation>();
         location->delegate = delegate;
@@ -229,6 +244,8 @@ TEST_F(LocationServiceTest, TheLocatingServiceReportsThePlaceOfAFix) {
         EXPECT_DOUBLE_EQ(got.longitude, c.place.longitude);
         EXPECT_TRUE(delegate->errors.empty());
         EXPECT_FALSE(location->location->isUpdatingLocation());
+        EXPECT_EQ(defaults.string("kISOcountryCode"), "CN");
+        EXPECT_EQ(defaults.string("kCityId"), c.cityIdKept);
     }
 }
 
@@ -241,7 +258,7 @@ TEST_F(LocationServiceTest, TheIpLookupAnswersOrFails) {
     ASSERT_EQ(delegate->places.size(), 1u);
     const auto& place = delegate->places.front();
     EXPECT_EQ(place.countryCode, "CN");
-    EXPECT_EQ(place.cityName, "Guangdong");
+    EXPECT_EQ(place.cityName, "Shenzhen");
     EXPECT_EQ(place.address, "GuangdongShenzhen");
     EXPECT_DOUBLE_EQ(place.latitude, 22.5431);
     EXPECT_DOUBLE_EQ(place.longitude, 114.0579);
@@ -252,6 +269,65 @@ TEST_F(LocationServiceTest, TheIpLookupAnswersOrFails) {
     location->getLocationWithIp();
     ASSERT_TRUE(runUntil([&] { return !delegate->errors.empty(); }));
     EXPECT_EQ(delegate->places.size(), 1u);
+
+    // A service that never answers: the error at the time-out, on the clock.
+    HttpTestServer hanging;
+    hanging.reply("GET", "/geo", TestReply::chunked({"{"}, 0, true));
+    BuildSettings::shared().set("ipLocationBaseUrl", hanging.baseUrl());
+    location->getLocationWithIp();
+    ASSERT_TRUE(runUntil([&] { return hanging.requestsTo("/geo").size() == 1; }));
+    clock->advance(QV_ZPLocation::kIpLookupTimeout - 0.5);
+    platform::RunLoop::main().runUntil([] { return false; }, 0);
+    EXPECT_EQ(delegate->errors.size(), 1u);
+    clock->advance(0.5);
+    EXPECT_EQ(delegate->errors.size(), 2u);
+    EXPECT_EQ(delegate->places.size(), 1u);
+}
+
+TEST_F(LocationServiceTest, AChainLooksUpTheAddressOnceAndNotWhenRefused) {
+    HttpTestServer ip;
+    ip.reply("GET", "/geo",
+             TestReply::json(R"({"country":"HK","city":"Nowhere Town","region":"Hong Kong","loc":"22.29,114.19"})"));
+    auto& settings = BuildSettings::shared();
+    settings.set("ipLocationBaseUrl", ip.baseUrl());
+    auto delegate = std::make_shared<RecordingLocationDelegate>();
+    auto location = std::make_shared<QV_ZPLocation>();
+    location->delegate = delegate;
+    // Three errors of one chain: one lookup. A city the region table does
+    // not know has the id 0.
+    for (int i = 0; i < 3; ++i)
+        location->didFailWithError(*location->location, {platform::LocationErrorCode::LocationUnknown, "no fix"});
+    ASSERT_TRUE(runUntil([&] { return delegate->ipReplies.size() == 1; }));
+    ASSERT_EQ(delegate->places.size(), 1u);
+    EXPECT_EQ(delegate->places[0].cityName, "Nowhere Town");
+    EXPECT_EQ(delegate->places[0].cityId, "0");
+    EXPECT_EQ(platform::UserDefaults::standard().string("kCityId"), "0");
+    EXPECT_EQ(platform::UserDefaults::standard().string("kISOcountryCode"), "HK");
+
+    struct Case {
+        const char* what;
+        LocationAuthorizationStatus status;
+        bool allowedWhenRefused;
+        std::size_t lookups; // by this chain
+    };
+    for (const Case& c : {Case{"refused", LocationAuthorizationStatus::Denied, false, 0},
+                          Case{"refused, the setting allows it", LocationAuthorizationStatus::Denied, true, 1}}) {
+        SCOPED_TRACE(c.what);
+        settings.set("locationServicesEnabled", true);
+        settings.set("locationAuthorizationStatus", static_cast<int>(c.status));
+        settings.set("locationPosition", {{"latitude", kShenzhen.latitude}, {"longitude", kShenzhen.longitude}});
+        settings.set("locateByAddressWhenRefused", c.allowedWhenRefused);
+        const std::size_t before = ip.requestsTo("/geo").size();
+        const std::size_t repliesBefore = delegate->ipReplies.size();
+        server().location = location;
+        server().locate();
+        // The manager's refusal ends the chain's updates.
+        ASSERT_TRUE(runUntil([&] { return !location->location->isUpdatingLocation(); }));
+        // A lookup of our own marks the end of whatever the chain started.
+        location->getLocationWithIp();
+        ASSERT_TRUE(runUntil([&] { return delegate->ipReplies.size() == repliesBefore + c.lookups + 1; }));
+        EXPECT_EQ(ip.requestsTo("/geo").size(), before + c.lookups + 1);
+    }
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "ZPPlaceMarkModel.h"
+
+#include "Geocoder.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+// `text` with every occurrence of `part` taken out.
+std::string placeMarkWithout(std::string text, const std::string& part) {
+    if (part.empty()) return text;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+    return text;
+}
+
+} // namespace
+
+ZPPlaceMarkModel ZPPlaceMarkModel::modelByCLPlacemark(const platform::Placemark& placemark) {
+    ZPPlaceMarkModel model;
+    model.latitude = placemark.coordinate.latitude;
+    model.longitude = placemark.coordinate.longitude;
+    model.placeName = placemark.name.value_or("");
+    model.address = placeMarkWithout(placeMarkWithout(placemark.name.value_or(""), placemark.country.value_or("")),
+                                     placemark.administrativeArea.value_or(""));
+    return model;
+}
+
+std::string ZPPlaceMarkModel::description() const {
+    return fmt::format("name:{},经纬度:({:f},{:f}),建筑名:{},地址:{},城市:{}", name, longitude, latitude, placeName,
+                       address, city);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+struct Placemark;
+}
+
+// One row of a place list: a candidate place near the map centre.
+struct ZPPlaceMarkModel {
+    double longitude = 0;
+    double latitude = 0;
+    // The row's first line (a POI or street name) and its second.
+    std::string placeName;
+    std::string address;
+    // The city of a POI.
+    std::string city;
+    // Never filled here; the place's picture when a screen sets one.
+    std::string imageUrl;
+    // The place's title when it is sent, or the place text a pick screen
+    // sends.
+    std::string name;
+
+    // A platform placemark: its position, its own name as the first line,
+    // and as the address that name without the country's name and then
+    // without the state's; no title, no city.
+    static ZPPlaceMarkModel modelByCLPlacemark(const platform::Placemark& placemark);
+
+    // For the log: the title, the position (longitude first), the first
+    // line, the address and the city, with their labels.
+    std::string description() const;
+};
