@@ -13,6 +13,7 @@
 #include "TextField.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPJsonRead.h"
+#include "ZPGoogleMapVC.h"
 #include "ZPLocationVC.h"
 #include "ZPMapData.h"
 #include "ZPNavigation.h"

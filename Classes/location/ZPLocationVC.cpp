@@ -58,7 +58,6 @@ ZPLocationVC::ZPLocationVC() : TGBaseViewController(kScreenDefaults) {}
 ZPLocationVC::~ZPLocationVC() = default;
 
 std::string ZPLocationVC::screenTitle() const { return localized("ZP_Location"); }
-std::string ZPGoogleMapVC::screenTitle() const { return localized("ZP_Location"); }
 
 void ZPLocationVC::init() {
     setTitle(screenTitle());

@@ -55,9 +55,3 @@ protected:
 private:
     std::unique_ptr<platform::Geocoder> geocoder_;
 };
-
-// The same screen on the other map service.
-class ZPGoogleMapVC : public ZPLocationVC {
-protected:
-    std::string screenTitle() const override;
-};
