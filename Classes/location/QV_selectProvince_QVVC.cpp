@@ -69,7 +69,10 @@ void QV_selectProvince_QVVC::startLocating() {
                                                            nullptr, nullptr, localized("ZP_Cencal"),
                                                            localized("ZP_Confirm"));
     }
-    if (locationManager) locationManager->startUpdatingLocation();
+    if (!locationManager) return;
+    // A start waits for the permission: ask for it when nobody has yet.
+    locationManager->requestWhenInUseAuthorization();
+    locationManager->startUpdatingLocation();
 }
 
 void QV_selectProvince_QVVC::didUpdateLocations(platform::LocationManager& manager,

@@ -327,10 +327,15 @@ TEST_F(RegionPickersTest, TheLocatedCityIsNamedByTheGeocoderAndFoundWithItsSuffi
                                        "administrativeArea": "广东", "ISOcountryCode": "CN", "country": "中国",
                                        "latitude": 22.5431, "longitude": 114.0579}]})"));
     platform::Geocoder::setServiceUrl(geocoding.baseUrl());
+    // Not asked yet: the picker asks, and the answer lets it locate.
     platform::LocationService::configure(
-        {true, platform::LocationAuthorizationStatus::AuthorizedWhenInUse, platform::LocationCoordinate{22.5431, 114.0579}});
+        {true, platform::LocationAuthorizationStatus::NotDetermined, platform::LocationCoordinate{22.5431, 114.0579}});
+    std::shared_ptr<platform::LocationAuthorizationPrompt> prompt;
+    platform::LocationService::setPromptPresenter([&](const auto& asked) { prompt = asked; });
     auto province = openProvince(true, false);
     ASSERT_TRUE(province->locationManager);
+    ASSERT_TRUE(prompt);
+    prompt->answer(platform::LocationAuthorizationStatus::AuthorizedWhenInUse);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return province->cityName == "深圳"; }, 10));
     driver->settle();
     EXPECT_FALSE(province->locationManager->isUpdatingLocation());
