@@ -206,7 +206,8 @@ std::string citySourcesXml(bool withShenzhen) {
   <city><_name>Beijing</_name><coordinates>39.93 116.39</coordinates></city>
 </country>
 <country><_name>Taiwan</_name><iso-code>TW</iso-code>
-  <city><_name>Taipei</_name><coordinates>25.03 121.56</coordinates></city></country>
+  <state><_name>Taipei City</_name>
+    <city><_name>Taipei</_name><coordinates>25.03 121.56</coordinates></city></state></country>
 <country><_name>Atlantis</_name><iso-code>XA</iso-code>
   <city><_name>Poseidonia</_name><coordinates>10 -30</coordinates></city></country>
 </region></gweather>)";
@@ -235,7 +236,7 @@ TEST_F(AreaSourcesTest, CitiesUnderTheirSubdivisionWithFixedAndBlockIds) {
         {"Shenzhen", 440300, guangdong, "深圳", "深圳"},
         {"Foshan", 15660001, guangdong, "Foshan", "Foshan"},
         {"Lost", 15660003, 156, "Lost", "Lost"}, // a state that is no subdivision
-        {"Taipei", 15860000, 158, "Taipei", "Taipei"},
+        {"Taipei", 15860000, subdivisionId(158, "TPE"), "Taipei", "Taipei"}, // "Taipei City" is "Taipei"
     };
     ASSERT_EQ(cities.size(), cases.size()); // Atlantis is no country of the areas
     for (std::size_t i = 0; i < cases.size(); ++i) {

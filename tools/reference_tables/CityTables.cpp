@@ -50,6 +50,9 @@ const Area* cityTablesSubdivision(const std::vector<const Area*>& subdivisions, 
         if (cityTablesFolded(s->names.en) == folded) return s;
     for (const Area* s : subdivisions)
         if (cityTablesStartsWithWord(s->names.en, city.adminArea)) return s;
+    // "Yukon Territory" is "Yukon".
+    for (const Area* s : subdivisions)
+        if (cityTablesStartsWithWord(city.adminArea, s->names.en)) return s;
     for (const Area* s : subdivisions)
         if (cityTablesStartsWith(s->names.zh, city.adminAreaZh)) return s;
     return nullptr;

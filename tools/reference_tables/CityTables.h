@@ -25,6 +25,7 @@ extern const std::vector<FixedCityId> kFixedCityIds;
 // Every city of the list whose country is among `areas`, under the
 // subdivision its state names (the subdivision whose English name is the
 // state's, or starts with it and a blank: "Guangdong" is "Guangdong Sheng";
+// or is the start of the state's and a blank: "Yukon Territory" is "Yukon";
 // failing that, whose Chinese name starts with the state's Chinese one), or
 // under its country when the list gives no state or none matches. In id
 // order per country.
