@@ -15,6 +15,7 @@
 #include "HttpTestServer.h"
 #include "Image.h"
 #include "Label.h"
+#include "PixelProbe.h"
 #include "LocationService.h"
 #include "PresentationList.h"
 #include "QV_ZPUserObject.h"
@@ -371,6 +372,11 @@ TEST_F(GoogleMapScreenTest, ShowModePinsThePlaceAndItsSheetOffersTheInstalledApp
     EXPECT_DOUBLE_EQ(screen->gooMapView->camera().target.latitude, 22.5436);
     EXPECT_EQ(screen->placeLabel->text(), "Qianhai Bay Plaza, Shenzhen");
     EXPECT_FALSE(screen->sendButton);
+    // The marker's red head over the map's middle, its tip on the place.
+    settle();
+    const PixelProbe probe(window->snapshot());
+    const platform::Color head = probe.at({180, 371});
+    EXPECT_TRUE(head.red > 0.75 && head.green < 0.45) << PixelProbe::describe(head);
 
     // The camera comes back to the place.
     screen->gooMapView->setCamera(platform::GMSCameraPosition::cameraWithLatitude(10, 10, 5));
