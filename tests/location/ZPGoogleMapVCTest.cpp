@@ -9,7 +9,7 @@
 #include "AppPaths.h"
 #include "Application.h"
 #include "Button.h"
-#include "DevServer.h"
+#include "InProcessDevServer.h"
 #include "Geocoder.h"
 #include "HttpClient.h"
 #include "HttpTestServer.h"
@@ -54,12 +54,7 @@ class GoogleMapScreenTest : public UiTest {
 protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<zpchat::testing::ScratchFolder>("google-map-devserver");
-        devserver::Options options;
-        options.dataFolder = folder->path();
-        options.port = 0;
-        options.logRequests = false;
-        dev = std::make_unique<devserver::DevServer>(options);
-        dev->start();
+        dev = zpchat::testing::startInProcessDevServer(folder->path());
     }
     static void TearDownTestSuite() {
         platform::HttpClient::shared().resetForTesting();
