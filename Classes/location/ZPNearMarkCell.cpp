@@ -3,6 +3,7 @@
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "MapComponents.h"
 #include "QV_SkinManage.h"
 #include "ZPMyTools.h"
 #include "ZPPlaceMarkModel.h"
@@ -34,6 +35,11 @@ ZPNearMarkCell::~ZPNearMarkCell() = default;
 void ZPNearMarkCell::refreshWithModel(const ZPPlaceMarkModel& model) {
     markName->setText(model.placeName);
     markPlace->setText(model.address);
+}
+
+void ZPNearMarkCell::refreshWith(const platform::MapItem& item) {
+    markName->setText(item.name.value_or(""));
+    markPlace->setText(item.placemark.name.value_or(""));
 }
 
 void ZPNearMarkCell::setSelected(bool selected, bool animated) {

@@ -8,6 +8,7 @@
 namespace platform {
 class ImageView;
 class Label;
+struct MapItem;
 class View;
 } // namespace platform
 
@@ -34,6 +35,8 @@ public:
 
     // The place's first line as the name, its address as the second line.
     void refreshWithModel(const ZPPlaceMarkModel& model);
+    // The same from a platform map item: its name, its placemark's street.
+    void refreshWith(const platform::MapItem& item);
     // Shows the check mark for true, hides it for false.
     void setSelected(bool selected, bool animated = false) override;
     void layoutSubviews() override;

@@ -29,6 +29,7 @@
 #include "ZPMapHandOff.h"
 #include "ZPNavigation.h"
 #include "ZPNearMarkCell.h"
+#include "ZPPlaceMarkModel.h"
 #include "ZPServer.h"
 
 #include <fmt/format.h>
@@ -439,4 +440,27 @@ TEST(ZPMapHandOffTest, TheSheetOffersTheInstalledAppsWithEachValueEncoded) {
     }
     platform::Application::shared().resetForTesting();
     EXPECT_EQ(ZPMapHandOffEncodeComponent("a-b_c.d~e/f?g"), "a-b_c.d~e%2Ff%3Fg");
+}
+
+TEST(ZPPlaceMarkModelMapItemTest, AMapItemGivesItsNameAndItsStreetAndNoTitle) {
+    struct Case {
+        std::optional<std::string> name, street;
+    };
+    for (const Case& c : {Case{"Qianhai Bay Plaza", "Qianhai Road 1"}, Case{std::nullopt, std::nullopt}}) {
+        platform::MapItem item;
+        item.name = c.name;
+        item.placemark.name = c.street;
+        item.placemark.coordinate = {22.5436, 113.9006};
+        const auto row = ZPPlaceMarkModel::modelByMKMapItem(item);
+        EXPECT_EQ(row.placeName, c.name.value_or(""));
+        EXPECT_EQ(row.address, c.street.value_or(""));
+        EXPECT_EQ(row.name, "");
+        EXPECT_EQ(row.city, "");
+        EXPECT_DOUBLE_EQ(row.latitude, 22.5436);
+        EXPECT_DOUBLE_EQ(row.longitude, 113.9006);
+        ZPNearMarkCell cell;
+        cell.refreshWith(item);
+        EXPECT_EQ(cell.markName->text(), c.name.value_or(""));
+        EXPECT_EQ(cell.markPlace->text(), c.street.value_or(""));
+    }
 }
