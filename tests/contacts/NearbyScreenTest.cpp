@@ -440,6 +440,10 @@ TEST_F(NearbyDevServerTest, TwoPeopleAtKnownPositionsComeNearestFirstWithTheirDi
         << PixelProbe::describe(probe.at({item.maxX() - 4, item.maxY() - 4}));
     EXPECT_TRUE(PixelProbe::near(probe.at({item.maxX() + 5, item.y() + 20}), UIFactory::sharedUIFactory().globalBgColor))
         << PixelProbe::describe(probe.at({item.maxX() + 5, item.y() + 20}));
+    // The header's filter button: the funnel's blue top edge.
+    const platform::Rect filter = screen->filterButton->frameInWindow();
+    EXPECT_TRUE(PixelProbe::near(probe.at({filter.x() + 14, filter.y() + 5}), platform::Color::fromRgb(0x2F7BF5), 0.15))
+        << PixelProbe::describe(probe.at({filter.x() + 14, filter.y() + 5}));
 }
 
 } // namespace
