@@ -24,11 +24,6 @@ namespace {
 
 const QV_ZPUserObject* nearCellMyself() { return ZPServer::sharedServer().myself.get(); }
 
-bool nearCellIsSpecialAccount() {
-    const auto* me = nearCellMyself();
-    return me && QV_ZPNearIsSpecialAccount(me->profile().telephone);
-}
-
 std::shared_ptr<platform::Label> nearCellLabel(double size, const std::string& text) {
     auto label = std::make_shared<platform::Label>();
     label->setFont(platform::Font::systemFont(size));
@@ -49,6 +44,11 @@ std::string nearCellShortPhone(const std::string& phone) {
 }
 
 } // namespace
+
+bool QV_ZPNear_QVCell::isSpecialAccount() {
+    const auto* me = nearCellMyself();
+    return me && QV_ZPNearIsSpecialAccount(me->profile().telephone);
+}
 
 QV_ZPNear_QVCell::QV_ZPNear_QVCell(std::string reuseIdentifier)
     : platform::CollectionViewCell(std::move(reuseIdentifier)) {}
@@ -77,7 +77,7 @@ void QV_ZPNear_QVCell::customViewWithFrame() {
     contentView()->addSubview(expertName);
     salary = nearCellLabel(12, localized("ZP_ChinaMoney"));
     contentView()->addSubview(salary);
-    if (!nearCellIsSpecialAccount()) return;
+    if (!isSpecialAccount()) return;
     phoneNum = nearCellLabel(13, "12345678910");
     phoneNum->setTextAlignment(platform::TextAlignment::Right);
     contentView()->addSubview(phoneNum);
@@ -99,7 +99,7 @@ std::string QV_ZPNear_QVCell::getDistance(const nlohmann::json& dict) {
     const bool theirs = loc.is_object() && !(lat == 0 && lng == 0);
     const auto& server = ZPServer::sharedServer();
     const bool mine = !(server.latitude == 0 && server.longitude == 0);
-    if (!theirs && !nearCellIsSpecialAccount()) return localized("ZP_FriendLocationNotEnabled");
+    if (!theirs && !isSpecialAccount()) return localized("ZP_FriendLocationNotEnabled");
     std::string line;
     if (theirs && mine) {
         char text[64];

@@ -42,6 +42,9 @@ public:
     // missing or exactly 0, 0 "loc", or mine); a record without a position
     // reads "not enabled" instead, except for the special account.
     static std::string getDistance(const nlohmann::json& dict);
+    // Whether the logged-in user is the special account (whose cards have
+    // the extra lines).
+    static bool isSpecialAccount();
 
     std::shared_ptr<platform::ImageView> imgview;
     std::shared_ptr<platform::Label> skillName;

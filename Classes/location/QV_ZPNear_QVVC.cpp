@@ -11,7 +11,6 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPGooMap_QVVC.h"
 #include "QV_ZPLocMap_QVVC.h"
-#include "QV_ZPNearSettings.h"
 #include "QV_ZPNear_QVCell.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
@@ -31,16 +30,8 @@ using platform::Rect;
 
 namespace {
 
-// The logged-in user's profile, when there is one.
-const QV_ZPUserObject* nearScreenMyself() { return ZPServer::sharedServer().myself.get(); }
-
-bool nearScreenIsSpecialAccount() {
-    const auto* me = nearScreenMyself();
-    return me && QV_ZPNearIsSpecialAccount(me->profile().telephone);
-}
-
 bool nearScreenUsesGoogleMap() {
-    const auto* me = nearScreenMyself();
+    const auto& me = ZPServer::sharedServer().myself;
     return me && ZPInteger(me->profile().isUseGoogleMap) >= 1;
 }
 
@@ -184,7 +175,7 @@ void QV_ZPNear_QVVC::QV_getServerData() {
                       .onFail(ended)
                       .onError(ended);
     auto& server = ZPServer::sharedServer();
-    if (nearScreenIsSpecialAccount())
+    if (QV_ZPNear_QVCell::isSpecialAccount())
         server.friends().QV_nearbyNewUserWithData(qv_search, qv_bNearOnly, qv_page, answer);
     else
         server.friends().nearbyUser(qv_search, qv_bNearOnly, server.latitude, server.longitude, qv_page, answer);

@@ -249,7 +249,9 @@ TEST_F(NearbyScreenTest, EachRequestCarriesTheFieldsOfItsFilter) {
             const bool present =
                 std::any_of(last.form.begin(), last.form.end(), [&](const auto& f) { return f.first == field; });
             EXPECT_EQ(present, value.has_value());
-            if (value) EXPECT_EQ(last.formValue(field), *value);
+            if (value) {
+                EXPECT_EQ(last.formValue(field), *value);
+            }
         }
         EXPECT_EQ(!last.formValue("latitude").empty(), c.position);
         EXPECT_EQ(!last.formValue("longitude").empty(), c.position);
