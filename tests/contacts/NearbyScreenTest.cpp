@@ -226,6 +226,13 @@ TEST_F(NearbyScreenTest, EachRequestCarriesTheFieldsOfItsFilter) {
         {"anyone", choose(2), kNearbyPath, {{"sex", std::nullopt}}, true},
         {"search mode", [this, &annMen] { return openNearby(&annMen); }, kNearbyPath,
          {{"nickname", "Ann"}, {"sex", "1"}}, false},
+        {"search mode, then a pull-down", [this, &annMen] {
+             auto screen = openNearby(&annMen);
+             EXPECT_TRUE(answered(screen));
+             screen->refreshHeader->beginRefreshing();
+             return screen;
+         },
+         kNearbyPath, {{"nickname", "Ann"}, {"sex", "1"}}, true},
         {"special account", [onGrid] {
              BuildSettings::shared().set("specialAccountPhone", "13800000000");
              me()->profile().telephone = "13800000000";
