@@ -55,7 +55,7 @@ protected:
         const Person people[] = {{20001, "Ann", 1, 22.5432, 113.9001},     {20002, "Bob", 1, 22.5436, 113.9004},
                                  {20003, "Bobby", 1, 22.5440, 113.9008},   {20004, "Cat", 1, 22.5446, 113.9012},
                                  {20005, "Dan", 1, 22.5452, 113.9018},     {10050, "System", 0, 22.2907, 114.1953},
-                                 {123456, "Far", 0, 22.2910, 114.1956},    {20006, "Eve", 0, 22.2898, 114.1935}};
+                                 {123456, "Far", 0, 22.2910, 114.1956},    {20006, "Eve", 0, 22.2870, 114.1900}};
         for (const auto& p : people) {
             EXPECT_TRUE(db.executeUpdate("INSERT INTO users (userId, registerType, telephone, passwordCheck, salt, "
                                          "nickname, sex, createTime, modifyTime) VALUES (?, 0, ?, '-', '-', ?, ?, 0, 0)",
