@@ -281,15 +281,19 @@ int QV_ZPNearMap_QVBase::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZP
 void QV_ZPNearMap_QVBase::scrollViewWillBeginDragging(platform::ScrollView& scrollView) {
     if (scrollView.tag() != kCarouselTag) return;
     lastContentSet = scrollView.contentOffset();
+    // No second drag while this one comes to rest.
+    scrollView.setUserInteractionEnabled(false);
 }
 
-void QV_ZPNearMap_QVBase::scrollViewDidEndDragging(platform::ScrollView& scrollView, bool) {
+void QV_ZPNearMap_QVBase::scrollViewDidEndDragging(platform::ScrollView& scrollView, bool willDecelerate) {
     if (scrollView.tag() != kCarouselTag) return;
     direction = lastContentSet.x > scrollView.contentOffset().x ? -1 : 1;
+    if (!willDecelerate) scrollView.setUserInteractionEnabled(true);
 }
 
 void QV_ZPNearMap_QVBase::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
     if (scrollView.tag() != kCarouselTag) return;
+    scrollView.setUserInteractionEnabled(true);
     // The person is the one of the page the strip came to rest on.
     const Card* pages[] = {&jobDetailOne, &jobDetailTwo, &jobDetailThree};
     const int row = pages[shownPage()]->row;
