@@ -127,8 +127,10 @@ void QV_ZPLocMap_QVVC::buildViews() {
     const double w = width(), h = height();
     auto self = std::dynamic_pointer_cast<QV_ZPLocMap_QVVC>(shared_from_this());
     imageMapView = std::make_shared<platform::BMKMapView>(Rect(0, 0, w, h));
-    imageMapView->delegate = std::static_pointer_cast<platform::BMKMapViewDelegate>(self);
+    // The zoom first: the map's own starting place is nobody's position and
+    // fetches nothing (nor becomes the shared position).
     imageMapView->setZoomLevel(13);
+    imageMapView->delegate = std::static_pointer_cast<platform::BMKMapViewDelegate>(self);
     imageMapView->setShowsUserLocation(true);
     view()->addSubview(imageMapView);
     if (!locService) {

@@ -35,8 +35,9 @@ protected:
         auto screen = QV_ZPLocMap_QVVC::initWithFrame(Rect(0, 0, platform::Screen::width(), kBodyHeight), 2);
         home->view()->addSubview(screen->view());
         screen->setSearch(search);
-        // The map's first region and the fix each ask; the fix's reply is applied.
+        // The fix asks (the map's starting place does not).
         EXPECT_TRUE(waitFor([&] { return !screen->nearbyData.empty(); }));
+        EXPECT_EQ(nearbyRequests(), 1u);
         // The centring's animation ends; its region change is no move.
         advance(0.5);
         EXPECT_TRUE(waitIdle());
@@ -136,6 +137,14 @@ TEST_F(LocMapTest, TheFixCentresFetchesAroundItAndOnlyMovesOverTheThresholdFetch
     EXPECT_EQ(server.latitude, sharedLat);
     EXPECT_EQ(screen->locY, storedLat);
     EXPECT_FALSE(server.latitude == 0 && server.longitude == 0);
+
+    // Zooming out a step from the closest zoom the centring chose.
+    advance(0.5);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_DOUBLE_EQ(screen->imageMapView->zoomLevel(), 21);
+    ASSERT_TRUE(driver->tap(screen->scaleView->viewWithTag(QV_ZPNearMap_QVBase::kZoomOutTag)));
+    advance(0.5);
+    EXPECT_DOUBLE_EQ(screen->imageMapView->zoomLevel(), 20);
 }
 
 TEST_F(LocMapTest, TheStripShowsTheChosenPersonsPageForOneTwoAndFivePeople) {
@@ -263,7 +272,7 @@ TEST_F(LocMapTest, WithoutAPositionTheButtonAndAnEmptyUpdateOnlyTellTheUser) {
     platform::LocationService::configure(device);
     auto screen = QV_ZPLocMap_QVVC::initWithFrame(Rect(0, 0, platform::Screen::width(), kBodyHeight), 2);
     home->view()->addSubview(screen->view());
-    // Before anything is known (the map's first region comes on a later turn).
+    // Before anything is known.
     screen->didUpdateBMKUserLocation(platform::BMKUserLocation{});
     ASSERT_TRUE(driver->tap(screen->resetLoca));
     EXPECT_EQ(toasts, (std::vector<std::string>{localized("ZPLoc_StartLocNotice"), localized("ZPLoc_StartLocNotice")}));
