@@ -218,11 +218,7 @@ std::shared_ptr<platform::BMKAnnotationView> QV_ZPLocMap_QVVC::mapViewViewForAnn
 
 void QV_ZPLocMap_QVVC::mapViewDidSelectAnnotationView(platform::BMKMapView&, platform::BMKAnnotationView& view) {
     if (!view.annotation) return;
-    if (lastAnnotationView) {
-        if (auto point = std::dynamic_pointer_cast<platform::BMKPointAnnotation>(lastAnnotationView->annotation))
-            point->setSubtitle("NO");
-        lastAnnotationView->qv_cancelSelectAnimation();
-    }
+    deselectLastPin();
     const int64_t row = locMapRowOfTitle(view.annotation->title());
     if (row < 0) return;
     currentIndex = int32_t(row);
@@ -241,14 +237,19 @@ void QV_ZPLocMap_QVVC::reAddAnnotationView(const std::shared_ptr<platform::BMKAn
     imageMapView->addAnnotation(copy);
 }
 
+void QV_ZPLocMap_QVVC::deselectLastPin() {
+    if (!lastAnnotationView) return;
+    if (auto point = std::dynamic_pointer_cast<platform::BMKPointAnnotation>(lastAnnotationView->annotation))
+        point->setSubtitle("NO");
+    lastAnnotationView->qv_cancelSelectAnimation();
+}
+
 void QV_ZPLocMap_QVVC::selectionFollowedStrip() {
-    if (lastAnnotationView) lastAnnotationView->qv_cancelSelectAnimation();
+    deselectLastPin();
     const std::string title = fmt::format("{}", currentIndex);
     for (const auto& pinView : allAnnotationView) {
         if (pinView->annotation && pinView->annotation->title() == title) {
-            if (lastAnnotationView)
-                if (auto point = std::dynamic_pointer_cast<platform::BMKPointAnnotation>(lastAnnotationView->annotation))
-                    point->setSubtitle("NO");
+            // A copy: re-adding changes the list.
             auto annotation = pinView->annotation;
             reAddAnnotationView(annotation);
             return;

@@ -92,5 +92,7 @@ private:
     // that its view comes up enlarged above the others.
     void reAddAnnotationView(const std::shared_ptr<platform::BMKAnnotation>& annotation);
     void centreOn(platform::LocationCoordinate centre);
+    // The chosen pin (the view made last) back to its plain size, marked "NO".
+    void deselectLastPin();
     double controlsY() const;
 };
