@@ -50,12 +50,15 @@ protected:
             int sex;
             double lat, lng;
         };
-        // Five around Qianhai (sex 1), nearest first, and three at North
-        // Point (sex 0): a system account, a long id and one more.
+        // Five around Qianhai (sex 1), nearest first, and seven at North
+        // Point (sex 0): a system account, a long id, one more, and the
+        // ids at and beside the system accounts' ends further out.
         const Person people[] = {{20001, "Ann", 1, 22.5432, 113.9001},     {20002, "Bob", 1, 22.5436, 113.9004},
                                  {20003, "Bobby", 1, 22.5440, 113.9008},   {20004, "Cat", 1, 22.5446, 113.9012},
                                  {20005, "Dan", 1, 22.5452, 113.9018},     {10050, "System", 0, 22.2907, 114.1953},
-                                 {123456, "Far", 0, 22.2910, 114.1956},    {20006, "Eve", 0, 22.2870, 114.1900}};
+                                 {123456, "Far", 0, 22.2910, 114.1956},    {20006, "Eve", 0, 22.2870, 114.1900},
+                                 {9999, "Nine", 0, 22.2850, 114.1850},     {10000, "Ten", 0, 22.2840, 114.1840},
+                                 {10099, "Ten99", 0, 22.2830, 114.1830},   {10100, "Ten100", 0, 22.2820, 114.1820}};
         for (const auto& p : people) {
             EXPECT_TRUE(db.executeUpdate("INSERT INTO users (userId, registerType, telephone, passwordCheck, salt, "
                                          "nickname, sex, createTime, modifyTime) VALUES (?, 0, ?, '-', '-', ?, ?, 0, 0)",

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,17 +53,22 @@ TEST_F(GooMapTest, MarkersAroundTheCameraTheChosenOneEnlargedFromItsOriginal) {
     EXPECT_DOUBLE_EQ(camera.zoom, 14);
     // The map knows no position yet: the first request goes around the API
     // client's, which stays as it was.
-    ASSERT_TRUE(waitFor([&] { return screen->nearbyData.size() == 8; }));
+    ASSERT_TRUE(waitFor([&] { return screen->nearbyData.size() == 12; }));
     ASSERT_TRUE(waitIdle());
     EXPECT_NEAR(std::stod(lastNearbyRequest().formValue("latitude")), kQianhaiLat, 1e-6);
     EXPECT_EQ(server.latitude, kQianhaiLat);
     EXPECT_EQ(screen->locY, 0);
     // Everyone but the system account has a marker, its picture made once
     // the avatar's load ended (here: none is found).
-    EXPECT_EQ(screen->gooMapView->markers().size(), 7u);
-    EXPECT_FALSE(markerOf(*screen, 10050));
+    EXPECT_EQ(screen->gooMapView->markers().size(), 9u);
+    for (auto [id, shown] : {std::pair{9999, true}, std::pair{10000, false}, std::pair{10050, false},
+                             std::pair{10099, false}, std::pair{10100, true}, std::pair{123456, true}}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(bool(markerOf(*screen, id)), shown);
+        const std::string avatar = "/avatars/avatar/t/" + std::to_string(id % 10000) + "/" + std::to_string(id) + ".jpg";
+        EXPECT_EQ(relay_->requestsTo(avatar).size(), shown ? 1u : 0u);
+    }
     EXPECT_EQ(relay_->requestsTo("/avatars/avatar/t/3456/123456.jpg").size(), 1u);
-    EXPECT_TRUE(relay_->requestsTo("/avatars/avatar/t/50/10050.jpg").empty());
     for (const auto& marker : screen->gooMapView->markers()) EXPECT_EQ(iconSize(*marker), platform::Size(50, 60));
 
     // The camera moves: the markers go; at rest the people around it come.
@@ -77,7 +83,7 @@ TEST_F(GooMapTest, MarkersAroundTheCameraTheChosenOneEnlargedFromItsOriginal) {
     EXPECT_NEAR(std::stod(lastNearbyRequest().formValue("latitude")), 22.2905, 1e-6);
     EXPECT_NEAR(server.latitude, 22.2905, 1e-9);
     EXPECT_NEAR(server.longitude, 114.1950, 1e-9);
-    ASSERT_EQ(screen->gooMapView->markers().size(), 7u);
+    ASSERT_EQ(screen->gooMapView->markers().size(), 9u);
     ASSERT_EQ(screen->nearbyData[2].value("nickname", ""), "Eve");
 
     // Far, then Eve: each chosen one enlarged and on top, the other back to

@@ -197,6 +197,15 @@ TEST_F(LocMapTest, TheStripShowsTheChosenPersonsPageForOneTwoAndFivePeople) {
     screen->imageMapView->selectAnnotation(pinOf(*screen, 1), true);
     EXPECT_EQ(screen->jobDetailTwo.payLabel->text(), "13920002");
 
+    // No distance while one's own position is unknown.
+    auto& server = ZPServer::sharedServer();
+    const double lat = server.latitude, lng = server.longitude;
+    server.latitude = server.longitude = 0;
+    screen->imageMapView->selectAnnotation(pinOf(*screen, 0), true);
+    EXPECT_EQ(screen->jobDetailOne.distanceLabel->text(), "");
+    server.latitude = lat;
+    server.longitude = lng;
+
     ASSERT_TRUE(driver->tapAt({w / 2, 150}));
     advance(0.5);
     EXPECT_TRUE(screen->resumeScrolView->isHidden());
