@@ -62,7 +62,7 @@ MapSurfaceView::~MapSurfaceView() {
 }
 
 MapTileRenderer& MapSurfaceView::sharedRenderer() {
-    static MapTileRenderer renderer(MapBase::shared(), 128);
+    static MapTileRenderer renderer(MapBase::shared(), 128, MapPlaces::shared());
     return renderer;
 }
 
