@@ -10,6 +10,8 @@
 namespace {
 
 // The pins' picture: a blue drop with a white dot, its tip at the bottom.
+// A pin's picture is centred on its point, so the bubble, 15 points above
+// the point, stands on the drop's head.
 platform::ImageRef calloutMapVCPinImage() {
     constexpr double w = 22, h = 32;
     platform::Canvas canvas({w, h}, 2);

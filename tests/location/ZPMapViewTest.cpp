@@ -6,10 +6,15 @@
 #include "CallOutAnnotationView.h"
 #include "CalloutMapAnnotation.h"
 #include "Canvas.h"
+#include "Geocoder.h"
+#include "HttpClient.h"
+#include "HttpTestServer.h"
 #include "Label.h"
 #include "MKMapView.h"
 #include "PixelProbe.h"
+#include "TestPatience.h"
 #include "UiTest.h"
+#include "ZPCalloutMapVC.h"
 #include "ZPMapView.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +242,42 @@ TEST_F(ZPMapViewTest, APinViewReusedForAnotherPointShowsThatPointsImage) {
         EXPECT_EQ(view->annotation, pin);
     }
     EXPECT_TRUE(reused);
+}
+
+// The developer's screen: the geocoder's places round the map's start as
+// pins, a bubble with the place's name and city, a tap on it a toast.
+TEST_F(ZPMapViewTest, TheDevelopersScreenPinsTheGeocodersPlaces) {
+    map->removeFromSuperview();
+    HttpTestServer geocoder;
+    geocoder.reply("GET", "/geocoder/reverse", TestReply::json(R"({"placemarks":[
+        {"name":"Qianhai Bay Plaza","locality":"Shenzhen","latitude":22.5436,"longitude":113.9006},
+        {"name":"Nanshan Science Park","locality":"Shenzhen","latitude":22.5405,"longitude":113.9340}]})"));
+    platform::Geocoder::setServiceUrl(geocoder.baseUrl());
+    auto screen = std::make_shared<ZPCalloutMapVC>();
+    screen->init();
+    add(screen->view());
+    driver->layout();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->places.size() == 2; }, kPatienceSeconds));
+    rest();
+    auto& calloutMap = *screen->calloutMap;
+    ASSERT_EQ(calloutMap.mapView->annotations().size(), 2u);
+    EXPECT_EQ(calloutMap.frame().minY(), screen->qv_heightHeader);
+    auto second = calloutMap.mapView->viewForAnnotation(calloutMap.mapView->annotations()[1]);
+    ASSERT_TRUE(driver->tap(second));
+    rest();
+    ASSERT_TRUE(driver->findByText("Nanshan Science Park"));
+    EXPECT_TRUE(driver->findByText("Shenzhen"));
+    // The pin's picture is centred on its place, the bubble over it.
+    const PixelProbe probe(window->snapshot());
+    const Point at = calloutMap.mapView->convertPointTo(
+        calloutMap.mapView->pointForCoordinate(screen->places[1].coordinate), nullptr);
+    EXPECT_TRUE(PixelProbe::near(probe.at({at.x, at.y + 8}), Color::fromRgb(0x2A7FFF)))
+        << PixelProbe::describe(probe.at({at.x, at.y + 8}));
+    EXPECT_TRUE(PixelProbe::near(probe.at({at.x + 60, at.y - 40}), Color::whiteColor()));
+    ASSERT_TRUE(driver->tap(driver->findByClass("CallOutAnnotationView")));
+    rest();
+    EXPECT_EQ(driver->toastTexts(), std::vector<std::string>{"Nanshan Science Park"});
+    EXPECT_EQ(calloutMap.calloutAnnotation, nullptr);
+    platform::HttpClient::shared().resetForTesting();
+    platform::Geocoder::resetForTesting();
 }
