@@ -19,23 +19,8 @@ MKCoordinateRegion MKCoordinateRegionMakeWithDistance(LocationCoordinate center,
 // ---- MKAnnotationView
 
 MKAnnotationView::MKAnnotationView(std::shared_ptr<MKAnnotation> a, std::string reuseIdentifier)
-    : View(Rect{{0, 0}, {MKPinAnnotationView::kWidth, MKPinAnnotationView::kHeight}}), annotation(std::move(a)),
-      reuseIdentifier_(std::move(reuseIdentifier)) {}
-
-void MKAnnotationView::setImage(ImageRef image) {
-    image_ = std::move(image);
-    if (image_) {
-        Rect f = frame();
-        f.size = image_->size();
-        setFrame(f);
-    }
-    setNeedsDisplay();
-}
-
-void MKAnnotationView::draw(Canvas& canvas, const Rect& bounds) {
-    View::draw(canvas, bounds);
-    if (image_)
-        canvas.drawImage(*image_, this->bounds());
+    : BMKAnnotationView(std::move(a), std::move(reuseIdentifier)) {
+    setFrame({{0, 0}, {MKPinAnnotationView::kWidth, MKPinAnnotationView::kHeight}});
 }
 
 MKPinAnnotationView::MKPinAnnotationView(std::shared_ptr<MKAnnotation> a, std::string reuseIdentifier)
@@ -104,7 +89,7 @@ void MKMapView::addAnnotation(const std::shared_ptr<MKAnnotation>& annotation) {
     if (!view)
         view = std::make_shared<MKPinAnnotationView>(annotation, "MKDefaultPin");
     view->annotation = annotation;
-    view->selected_ = false;
+    view->setSelected(false);
     entries_.push_back({annotation, view});
     addSubview(view);
     place(entries_.back());
@@ -119,7 +104,7 @@ void MKMapView::removeAnnotation(const std::shared_ptr<MKAnnotation>& annotation
     auto view = it->view;
     entries_.erase(it);
     view->removeFromSuperview();
-    view->selected_ = false;
+    view->setSelected(false);
     reusable_.push_back(view);
 }
 
@@ -154,7 +139,7 @@ void MKMapView::selectAnnotation(const std::shared_ptr<MKAnnotation>& annotation
     if (selected_)
         deselectAnnotation(selected_, false);
     selected_ = annotation;
-    view->selected_ = true;
+    view->setSelected(true);
     if (auto d = delegate.lock())
         d->mapViewDidSelectAnnotationView(*this, *view);
 }
@@ -168,7 +153,7 @@ void MKMapView::deselectAnnotation(const std::shared_ptr<MKAnnotation>& given, b
     auto view = viewForAnnotation(annotation);
     if (!view)
         return;
-    view->selected_ = false;
+    view->setSelected(false);
     if (auto d = delegate.lock())
         d->mapViewDidDeselectAnnotationView(*this, *view);
 }

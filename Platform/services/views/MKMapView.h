@@ -31,37 +31,18 @@ struct MKCoordinateRegion {
 MKCoordinateRegion MKCoordinateRegionMakeWithDistance(LocationCoordinate center, double latitudinalMeters,
                                                       double longitudinalMeters);
 
-// What a map shows a view for.
-class MKAnnotation {
-public:
-    virtual ~MKAnnotation() = default;
-    virtual LocationCoordinate coordinate() const = 0;
-    virtual std::string title() const { return {}; }
-};
+// What a map shows a view for: the platform's annotation protocol has the
+// first component's shape (coordinate, title, subtitle).
+using MKAnnotation = BMKAnnotation;
 
 // The view of an annotation: its image centred on the point, moved by
-// centerOffset (or what a subclass draws). `canShowCallout`: the map's own
-// bubble with the title; this map has none to show, so it only records it.
-class MKAnnotationView : public View {
+// centerOffset (or what a subclass draws). The platform's view behaves as
+// the first component's does. `canShowCallout`: the map's own bubble with
+// the title; this map has none to show, so it only records it.
+class MKAnnotationView : public BMKAnnotationView {
 public:
     MKAnnotationView(std::shared_ptr<MKAnnotation> annotation, std::string reuseIdentifier);
     std::string className() const override { return "MKAnnotationView"; }
-
-    std::shared_ptr<MKAnnotation> annotation;
-    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-    void setImage(ImageRef image);
-    ImageRef image() const { return image_; }
-    bool canShowCallout = false;
-    Point centerOffset{0, 0};
-    bool isSelected() const { return selected_; }
-
-    void draw(Canvas& canvas, const Rect& bounds) override;
-
-private:
-    friend class MKMapView;
-    std::string reuseIdentifier_;
-    ImageRef image_;
-    bool selected_ = false;
 };
 
 // The map's default view: a round-headed red marker whose foot is on the point.
