@@ -368,11 +368,15 @@ TEST_F(LocationServiceTest, TheWebServicesAreAskedOverVerifiedHttpsOrOnThisMachi
         delegate->ipReplies.clear();
         delegate->errors.clear();
         location->getLocationWithIp();
-        if (c.base != secure.baseUrl()) EXPECT_EQ(platform::HttpClient::shared().activeCount(), 0u); // not asked
+        if (c.base != secure.baseUrl()) {
+            EXPECT_EQ(platform::HttpClient::shared().activeCount(), 0u); // not asked
+        }
         ASSERT_TRUE(runUntil([&] { return delegate->ipReplies.size() + delegate->errors.size() == 1; }));
         EXPECT_EQ(delegate->ipReplies.size(), c.answers ? 1u : 0u);
         ASSERT_EQ(delegate->places.size(), c.answers ? 1u : 0u);
-        if (c.answers) EXPECT_EQ(delegate->places[0].cityName, "Hong Kong");
+        if (c.answers) {
+            EXPECT_EQ(delegate->places[0].cityName, "Hong Kong");
+        }
     }
 
     // The web geocoder over verified https answers; off this machine over
