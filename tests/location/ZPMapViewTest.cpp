@@ -108,6 +108,11 @@ TEST_F(ZPMapViewTest, MadeWithItsDefaultsTheMapFillsTheView) {
     EXPECT_EQ(map->mapView->frame(), (platform::Rect{{0, 0}, {375, 500}}));
     EXPECT_EQ(map->mapView->superview(), map);
     EXPECT_EQ(map->calloutAnnotation, nullptr);
+    // Anything but its own annotations gets the map's default view.
+    auto other = std::make_shared<platform::BMKPointAnnotation>();
+    other->setCoordinate(kZPMapViewPoints[0]);
+    map->mapView->addAnnotation(other);
+    EXPECT_EQ(map->mapView->viewForAnnotation(other)->className(), "MKPinAnnotationView");
     // A region of metres: a degree of latitude is some 111 km.
     const auto region = platform::MKCoordinateRegionMakeWithDistance(kZPMapViewPoints[0], 40000, 40000);
     EXPECT_NEAR(region.span.latitudeDelta, 40000 / 111319.49, 1e-6);
