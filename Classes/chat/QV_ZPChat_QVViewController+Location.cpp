@@ -105,17 +105,19 @@ void QV_ZPChat_QVViewController::onLocation() {
         server.longitude = kZPChatLocationDefaultLongitude;
     }
     const bool google = server.myself && ZPInteger(server.myself->profile().isUseGoogleMap) >= 1;
-    std::shared_ptr<ZPLocationVC> map =
-        google ? std::make_shared<ZPGoogleMapVC>() : std::make_shared<ZPLocationVC>();
-    map->isSend = true;
-    map->locationType = ZPLocationVC::kLocationTypePick;
     std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
-    map->didSelect = [weak](const ZPMapData& place) {
-        if (auto self = weak.lock()) self->onSelLocation(place);
+    auto open = [&](auto map) {
+        map->isSend = true;
+        map->locationType = ZPLocationVC::kLocationTypePick;
+        map->didSelect = [weak](const ZPMapData& place) {
+            if (auto self = weak.lock()) self->onSelLocation(place);
+        };
+        map->init();
+        ZPNavigation::push(map);
+        return map;
     };
-    map->init();
-    locVC = map;
-    ZPNavigation::push(map);
+    if (google) open(std::make_shared<ZPGoogleMapVC>());
+    else locVC = open(std::make_shared<ZPLocationVC>());
 }
 
 void QV_ZPChat_QVViewController::onSelLocation(const ZPMapData& place) {

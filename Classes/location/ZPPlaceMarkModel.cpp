@@ -1,6 +1,7 @@
 #include "ZPPlaceMarkModel.h"
 
 #include "Geocoder.h"
+#include "MapComponents.h"
 
 #include <fmt/format.h>
 
@@ -22,6 +23,15 @@ ZPPlaceMarkModel ZPPlaceMarkModel::modelByCLPlacemark(const platform::Placemark&
     model.placeName = placemark.name.value_or("");
     model.address = placeMarkWithout(placeMarkWithout(placemark.name.value_or(""), placemark.country.value_or("")),
                                      placemark.administrativeArea.value_or(""));
+    return model;
+}
+
+ZPPlaceMarkModel ZPPlaceMarkModel::modelByMKMapItem(const platform::MapItem& item) {
+    ZPPlaceMarkModel model;
+    model.latitude = item.placemark.coordinate.latitude;
+    model.longitude = item.placemark.coordinate.longitude;
+    model.placeName = item.name.value_or("");
+    model.address = item.placemark.name.value_or("");
     return model;
 }
 
