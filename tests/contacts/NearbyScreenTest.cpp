@@ -103,7 +103,18 @@ protected:
         screen->setQv_isSearch(filter != nullptr);
         screen->init();
         navigation->pushViewController(screen, false);
-        if (filter) screen->doSearch(*filter);
+        if (filter) {
+            screen->doSearch(*filter);
+            return screen;
+        }
+        // The map tab shown first asks for the people around the map; the
+        // grid's requests are those after its answer.
+        EXPECT_TRUE(runUntil([&] {
+            return (!mapTabRecorded || !http.requestsTo(kNearbyPath).empty()) && screen->qv_mapVC &&
+                   !server().hasRequestsOf(screen->qv_mapVC->weak_from_this());
+        }));
+        settle();
+        http.clearRequests();
         return screen;
     }
     // Waits until the screen's requests have all answered.
@@ -141,6 +152,8 @@ protected:
     std::vector<std::string> toasts;
     std::mutex pagesMutex;
     std::vector<nlohmann::json> pages;
+    // Whether the map tab's requests reach the recording server.
+    bool mapTabRecorded = true;
     std::atomic<bool> holdNext{false};
     std::atomic<bool> released{false};
 };
@@ -155,6 +168,7 @@ TEST_F(NearbyScreenTest, ItOpensOnTheMapAndTheGridAsksOnlyWhenChosen) {
     EXPECT_FALSE(screen->qv_mapVC->view()->isHidden());
     EXPECT_EQ(screen->qv_mapVC->view()->frame(), screen->bodyFrame());
     EXPECT_EQ(screen->collectionView->numberOfItems(0), 0);
+    EXPECT_TRUE(screen->qv_nearArray.empty());
     EXPECT_TRUE(http.requestsTo(kNearbyPath).empty());
     // The body under the header and the 40-point tab bar.
     EXPECT_EQ(screen->bodyFrame().y(), Near::standardHeaderHeight() + Near::kTabBarHeight);
@@ -321,8 +335,8 @@ TEST_F(NearbyScreenTest, PagesOfTwelveAndAfterTheEndTheFirstPageAgain) {
 
 TEST_F(NearbyScreenTest, AReplyOvertakenByAFilterChangeIsDropped) {
     servePages({nlohmann::json::array({person(40001, "Bob", std::pair{kMyLatitude, kMyLongitude + 0.01})})});
-    holdNext = true;
     auto screen = openNearby();
+    holdNext = true;
     tapTab(*screen, Near::kGridTab);
     ASSERT_TRUE(requestsReach(kNearbyPath, 1));
     // Women only, answered while the first request still waits.
@@ -428,6 +442,7 @@ TEST_F(NearbyDevServerTest, TwoPeopleAtKnownPositionsComeNearestFirstWithTheirDi
     }
     server().config->apiUrl = devServer->baseUrl();
     server().access_token = kToken;
+    mapTabRecorded = false;
 
     auto screen = openNearby();
     tapTab(*screen, Near::kGridTab);
