@@ -58,7 +58,12 @@ protected:
 
     void SetUp() override {
         ShellHttpTest::SetUp();
-        launchToMainScreen();
+        // The phone's layout at one pixel a point: the map's tiles and the
+        // window's pictures stay small.
+        platform::ScreenProfile profile = platform::ScreenProfile::phone58();
+        profile.scale = 1;
+        platform::Screen::setProfile(profile);
+        launch();
         platform::Geocoder::setServiceUrl(dev_->baseUrl());
         platform::LocationService::configure(
             {true, platform::LocationAuthorizationStatus::AuthorizedWhenInUse, kLocationVCShenzhen});
@@ -247,8 +252,12 @@ TEST_F(ZPLocationVCTest, ARowTapChoosesItsPlaceAndMovesTheCheckMark) {
     EXPECT_EQ(map->title(), second.name);
     map->didSelectRow(*map->tableView, {0, 0});
     EXPECT_EQ(map->selIndex(), 0);
-    auto firstRow = std::dynamic_pointer_cast<ZPNearMarkCell>(map->tableView->cellForRowAtIndexPath({0, 1}));
-    if (firstRow) EXPECT_TRUE(firstRow->selFlag->isHidden());
+    auto secondRow = std::dynamic_pointer_cast<ZPNearMarkCell>(map->tableView->cellForRowAtIndexPath({0, 1}));
+    auto firstRow = std::dynamic_pointer_cast<ZPNearMarkCell>(map->tableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(secondRow && firstRow);
+    EXPECT_TRUE(secondRow->selFlag->isHidden());
+    EXPECT_FALSE(firstRow->selFlag->isHidden());
+    EXPECT_EQ(map->lastCell, firstRow);
 }
 
 TEST_F(ZPLocationVCTest, ShowModePinsEveryPlaceCentresOnTheFirstAndTitlesTheScreenWithIt) {
