@@ -93,8 +93,9 @@ ZPLocationVC::~ZPLocationVC() {
 
 std::string ZPLocationVC::screenTitle() const { return localized("Quvo_ZPUserInfo_QuvoVC_Loation"); }
 
+// Null while no shared_ptr owns the screen (its buttons then do nothing).
 std::shared_ptr<ZPLocationVC> ZPLocationVC::self() {
-    return std::static_pointer_cast<ZPLocationVC>(shared_from_this());
+    return std::static_pointer_cast<ZPLocationVC>(weak_from_this().lock());
 }
 
 void ZPLocationVC::init() {

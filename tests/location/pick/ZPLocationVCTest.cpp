@@ -13,6 +13,7 @@
 #include "FileSystem.h"
 #include "Geocoder.h"
 #include "HttpClient.h"
+#include "InProcessDevServer.h"
 #include "Image.h"
 #include "LocationService.h"
 #include "MapTiles.h"
@@ -42,13 +43,7 @@ class ZPLocationVCTest : public ShellHttpTest {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<zpchat::testing::ScratchFolder>("location-pick-devserver");
-        devserver::Options o;
-        o.dataFolder = folder_->path();
-        o.port = 0;
-        o.logRequests = false;
-        o.printSmsCodes = false;
-        dev_ = std::make_unique<devserver::DevServer>(o);
-        dev_->start();
+        dev_ = zpchat::testing::startInProcessDevServer(folder_->path());
     }
     static void TearDownTestSuite() {
         platform::HttpClient::shared().resetForTesting();
