@@ -211,7 +211,9 @@ TEST_F(ZPLocationVCTest, WithoutPlacesSendSendsTheCentreWithTheAddressInCTextsIn
     // No geocoding answer: the list stays empty and nothing is chosen.
     platform::Geocoder::setServiceUrl("http://127.0.0.1:1");
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    for (const char* locale : {"de_DE.UTF-8", "C"}) {
+    std::vector<std::string> files;
+    // A decimal comma where the system has such a locale.
+    for (const char* locale : {"de_DE.UTF-8", "C", "C.UTF-8"}) {
         if (!std::setlocale(LC_ALL, locale)) continue;
         SCOPED_TRACE(locale);
         sent.clear();
@@ -227,8 +229,12 @@ TEST_F(ZPLocationVCTest, WithoutPlacesSendSendsTheCentreWithTheAddressInCTextsIn
         EXPECT_EQ(sent[0].longitude, "113.900000");
         EXPECT_EQ(sent[0].subtitle, "Bao'an, Shenzhen");
         EXPECT_TRUE(platform::FileSystem::exists(sent[0].imageUrl));
+        files.push_back(sent[0].imageUrl);
     }
     std::setlocale(LC_ALL, before.c_str());
+    // A new file for each Send.
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
     map.reset();
 }
 
@@ -253,6 +259,12 @@ TEST_F(ZPLocationVCTest, ARowTapChoosesItsPlaceAndMovesTheCheckMark) {
     EXPECT_TRUE(secondRow->selFlag->isHidden());
     EXPECT_FALSE(firstRow->selFlag->isHidden());
     EXPECT_EQ(map->lastCell, firstRow);
+    // Back: closed without a result.
+    ASSERT_TRUE(map->qv_gotoBackBtn);
+    ASSERT_TRUE(driver->tap(map->qv_gotoBackBtn));
+    slide();
+    EXPECT_NE(ZPNavigation::sharedInstance()->topViewController(), map);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(ZPLocationVCTest, ShowModePinsEveryPlaceCentresOnTheFirstAndTitlesTheScreenWithIt) {
