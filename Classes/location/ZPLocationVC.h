@@ -24,7 +24,8 @@ class Label;
 
 // One row of a place list: a grey mark, the place's name in bold over its
 // address, a check mark shown while the row is the chosen one, a hairline
-// at the bottom. W is the screen's width; rows are 50 points high.
+// at 49.5 points. W is the screen's width; the place list gives its rows
+// the table's default height.
 class ZPNearMarkCell : public platform::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "ZPNearMarkCell";
