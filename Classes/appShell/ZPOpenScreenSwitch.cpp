@@ -8,6 +8,7 @@
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
+#include "QV_selectCountry_QVVC.h"
 #include "ZPNavigation.h"
 #include "ZPSmallVideoViewController.h"
 #include "recordAudioVC.h"
@@ -47,6 +48,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         // starts no engine.
         {"voice-effects-recorder", &openScreenSwitchAsIs<recordAudioVC>},
         {"older-video-recorder", &openScreenSwitchInitialised<QV_recordVideo_QVViewController>},
+        {"country-picker", &openScreenSwitchInitialised<QV_selectCountry_QVVC>},
     };
     return entries;
 }

@@ -10,19 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-void msgActionScreenHeader(TGBaseViewController& screen, const std::string& title) {
-    screen.setTitle(title);
-    screen.qv_isGotoBack = true;
-    screen.qv_heightFooter = 0;
-    screen.createHeadAndFoot();
-}
-
-} // namespace
-
-void QV_ZPNear_QVVC::init() { msgActionScreenHeader(*this, localized("Quvo_ZPNear_QuvoVC_NearPer")); }
-
 void QV_NoInternet_QVController::init() {
     const bool tall = standardHeaderHeight() == kHeaderHeightTall;
     setTitle(localized("ZPMsgActions_NoInternetTitle"));

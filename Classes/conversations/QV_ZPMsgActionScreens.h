@@ -22,14 +22,8 @@ class QV_ZPUserObject;
 // contacts tab's, QV_AddFriend_QVController.h, QV_ZPSearchUser_QVVC.h), in
 // their least form: the header with the screen's title and the
 // entry properties their callers set. Their bodies come with the groups,
-// contacts, location and wallet screens. Create, set the entry
-// properties, init(), push. Main thread only.
-
-// People nearby.
-class QV_ZPNear_QVVC : public TGBaseViewController {
-public:
-    void init();
-};
+// contacts and wallet screens (people nearby: QV_ZPNear_QVVC.h). Create,
+// set the entry properties, init(), push. Main thread only.
 
 // Advice on reaching the internet, opened from the no-network bar: a white
 // card with the title, the subtitle and the points to check.

@@ -16,6 +16,7 @@
 #include "QV_AddFriend_QVController.h"
 #include "QV_ZPCollectMoney_QVVC.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPNear_QVVC.h"
 #include "QV_ZPSearchUser_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPMsgAndUserObject.h"

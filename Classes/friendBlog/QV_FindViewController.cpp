@@ -17,6 +17,7 @@
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPNear_QVVC.h"
 #include "QV_ZPPublicNumber_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPTabMenuView.h"

@@ -1,26 +1,22 @@
 #include "ZPLocationVC.h"
 
-#include "AlertController.h"
 #include "AppDelegateHooks.h"
-#include "Application.h"
 #include "Button.h"
 #include "Canvas.h"
 #include "FileInfo.h"
 #include "FileSystem.h"
-#include "Font.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
-#include "PercentEncoding.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
 #include "Screen.h"
 #include "ScrollView.h"
 #include "UIFactory.h"
-#include "ZPMyTools.h"
 #include "ZPServer+Avatar.h"
+#include "ZPMapHandOff.h"
 #include "ZPServer.h"
 
 #include <fmt/format.h>
@@ -29,12 +25,6 @@ using platform::LocationCoordinate;
 using platform::Rect;
 
 namespace {
-
-// The "src" value of the first navigation app's address: the company and
-// the app's name, as that app asks for them (already a URL component).
-constexpr const char* kLocationVCBaiduSource = "%E5%85%AC%E5%8F%B8%7CAPP";
-// The other apps' "x-source" and "sourceApplication".
-constexpr const char* kLocationVCSourceApplication = "tessuim";
 
 bool locationVCTall() { return platform::Screen::statusBarHeight() > 20; }
 double locationVCHeaderHeight() { return locationVCTall() ? 88 : 64; }
@@ -48,38 +38,6 @@ LocationCoordinate locationVCCoordinateOf(const ZPMapData& place) {
 }
 
 } // namespace
-
-// ---- ZPNearMarkCell
-
-ZPNearMarkCell::ZPNearMarkCell(std::string reuseIdentifier)
-    : platform::TableViewCell(platform::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
-    const double w = platform::Screen::width();
-    setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-    markImgView = std::make_shared<platform::ImageView>(Rect(10, 25 - 9, 15, 18));
-    markImgView->setImage(QV_SkinManage::imageNamed(kMarkImage));
-    contentView()->addSubview(markImgView);
-    markName = std::make_shared<platform::Label>(Rect(35, 10, w - 65, 15));
-    markName->setFont(platform::Font::boldSystemFont(15));
-    contentView()->addSubview(markName);
-    markPlace = std::make_shared<platform::Label>(Rect(35, 30, w - 65, 12));
-    markPlace->setFont(platform::Font::systemFont(14));
-    contentView()->addSubview(markPlace);
-    selFlag = std::make_shared<platform::ImageView>(Rect(w - 30, 10, 30, 30));
-    selFlag->setImage(QV_SkinManage::imageNamed(kSelFlagImage));
-    selFlag->setHidden(true);
-    contentView()->addSubview(selFlag);
-    contentView()->addSubview(ZPMyTools::bottomLineWithFrame(Rect(8, 49.5, w - 16, 0.5)));
-}
-
-void ZPNearMarkCell::refreshWithModel(const ZPPlaceMarkModel& model) {
-    markName->setText(model.placeName);
-    markPlace->setText(model.address);
-}
-
-void ZPNearMarkCell::setSelected(bool selected, bool animated) {
-    platform::TableViewCell::setSelected(selected, animated);
-    if (selFlag) selFlag->setHidden(!selected);
-}
 
 // ---- ZPLocationVC
 
@@ -408,63 +366,9 @@ void ZPLocationVC::actionQuit() {
 
 // ---- the navigation sheet
 
-std::string ZPLocationVC::gaodeUrl(LocationCoordinate to, const std::string& title) {
-    return fmt::format("iosamap://path?sourceApplication={}&sid=BGVIS1&did=BGVIS2&dlat={:f}&dlon={:f}&dname={}&dev=0",
-                       kLocationVCSourceApplication, to.latitude, to.longitude, platform::PercentEncoding::encode(title));
-}
-
-std::string ZPLocationVC::baiduUrl(LocationCoordinate to, std::optional<LocationCoordinate> from) {
-    // Without the user's position the app starts the route where it is.
-    const std::string origin = from ? fmt::format("origin={:f},{:f}&", from->latitude, from->longitude) : std::string();
-    return fmt::format("baidumap://map/direction?{}destination={:f},{:f}&mode=driving&src={}", origin, to.latitude,
-                       to.longitude, kLocationVCBaiduSource);
-}
-
-std::string ZPLocationVC::googleUrl(LocationCoordinate to) {
-    return fmt::format("comgooglemaps://?x-source={}&saddr=&daddr={:f},{:f}&directionsmode=driving",
-                       kLocationVCSourceApplication, to.latitude, to.longitude);
-}
-
-std::string ZPLocationVC::geoUrl(LocationCoordinate to, const std::string& title) {
-    // The place with its name as a label (RFC 5870 with the common "q").
-    return fmt::format("geo:{:f},{:f}?q={:f},{:f}({})", to.latitude, to.longitude, to.latitude, to.longitude,
-                       platform::PercentEncoding::encode(title));
-}
-
-void ZPLocationVC::handOff(const std::string& url, const std::string& openableUrl) {
-    auto& application = platform::Application::shared();
-    if (!application.canOpenURL(openableUrl)) {
-        AppDelegateHooks::shared().showAlert(localized("ZP_MapSelNotInstall"));
-        return;
-    }
-    application.openURL(url);
-}
-
 void ZPLocationVC::showNavigationSheet() {
     if (locations.empty()) return;
-    const LocationCoordinate to = locationVCCoordinateOf(locations.front());
-    const std::string title = locations.front().title;
-    auto& application = platform::Application::shared();
-    auto sheet = platform::AlertController::make("", "", platform::AlertController::Style::ActionSheet);
-    std::weak_ptr<ZPLocationVC> weak = self();
-    sheet->addAction({localized("ZP_MapApple"), platform::AlertActionStyle::Default, [weak, to, title] {
-                          if (auto me = weak.lock()) me->handOff(geoUrl(to, title), geoUrl(to, title));
-                      }});
-    if (application.canOpenURL(kGaodeScheme))
-        sheet->addAction({localized("ZP_MapGaode"), platform::AlertActionStyle::Default, [weak, to, title] {
-                              if (auto me = weak.lock()) me->handOff(gaodeUrl(to, title), gaodeUrl(to, title));
-                          }});
-    if (application.canOpenURL(kBaiduScheme))
-        sheet->addAction({localized("ZP_MapBaidu"), platform::AlertActionStyle::Default, [weak, to] {
-                              auto me = weak.lock();
-                              if (!me) return;
-                              const auto from = me->mapView ? me->mapView->userPosition() : std::nullopt;
-                              me->handOff(baiduUrl(to, from), kBaiduScheme);
-                          }});
-    if (application.canOpenURL(kGoogleScheme))
-        sheet->addAction({localized("ZP_MapGoogle"), platform::AlertActionStyle::Default, [weak, to] {
-                              if (auto me = weak.lock()) me->handOff(googleUrl(to), kGoogleScheme);
-                          }});
-    sheet->addAction({localized("ZP_Cencal"), platform::AlertActionStyle::Cancel, {}});
-    presentViewController(sheet, true);
+    std::optional<LocationCoordinate> origin = mapView ? mapView->userPosition() : std::nullopt;
+    if (!origin) origin = ZPMapHandOffUserPosition();
+    ZPMapHandOffShowSheet(locationVCCoordinateOf(locations.front()), locations.front().title, origin);
 }

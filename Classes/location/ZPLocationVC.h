@@ -4,8 +4,8 @@
 #include "MapViews.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
-#include "TableViewCell.h"
 #include "ZPMapData.h"
+#include "ZPNearMarkCell.h"
 #include "ZPPlaceMarkModel.h"
 
 #include <cstdint>
@@ -21,30 +21,6 @@ class Image;
 class ImageView;
 class Label;
 } // namespace platform
-
-// One row of a place list: a grey mark, the place's name in bold over its
-// address, a check mark shown while the row is the chosen one, a hairline
-// at 49.5 points. W is the screen's width; the place list gives its rows
-// the table's default height.
-class ZPNearMarkCell : public platform::TableViewCell {
-public:
-    static constexpr const char* kReuseIdentifier = "ZPNearMarkCell";
-    static constexpr const char* kMarkImage = "location_gray";
-    static constexpr const char* kSelFlagImage = "ic_has_input";
-
-    explicit ZPNearMarkCell(std::string reuseIdentifier = kReuseIdentifier);
-    std::string className() const override { return "ZPNearMarkCell"; }
-
-    std::shared_ptr<platform::ImageView> markImgView;
-    std::shared_ptr<platform::Label> markName;
-    std::shared_ptr<platform::Label> markPlace;
-    std::shared_ptr<platform::ImageView> selFlag;
-
-    // The place's first line and its address.
-    void refreshWithModel(const ZPPlaceMarkModel& model);
-    // The check mark shows while selected.
-    void setSelected(bool selected, bool animated = false) override;
-};
 
 // The location screen on the first map service, in two modes chosen by its
 // opener before init():
@@ -85,11 +61,6 @@ public:
     static constexpr const char* kBackImage = "map_back";
     static constexpr const char* kNavigationImage = "adress_navigation";
     static constexpr const char* kPinReuseIdentifier = "myAnnotation";
-    // The navigation apps' schemes, and the desktop maps' one.
-    static constexpr const char* kGaodeScheme = "iosamap://";
-    static constexpr const char* kBaiduScheme = "baidumap://";
-    static constexpr const char* kGoogleScheme = "comgooglemaps://";
-    static constexpr const char* kGeoScheme = "geo:";
 
     ZPLocationVC();
     ~ZPLocationVC() override;
@@ -133,14 +104,10 @@ public:
     void sendLocation();
     void relocate();
     void recentre();
-    // The navigation sheet of show mode.
+    // The navigation sheet of show mode (ZPMapHandOff) for the first place,
+    // the route from the user's position when the map or the API client
+    // knows it.
     void showNavigationSheet();
-    // The address each hand-off opens for the first place (destination
-    // `to`, titled `title`), `from` the user's position when known.
-    static std::string gaodeUrl(platform::LocationCoordinate to, const std::string& title);
-    static std::string baiduUrl(platform::LocationCoordinate to, std::optional<platform::LocationCoordinate> from);
-    static std::string googleUrl(platform::LocationCoordinate to);
-    static std::string geoUrl(platform::LocationCoordinate to, const std::string& title);
     // The map's snapshot as Send writes it (null when the map is gone).
     std::shared_ptr<const platform::Image> snapshotImage() const;
 
@@ -176,7 +143,6 @@ private:
     void centreOn(platform::LocationCoordinate point);
     void addLocationAnnotations();
     void reverseGeocode(platform::LocationCoordinate point);
-    void handOff(const std::string& url, const std::string& openableUrl);
 
     std::unique_ptr<platform::BMKLocationService> locService_;
     std::unique_ptr<platform::BMKGeoCodeSearch> geocodesearch_;

@@ -37,6 +37,15 @@ ZPPlaceMarkModel ZPPlaceMarkModel::modelByCLPlacemark(const platform::Placemark&
     return model;
 }
 
+ZPPlaceMarkModel ZPPlaceMarkModel::modelByMKMapItem(const platform::MapItem& item) {
+    ZPPlaceMarkModel model;
+    model.latitude = item.placemark.coordinate.latitude;
+    model.longitude = item.placemark.coordinate.longitude;
+    model.placeName = item.name.value_or("");
+    model.address = item.placemark.name.value_or("");
+    return model;
+}
+
 std::string ZPPlaceMarkModel::description() const {
     return fmt::format("name:{},经纬度:({:f},{:f}),建筑名:{},地址:{},城市:{}", name, longitude, latitude, placeName,
                        address, city);

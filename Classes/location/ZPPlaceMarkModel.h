@@ -4,6 +4,7 @@
 
 namespace platform {
 struct BMKPoiInfo;
+struct MapItem;
 struct Placemark;
 } // namespace platform
 
@@ -29,6 +30,10 @@ struct ZPPlaceMarkModel {
     // and as the address that name without the country's name and then
     // without the state's; no title, no city.
     static ZPPlaceMarkModel modelByCLPlacemark(const platform::Placemark& placemark);
+    // A platform map item: its placemark's position, its own name as the
+    // first line and its placemark's street as the address; no title, no
+    // city.
+    static ZPPlaceMarkModel modelByMKMapItem(const platform::MapItem& item);
 
     // For the log: the title, the position (longitude first), the first
     // line, the address and the city, with their labels.

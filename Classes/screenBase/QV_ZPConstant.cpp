@@ -7,6 +7,7 @@
 #include "QV_SkinManage.h"
 #include "UserDefaults.h"
 #include "ZPConstantsDatabase.h"
+#include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 
 #include <nlohmann/json.hpp>
@@ -285,10 +286,20 @@ const QV_ZPConstant::IdList& QV_ZPConstant::province_value() { return ready().pr
 const QV_ZPConstant::IdNameMap& QV_ZPConstant::city() { return tablesReady().city; }
 const QV_ZPConstant::NameIdMap& QV_ZPConstant::cityN() { return tablesReady().cityN; }
 
+std::int64_t QV_ZPConstant::regionOfRoot(std::int64_t regionId) {
+    if (regionId != kRootRegionId) return regionId;
+    Impl& state = ready();
+    // A table with a region of that id means it.
+    if (!state.store.parentOfArea(kRootRegionId).empty()) return regionId;
+    const std::string province = state.store.parentOfArea(kRootRegionHotCity);
+    const std::string country = province.empty() ? std::string() : state.store.parentOfArea(ZPIntegerOfText(province));
+    return country.empty() ? regionId : ZPIntegerOfText(country);
+}
+
 QV_ZPConstant::IdNameMap QV_ZPConstant::getProvince(std::int64_t countryId) {
     Impl& state = ready();
     state.provinces.clear();
-    constantFillLists(state.store.provinces(countryId), state.provinces.names, state.provinces.values,
+    constantFillLists(state.store.provinces(regionOfRoot(countryId)), state.provinces.names, state.provinces.values,
                       state.provinces.map);
     return state.provinces.map;
 }

@@ -72,8 +72,17 @@ public:
     const IdList& country_value();
     // Declared for callers that ask; never filled.
     const IdNameMap& province();
-    // The subdivisions of the country (in id order), which also refill
-    // province_name() / province_value().
+    // The region pickers' root (the register screen opens the province
+    // picker on it) and a city of the country it stands for.
+    static constexpr std::int64_t kRootRegionId = 1;
+    static constexpr std::int64_t kRootRegionHotCity = 110100;
+    // The country the root id stands for, where the table has no region of
+    // that id: the country of kRootRegionHotCity (the root itself when that
+    // city is missing). Any other id as it is.
+    std::int64_t regionOfRoot(std::int64_t regionId);
+    // The subdivisions of the country (in id order; the root id as
+    // regionOfRoot() reads it), which also refill province_name() /
+    // province_value().
     IdNameMap getProvince(std::int64_t countryId);
     const NameList& province_name();
     const IdList& province_value();

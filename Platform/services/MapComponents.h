@@ -193,4 +193,13 @@ private:
     std::unique_ptr<Geocoder> geocoder_;
 };
 
+// ---- The platform's maps
+
+// A place as the platform's maps take it: its placemark (whose name is the
+// street) and the name shown for it.
+struct MapItem {
+    Placemark placemark;
+    std::optional<std::string> name;
+};
+
 } // namespace platform

@@ -517,6 +517,23 @@ TEST_F(QV_ZPConstantShippedTest, CountriesAndSubdivisionsInFiveLanguages) {
     EXPECT_EQ(rowsWithoutAName("tb_areas"), 0);
 }
 
+TEST_F(QV_ZPConstantShippedTest, CitiesUnderTheirSubdivisionsAndTheRootAsTheHotCitiesCountry) {
+    auto& c = constant();
+    const std::int64_t guangdong = c.cityN().at("广东省");
+    const IdNameMap cities = c.getCity(guangdong);
+    EXPECT_EQ(cities.at(440100), "广州");
+    EXPECT_EQ(cities.at(440300), "深圳");
+    EXPECT_EQ(c.getParentWithCityId(440300), std::to_string(guangdong));
+    EXPECT_EQ(c.getParentWithCityId(110100), std::to_string(c.cityN().at("北京市")));
+    EXPECT_EQ(c.getCityID("深圳市"), "440300");
+    // No districts.
+    EXPECT_TRUE(c.getArea(440300).empty());
+    // The pickers' root: the country of the hot cities.
+    EXPECT_EQ(c.regionOfRoot(1), 156);
+    EXPECT_EQ(c.getProvince(1), c.getProvince(156));
+    EXPECT_EQ(c.regionOfRoot(458), 458);
+}
+
 TEST_F(QV_ZPConstantShippedTest, PhoneCodesOfTheCountries) {
     const nlohmann::json& rows = constant().telArea();
     ASSERT_GT(rows.size(), 200u);

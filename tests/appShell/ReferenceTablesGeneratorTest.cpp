@@ -2,6 +2,7 @@
 // reference rows (tools/reference_tables), on small sources the tests write.
 
 #include "AreaTables.h"
+#include "CityTables.h"
 #include "EmojiTable.h"
 #include "GettextCatalog.h"
 
@@ -186,6 +187,76 @@ TEST_F(AreaSourcesTest, CountriesThenTheirFirstLevelSubdivisions) {
         EXPECT_EQ(n.th, c.names.th);
         EXPECT_EQ(n.en, c.names.en);
     }
+}
+
+// The weather library's location list: cities under a matching state, one
+// under an unknown state, one without a state, one of a country the areas
+// lack.
+std::string citySourcesXml(bool withShenzhen) {
+    std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<gweather format="1.0"><region><_name>Asia</_name>
+<country><_name>China</_name><iso-code>CN</iso-code>
+  <state><_name msgctxt="State in China">Guangdong</_name>)";
+    if (withShenzhen) xml += R"(<city><_name>Shenzhen</_name><coordinates>22.54 114.05</coordinates></city>)";
+    xml += R"(<city><_name>Guangzhou</_name><coordinates>23.13 113.26</coordinates></city>
+    <city><_name>Foshan</_name><coordinates>23.02 113.12</coordinates></city></state>
+  <state><_name>Shanghai</_name>
+    <city><_name msgctxt="City in Shanghai, China">Shanghai</_name><coordinates>31.23 121.47</coordinates></city></state>
+  <state><_name>Nowhere Land</_name><city><_name>Lost</_name><coordinates>30 100</coordinates></city></state>
+  <city><_name>Beijing</_name><coordinates>39.93 116.39</coordinates></city>
+</country>
+<country><_name>Taiwan</_name><iso-code>TW</iso-code>
+  <state><_name>Taipei City</_name>
+    <city><_name>Taipei</_name><coordinates>25.03 121.56</coordinates></city></state></country>
+<country><_name>Atlantis</_name><iso-code>XA</iso-code>
+  <city><_name>Poseidonia</_name><coordinates>10 -30</coordinates></city></country>
+</region></gweather>)";
+    return xml;
+}
+
+TEST_F(AreaSourcesTest, CitiesUnderTheirSubdivisionWithFixedAndBlockIds) {
+    const std::vector<Area> areas = readAreas(sources());
+    const std::string list = write("gweather/Locations.xml", citySourcesXml(true));
+    const std::string zh = write("gweather/zh.mo", moFile({{"Shenzhen", "深圳"},
+                                                           {"Guangzhou", "广州"},
+                                                           {std::string("City in Shanghai, China\x04") + "Shanghai", "上海"}}));
+    const std::vector<Area> cities = readCities(areas, {list, zh});
+    const std::int64_t guangdong = subdivisionId(156, "GD"), shanghai = subdivisionId(156, "SH");
+    struct Case {
+        std::string en;
+        std::int64_t id, parentId;
+        std::string zh, big5;
+    };
+    const std::vector<Case> cases = {
+        // By id: the hot cities' own, then China's block: 156 * 100000 + 60000
+        // + the place by English name (Beijing 0, Foshan 1, Guangzhou 2, ...).
+        {"Beijing", 110100, 156, "Beijing", "Beijing"}, // no state: under the country
+        {"Shanghai", 310100, shanghai, "上海", "上海"},
+        {"Guangzhou", 440100, guangdong, "广州", "廣州"},
+        {"Shenzhen", 440300, guangdong, "深圳", "深圳"},
+        {"Foshan", 15660001, guangdong, "Foshan", "Foshan"},
+        {"Lost", 15660003, 156, "Lost", "Lost"}, // a state that is no subdivision
+        {"Taipei", 15860000, subdivisionId(158, "TPE"), "Taipei", "Taipei"}, // "Taipei City" is "Taipei"
+    };
+    ASSERT_EQ(cities.size(), cases.size()); // Atlantis is no country of the areas
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.en);
+        const Area& city = cities[i];
+        EXPECT_EQ(city.type, 3);
+        EXPECT_EQ(city.names.en, c.en);
+        EXPECT_EQ(city.id, c.id);
+        EXPECT_EQ(city.parentId, c.parentId);
+        EXPECT_EQ(city.names.zh, c.zh);
+        EXPECT_EQ(city.names.big5, c.big5);
+        EXPECT_EQ(city.names.malay, c.en);
+        EXPECT_EQ(city.names.th, c.en);
+    }
+
+    // No list, or one without a hot city of a country the areas have, stops the build.
+    EXPECT_THROW(readCities(areas, {home() + "/gweather/none.xml", zh}), std::runtime_error);
+    write("gweather/Locations.xml", citySourcesXml(false));
+    EXPECT_THROW(readCities(areas, {list, zh}), std::runtime_error);
 }
 
 TEST_F(AreaSourcesTest, BrokenSourcesStopTheBuildWithTheirName) {

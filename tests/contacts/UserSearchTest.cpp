@@ -439,7 +439,7 @@ TEST_F(PublicSearchTest, TheGridPagesUpAndDownAndTheFormGivesWayToIt) {
     EXPECT_DOUBLE_EQ(cell->frame().height(), (w - 30) / 2 + 65);
     EXPECT_DOUBLE_EQ(cell->frame().x(), 10);
     EXPECT_DOUBLE_EQ(next->frame().x(), 20 + (w - 30) / 2);
-    EXPECT_EQ(cell->nameLabel->text(), "Service 0");
+    EXPECT_EQ(cell->skillName->text(), "Service 0");
     EXPECT_FALSE(driver->writeSnapshot("usersearch-public-grid").empty());
     const PixelProbe probe(window->snapshot());
     const platform::Rect item = cell->frameInWindow();
@@ -508,12 +508,12 @@ TEST_F(PublicSearchTest, TheDialledNotificationRedrawsOnlyTheItemTappedLast) {
     platform::post(Grid::kNearRefreshCallPhoneNotification);
     settle();
     auto cell = [&](int i) { return std::dynamic_pointer_cast<QV_ZPNear_QVCell>(grid->collectionView->cellForItem({0, i})); };
-    EXPECT_EQ(cell(2)->nameLabel->text(), "Renamed");
-    EXPECT_EQ(cell(0)->nameLabel->text(), "Service 0");
+    EXPECT_EQ(cell(2)->skillName->text(), "Renamed");
+    EXPECT_EQ(cell(0)->skillName->text(), "Service 0");
     grid->selectNum = 7;
     platform::post(Grid::kNearRefreshCallPhoneNotification);
     settle();
-    EXPECT_EQ(cell(0)->nameLabel->text(), "Service 0") << "no item 7: nothing redrawn";
+    EXPECT_EQ(cell(0)->skillName->text(), "Service 0") << "no item 7: nothing redrawn";
 }
 
 // ---- the profile's request over the chat server --------------------------------------------

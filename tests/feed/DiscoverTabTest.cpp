@@ -24,6 +24,7 @@
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPNear_QVVC.h"
 #include "QV_ZPPublicNumber_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPTabMenuView.h"
@@ -220,7 +221,7 @@ TEST_F(DiscoverTabTest, eachBuiltInEntryOpensItsScreen) {
          localized(QV_FindViewController::kShortVideoTitleKey)},
         {Find::kLiveVideoTag, "ZP_LiveVideo", is(static_cast<QV_ZPLive_QVViewController*>(nullptr)), ""},
         {Find::kNearTag, "Quvo_ZPNear_QuvoVC_NearPer", is(static_cast<QV_ZPNear_QVVC*>(nullptr)),
-         localized("Quvo_ZPNear_QuvoVC_NearPer")},
+         localized("Quvo_ZPNear_QuvoVC_NearHere")},
         {Find::kPublicNumberTag, "ZP_PublicNumber", is(static_cast<QV_ZPPublicNumber_QVVC*>(nullptr)), ""},
         {Find::kSignRedPacketTag, "Quvo_SignRedPacket_Quvo", is(static_cast<QV_Signature_QVViewController*>(nullptr)),
          localized("Quvo_SignRedPacket_Quvo")},

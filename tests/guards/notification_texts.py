@@ -37,6 +37,21 @@ LITERAL_NAME_CALL = re.compile(
     r'NotificationRecorder|countPosts))'
     r'\s*[({]\s*(?:[A-Za-z_][\w:.>-]*(?:\(\))?\s*,\s*)?"')
 TEXT_CONSTANT = re.compile(r'\bk\w*(?:Notification|Notifaction|Notif)\s*(?:=|\{)\s*"')
+# Words without which a pattern cannot match: a file lacking them all is not
+# searched with it (the searches are most of the guard's time).
+CALL_WORDS = ("post", "addObserver", "observe", "removeObserver", "observerCount", "NotificationRecorder",
+              "countPosts")
+
+
+# Comments, raw string literals, string literals and character literals, in
+# the order the scanner meets them (an unterminated literal ends at its line).
+TOKEN = re.compile(
+    r'//[^\n]*'
+    r'|/\*.*?(?:\*/|\Z)'
+    r'|(?<![A-Za-z0-9_])R"(?P<delimiter>[^(]*)\((?P<raw>.*?)(?:\)(?P=delimiter)"|\Z)'
+    r'|"(?P<plain>(?:[^"\\\n]|\\.)*)(?:"|(?=\n)|\Z)'
+    r"|'(?:[^'\\\n]|\\.)*(?:'|(?=\n)|\Z)",
+    re.S)
 
 
 def split_code(text):
@@ -44,39 +59,22 @@ def split_code(text):
     literals as (offset, content)."""
     code = []
     literals = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            end = text.find("\n", i)
-            end = n if end < 0 else end
-            code.append(" " * (end - i))
-            i = end
-        elif text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            code.append(re.sub(r"[^\n]", " ", text[i:end]))
-            i = end
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            open_paren = text.find("(", i + 2)
-            delimiter = text[i + 2:open_paren]
-            end = text.find(")" + delimiter + '"', open_paren)
-            end = n if end < 0 else end + len(delimiter) + 2
-            literals.append((i, text[open_paren + 1:end - len(delimiter) - 2]))
-            code.append(text[i:end])
-            i = end
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            j = min(j + 1, n)
-            if c == '"':
-                literals.append((i, text[i + 1:j - 1]))
-            code.append(text[i:j])
-            i = j
+    position = 0
+    for m in TOKEN.finditer(text):
+        code.append(text[position:m.start()])
+        token = m.group(0)
+        if token.startswith("//"):
+            code.append(" " * len(token))
+        elif token.startswith("/*"):
+            code.append(re.sub(r"[^\n]", " ", token))
         else:
-            code.append(c)
-            i += 1
+            code.append(token)
+            if m.group("raw") is not None:
+                literals.append((m.start(), m.group("raw")))
+            elif m.group("plain") is not None:
+                literals.append((m.start(), m.group("plain")))
+        position = m.end()
+    code.append(text[position:])
     return "".join(code), literals
 
 
@@ -126,11 +124,12 @@ def main():
                 if literal in texts:
                     finds.append(f'{relative}:{line_of(text, offset)}: the notification text "{literal}" '
                                  f"outside its header (use {texts[literal]})")
-            for m in LITERAL_NAME_CALL.finditer(code):
+            calls = LITERAL_NAME_CALL.finditer(code) if any(word in code for word in CALL_WORDS) else ()
+            for m in calls:
                 finds.append(f"{relative}:{line_of(text, m.start())}: {m.group(1) or m.group(2)}() names a notification "
                              "by a literal (declare a platform::Name in the subsystem's notifications header)")
-            for pattern in (NAME_DECLARATION, TEXT_CONSTANT):
-                for m in pattern.finditer(code):
+            for pattern, word in ((NAME_DECLARATION, "Name<"), (TEXT_CONSTANT, "Notif")):
+                for m in pattern.finditer(code) if word in code else ():
                     finds.append(f"{relative}:{line_of(text, m.start())}: a notification name declared "
                                  "outside the notifications headers")
 

@@ -93,6 +93,11 @@ int base37Digit(char c) {
 
 } // namespace
 
+std::string traditionalChineseOf(const std::string& simplified) {
+    static const TraditionalChinese converter;
+    return converter.convert(simplified);
+}
+
 std::int64_t subdivisionId(std::int64_t countryId, const std::string& codeSuffix) {
     if (codeSuffix.empty() || codeSuffix.size() > 3)
         throw std::invalid_argument("subdivision code part \"" + codeSuffix + "\" is not 1 to 3 characters");

@@ -46,3 +46,7 @@ std::vector<Area> readAreas(const AreaSources& sources);
 // The subdivision id for a country id and the code part after "-"; throws
 // std::invalid_argument for a part that is not 1 to 3 of [0-9A-Z].
 std::int64_t subdivisionId(std::int64_t countryId, const std::string& codeSuffix);
+
+// Simplified Chinese converted to Traditional (ICU's Hans-Hant); throws
+// std::runtime_error when ICU lacks the transliterator.
+std::string traditionalChineseOf(const std::string& simplified);

@@ -1,10 +1,12 @@
 // zpchat_reference_tables OUTPUT.sql --iso-codes DIR --locale DIR --cldr DIR --emoji-test FILE
-//                         --emoji-pictures FILE
+//                         --emoji-pictures FILE --locations FILE --locations-zh FILE
 //
 // Writes the rows of the constants database's reference tables as SQL
 // (INSERT statements; the tables themselves are made by
 // Resources/constants/reference_tables.sql), from Debian data packages:
-//   tb_areas     countries and their first-level subdivisions (iso-codes)
+//   tb_areas     countries and their first-level subdivisions (iso-codes),
+//                and the cities under them (libgweather-4-common's
+//                Locations.xml and its Chinese catalogue)
 //   SMS_country  each country with its dialling code (libphonenumber)
 //   emoji        the emoji list with English and Chinese names
 //                (unicode-data, unicode-cldr-core), each with its picture:
@@ -13,6 +15,7 @@
 // The file is written atomically, and only when every source was read.
 
 #include "AreaTables.h"
+#include "CityTables.h"
 #include "EmojiTable.h"
 
 #include "FileSystem.h"
@@ -41,7 +44,7 @@ std::string literal(const std::string& text) {
 }
 
 void writeAreas(std::ostream& sql, const std::vector<Area>& areas) {
-    sql << "\n-- tb_areas: " << areas.size() << " countries and first-level subdivisions.\n";
+    sql << "\n-- tb_areas: " << areas.size() << " countries, first-level subdivisions and cities.\n";
     for (const auto& a : areas)
         sql << "INSERT INTO tb_areas (id, type, parent_Id, name, zh, big5, malay, th, en) VALUES (" << a.id << ", "
             << a.type << ", " << a.parentId << ", " << literal(a.names.zh) << ", " << literal(a.names.zh) << ", "
@@ -79,7 +82,8 @@ void writeEmoji(std::ostream& sql, const EmojiList& list) {
 
 int usage(const char* program) {
     std::cerr << "usage: " << program
-              << " OUTPUT.sql --iso-codes DIR --locale DIR --cldr DIR --emoji-test FILE --emoji-pictures FILE\n";
+              << " OUTPUT.sql --iso-codes DIR --locale DIR --cldr DIR --emoji-test FILE --emoji-pictures FILE"
+                 " --locations FILE --locations-zh FILE\n";
     return 2;
 }
 
@@ -90,11 +94,13 @@ int main(int argc, char** argv) {
     const std::string output = argv[1];
     std::map<std::string, std::string> options;
     for (int i = 2; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-    for (const char* required : {"--iso-codes", "--locale", "--cldr", "--emoji-test", "--emoji-pictures"})
+    for (const char* required :
+         {"--iso-codes", "--locale", "--cldr", "--emoji-test", "--emoji-pictures", "--locations", "--locations-zh"})
         if (!options.count(required) || (argc - 2) % 2 != 0) return usage(argv[0]);
 
     try {
         const auto areas = readAreas({options["--iso-codes"], options["--locale"]});
+        const auto cities = readCities(areas, {options["--locations"], options["--locations-zh"]});
         auto emoji = readEmoji({options["--emoji-test"], options["--cldr"]});
         keepEmojiWithPictures(emoji, readEmojiPictureList(options["--emoji-pictures"]));
         if (emoji.rows.empty()) throw std::runtime_error("no emoji has a picture (" + options["--emoji-pictures"] + ")");
@@ -103,8 +109,10 @@ int main(int argc, char** argv) {
                       << " emoji left out of the emoji table: the emoji font cannot draw them\n";
         std::ostringstream sql;
         sql << "-- Generated at build time by tools/reference_tables from Debian's iso-codes,\n"
-               "-- libphonenumber, unicode-data and unicode-cldr-core. Do not edit.\n";
-        writeAreas(sql, areas);
+               "-- libgweather-4-common, libphonenumber, unicode-data and unicode-cldr-core. Do not edit.\n";
+        std::vector<Area> allAreas = areas;
+        allAreas.insert(allAreas.end(), cities.begin(), cities.end());
+        writeAreas(sql, allAreas);
         writePhoneCodes(sql, areas);
         writeEmoji(sql, emoji);
         if (!platform::FileSystem::writeAtomically(output, sql.str())) {

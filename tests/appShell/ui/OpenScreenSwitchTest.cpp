@@ -16,6 +16,7 @@
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
+#include "QV_selectCountry_QVVC.h"
 #include "ZPOpenScreenSwitch.h"
 #include "ZPSmallVideoViewController.h"
 #include "recordAudioVC.h"
@@ -64,6 +65,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"my-videos", of(static_cast<QV_myMedia_QVVC*>(nullptr))},
         {"voice-effects-recorder", of(static_cast<recordAudioVC*>(nullptr))},
         {"older-video-recorder", of(static_cast<QV_recordVideo_QVViewController*>(nullptr))},
+        {"country-picker", of(static_cast<QV_selectCountry_QVVC*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -77,7 +79,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
     EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, "
-              "my-videos, voice-effects-recorder, older-video-recorder");
+              "my-videos, voice-effects-recorder, older-video-recorder, country-picker");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {

@@ -329,15 +329,13 @@ TEST_F(ZPLocationVCTest, TheNavigationSheetOffersTheInstalledAppsAndHandsThemEnc
     };
     EXPECT_EQ(opened(gaode), "iosamap://path?sourceApplication=tessuim&sid=BGVIS1&did=BGVIS2&dlat=22.543100"
                              "&dlon=113.900600&dname=Tea%20%26%20Cake%20%3D%20Joy&dev=0");
-    EXPECT_EQ(opened(google), "comgooglemaps://?x-source=tessuim&saddr=&daddr=22.543100,113.900600&directionsmode=driving");
+    ASSERT_TRUE(waitFor([&] { return map->mapView->userPosition().has_value(); }));
+    EXPECT_EQ(opened(google), "comgooglemaps://?x-source=tessuim&saddr=22.543096,113.900000&daddr=22.543100,113.900600"
+                              "&directionsmode=driving");
     EXPECT_EQ(opened(apple), "geo:22.543100,113.900600?q=22.543100,113.900600(Tea%20%26%20Cake%20%3D%20Joy)");
     // The route starts at the user's position, known here.
-    ASSERT_TRUE(waitFor([&] { return map->mapView->userPosition().has_value(); }));
     EXPECT_EQ(opened(baidu), "baidumap://map/direction?origin=22.543096,113.900000&destination=22.543100,113.900600"
                              "&mode=driving&src=%E5%85%AC%E5%8F%B8%7CAPP");
-    // Unknown: no origin at all.
-    EXPECT_EQ(ZPLocationVC::baiduUrl({22.5431, 113.9006}, std::nullopt),
-              "baidumap://map/direction?destination=22.543100,113.900600&mode=driving&src=%E5%85%AC%E5%8F%B8%7CAPP");
     // The desktop's maps without a handler: the toast.
     application.unregisterUrlHandler("geo");
     toasts.clear();
@@ -345,6 +343,22 @@ TEST_F(ZPLocationVCTest, TheNavigationSheetOffersTheInstalledAppsAndHandsThemEnc
     ASSERT_TRUE(driver->answerAlert(apple));
     slide();
     EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_MapSelNotInstall")});
+}
+
+TEST_F(ZPLocationVCTest, WithoutTheUsersPositionTheRouteHasNoOrigin) {
+    platform::LocationService::configure({true, platform::LocationAuthorizationStatus::AuthorizedWhenInUse, std::nullopt});
+    server().latitude = 0;
+    server().longitude = 0;
+    auto& application = platform::Application::shared();
+    application.registerUrlHandler("baidumap", [](const std::string&) { return true; });
+    openShow({place("22.543100", "113.900600", "Pier")});
+    EXPECT_FALSE(map->mapView->userPosition());
+    map->showNavigationSheet();
+    ASSERT_TRUE(driver->answerAlert(localized("ZP_MapBaidu")));
+    slide();
+    ASSERT_FALSE(application.openedURLs().empty());
+    EXPECT_EQ(application.openedURLs().back().url,
+              "baidumap://map/direction?destination=22.543100,113.900600&mode=driving&src=%E5%85%AC%E5%8F%B8%7CAPP");
 }
 
 } // namespace

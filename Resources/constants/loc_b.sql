@@ -1,0 +1,8 @@
+-- Interface texts of the location screen on the second map service: the
+-- locating notice and the navigation sheet's apps and refusal.
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLoc_StartLocNotice', '正在定位，请稍候', '正在定位，請稍候', 'Sedang mencari lokasi, sila tunggu', 'กำลังระบุตำแหน่ง โปรดรอสักครู่', 'Locating, please wait');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapApple', '系统地图', '系統地圖', 'Peta sistem', 'แผนที่ของระบบ', 'Maps');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapGaode', '高德地图', '高德地圖', 'Peta Gaode', 'แผนที่ Gaode', 'Gaode Maps');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapBaidu', '百度地图', '百度地圖', 'Peta Baidu', 'แผนที่ Baidu', 'Baidu Maps');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapGoogle', '谷歌地图', '谷歌地圖', 'Peta Google', 'Google Maps', 'Google Maps');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapSelNotInstall', '未安装该地图应用', '未安裝該地圖應用', 'Aplikasi peta ini tidak dipasang', 'ไม่ได้ติดตั้งแอปแผนที่นี้', 'This map app is not installed');
