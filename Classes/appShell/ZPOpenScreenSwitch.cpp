@@ -9,6 +9,7 @@
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
 #include "QV_selectCountry_QVVC.h"
+#include "ZPCalloutMapVC.h"
 #include "ZPNavigation.h"
 #include "ZPSmallVideoViewController.h"
 #include "recordAudioVC.h"
@@ -49,6 +50,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"voice-effects-recorder", &openScreenSwitchAsIs<recordAudioVC>},
         {"older-video-recorder", &openScreenSwitchInitialised<QV_recordVideo_QVViewController>},
         {"country-picker", &openScreenSwitchInitialised<QV_selectCountry_QVVC>},
+        {"callout-map", &openScreenSwitchInitialised<ZPCalloutMapVC>},
     };
     return entries;
 }

@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
+#include "Url.h"
 #include "UserDefaults.h"
 #include "ZPJsonRead.h"
 
@@ -41,6 +42,17 @@ const nlohmann::json* firstComponentOfType(const nlohmann::json& components, con
         if (types.is_array() && !types.empty() && types.front() == type) return &c;
     }
     return nullptr;
+}
+
+// Whether a web service may be asked at `address`: over https, whose
+// certificate and host name the HTTP client verifies, or on this machine
+// (the local server stack, the tests' loopback servers). Logged when not.
+bool locationServiceMayBeAsked(const std::string& address, const char* service) {
+    const auto url = platform::Url::parse(address);
+    if (url && url->staysPrivate()) return true;
+    ZPLOG_WARN("location: the {} is not asked: its address is {}", service,
+               address.empty() ? "not set" : "neither https nor this machine");
+    return false;
 }
 
 // The city's id in the region table; "0" for a city the table does not know.
@@ -153,10 +165,12 @@ void QV_ZPLocation::reverseGeocode(const platform::Location& fix) {
 }
 
 void QV_ZPLocation::reverseGeocodeWithGoogleapi(const platform::Location& fix) {
-    auto request = platform::HttpRequest::get(
+    const std::string address =
         platform::locationServiceAddress(BuildSettings::shared().string("webGeocoderBaseUrl"),
                                          fmt::format("/maps/api/geocode/json?latlng={:f},{:f}&sensor=true",
-                                                     fix.coordinate.latitude, fix.coordinate.longitude)));
+                                                     fix.coordinate.latitude, fix.coordinate.longitude));
+    if (!locationServiceMayBeAsked(address, "web geocoder")) return getLocationWithIp();
+    auto request = platform::HttpRequest::get(address);
     request.owner = this;
     platform::HttpClient::shared().start(std::move(request), [weak = weak_from_this(), fix](const auto& response) {
         auto self = weak.lock();
@@ -183,8 +197,18 @@ void QV_ZPLocation::reverseGeocodeWithGoogleapi(const platform::Location& fix) {
 }
 
 void QV_ZPLocation::getLocationWithIp() {
-    auto request = platform::HttpRequest::get(
-        platform::locationServiceAddress(BuildSettings::shared().string("ipLocationBaseUrl"), "/geo"));
+    const std::string address =
+        platform::locationServiceAddress(BuildSettings::shared().string("ipLocationBaseUrl"), "/geo");
+    if (!locationServiceMayBeAsked(address, "IP-location service")) {
+        // Told later, as a failed request would be.
+        platform::RunLoop::main().post([weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto d = self->delegate.lock()) d->getLocationError(*self, "the IP-location service is not usable");
+        });
+        return;
+    }
+    auto request = platform::HttpRequest::get(address);
     request.timeout = kIpLookupTimeout;
     request.owner = this;
     // The time-out runs on the loop's clock too; whichever comes first ends

@@ -44,7 +44,10 @@ public:
 // platform's geocoder; when that finds no place, by the web geocoding
 // service; when the fix or the web service fails, the user is located by
 // IP address. The base addresses of the two web services are the settings
-// "webGeocoderBaseUrl" and "ipLocationBaseUrl"; the device itself is as the
+// "webGeocoderBaseUrl" and "ipLocationBaseUrl", asked only over https
+// (the HTTP client verifies the certificate and host name) or on this
+// machine over http (the local server stack, the tests): a service at any
+// other address counts as failed, unasked. The device itself is as the
 // settings describe it (applyDeviceSettings).
 //
 // A chain (locationStart to its one report, error or silence) makes at most

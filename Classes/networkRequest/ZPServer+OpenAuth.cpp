@@ -19,15 +19,10 @@ namespace {
 constexpr int kQQ = 1;
 constexpr int kWeChat = 2;
 
-// Whether a request to `url` keeps what it carries to itself: TLS (whose
-// peer the HTTP client always verifies), or a connection that never leaves
-// this machine.
+// Whether a request to `url` keeps what it carries to itself (Url::staysPrivate).
 bool staysPrivate(const std::string& url) {
     const auto parsed = platform::Url::parse(url);
-    if (!parsed) return false;
-    if (parsed->scheme() == "https") return true;
-    const std::string host = parsed->host();
-    return parsed->scheme() == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]");
+    return parsed && parsed->staysPrivate();
 }
 } // namespace
 

@@ -126,6 +126,11 @@ std::string Url::host() const { return impl_->host; }
 
 std::string Url::user() const { return impl_->user; }
 
+bool Url::staysPrivate() const {
+    const std::string s = scheme(), h = host();
+    return s == "https" || (s == "http" && (h == "127.0.0.1" || h == "localhost" || h == "[::1]"));
+}
+
 std::optional<int> Url::port() const { return toPort(impl_->port); }
 
 std::optional<int> Url::effectivePort() const {

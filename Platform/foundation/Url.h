@@ -57,6 +57,10 @@ public:
     QueryItems queryItems() const;
     // The first value for `name`.
     std::optional<std::string> queryValue(std::string_view name) const;
+    // Whether a request to it keeps what it carries to itself: https (whose
+    // peer the HTTP client always verifies), or plain http to this machine
+    // (127.0.0.1, localhost, [::1]).
+    bool staysPrivate() const;
 
     // Setters return false (logged) when libcurl refuses the part. Path,
     // query and fragment take already-encoded text.

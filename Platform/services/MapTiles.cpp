@@ -1,10 +1,16 @@
 #include "MapTiles.h"
 
+#include "Canvas.h"
+#include "TextLayout.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -40,8 +46,9 @@ void mapTilesSetColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.red, c
 
 } // namespace
 
-MapTileRenderer::MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity)
-    : base_(std::move(base)), capacity_(std::max<size_t>(capacity, 1)) {}
+MapTileRenderer::MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity,
+                                 std::shared_ptr<const MapPlaces> places)
+    : base_(std::move(base)), places_(std::move(places)), capacity_(std::max<size_t>(capacity, 1)) {}
 
 void MapTileRenderer::clearCache() {
     cache_.clear();
@@ -156,7 +163,104 @@ std::shared_ptr<Image> MapTileRenderer::renderTile(MapTileKey key) const {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    if (valid && places_ && key.zoom >= kLabelZoom)
+        drawPlaceNames(*img, key);
     return img;
+}
+
+namespace {
+
+// A name laid out in world pixels of its tile's zoom.
+struct MapTilesLabel {
+    const MapPlace* place;
+    Point anchor;
+    Rect text;
+    Rect extent; // the dot and the text, with room round them
+    std::optional<TextLayout> layout;
+};
+
+// Names wider than this are cut short.
+constexpr double kMapTilesLabelWidth = 180;
+// How far round a tile names are laid out: the widest name, and a line.
+constexpr double kMapTilesMarginX = kMapTilesLabelWidth + 2 * MapTileRenderer::kLabelOffset;
+constexpr double kMapTilesMarginY = 40;
+constexpr double kMapTilesDotRadius = 3;
+
+TextLayout mapTilesLayout(const MapPlace& place) {
+    TextLayout::Options options;
+    options.font = place.isCity ? Font::boldSystemFont(13) : Font::systemFont(12);
+    options.color = place.isCity ? MapTileRenderer::cityLabelColor() : MapTileRenderer::labelColor();
+    options.maxWidth = kMapTilesLabelWidth;
+    options.maxLines = 1;
+    options.lineBreakMode = LineBreakMode::TruncateTail;
+    return TextLayout(place.label(), options);
+}
+
+} // namespace
+
+void MapTileRenderer::drawPlaceNames(Image& tile, MapTileKey key) const {
+    constexpr int S = mercator::kTileSize;
+    const int tiles = 1 << key.zoom;
+    const double z = key.zoom;
+    const Point origin{double(((key.x % tiles) + tiles) % tiles) * S, double(key.y) * S};
+    const LocationCoordinate nw = mercator::unproject({origin.x - kMapTilesMarginX, origin.y - kMapTilesMarginY}, z);
+    const LocationCoordinate se =
+        mercator::unproject({origin.x + S + kMapTilesMarginX, origin.y + S + kMapTilesMarginY}, z);
+    auto candidates = places_->placesIn(se.latitude, nw.longitude, nw.latitude, se.longitude);
+    if (candidates.empty())
+        return;
+    // One order for every tile: cities first, then north to south, west to east.
+    std::sort(candidates.begin(), candidates.end(), [](const MapPlace* a, const MapPlace* b) {
+        if (a->isCity != b->isCity)
+            return a->isCity;
+        if (a->coordinate.latitude != b->coordinate.latitude)
+            return a->coordinate.latitude > b->coordinate.latitude;
+        if (a->coordinate.longitude != b->coordinate.longitude)
+            return a->coordinate.longitude < b->coordinate.longitude;
+        return a->name < b->name;
+    });
+    std::vector<MapTilesLabel> placed;
+    const Rect tileRect{{origin.x, origin.y}, {double(S), double(S)}};
+    bool anyHere = false;
+    for (const MapPlace* place : candidates) {
+        MapTilesLabel label{place, mercator::project(place->coordinate, z), {}, {}, mapTilesLayout(*place)};
+        const Size size = label.layout->size();
+        label.text = {{label.anchor.x + kLabelOffset, label.anchor.y - size.height / 2}, size};
+        const Rect dot{{label.anchor.x - kMapTilesDotRadius, label.anchor.y - kMapTilesDotRadius},
+                       {2 * kMapTilesDotRadius, 2 * kMapTilesDotRadius}};
+        label.extent = dot.unionWith(label.text).inset(-2, -2);
+        if (std::any_of(placed.begin(), placed.end(),
+                        [&](const MapTilesLabel& other) { return other.extent.intersects(label.extent); }))
+            continue;
+        anyHere = anyHere || label.extent.intersects(tileRect);
+        placed.push_back(std::move(label));
+    }
+    if (!anyHere)
+        return;
+    Canvas canvas(Size{double(S), double(S)}, 1.0);
+    canvas.drawImage(tile, Rect{{0, 0}, {double(S), double(S)}});
+    for (const MapTilesLabel& label : placed) {
+        if (!label.extent.intersects(tileRect))
+            continue;
+        const Point at{label.anchor.x - origin.x, label.anchor.y - origin.y};
+        canvas.fillEllipse({{at.x - kMapTilesDotRadius - 1, at.y - kMapTilesDotRadius - 1},
+                            {2 * kMapTilesDotRadius + 2, 2 * kMapTilesDotRadius + 2}},
+                           Color::whiteColor());
+        canvas.fillEllipse({{at.x - kMapTilesDotRadius, at.y - kMapTilesDotRadius},
+                            {2 * kMapTilesDotRadius, 2 * kMapTilesDotRadius}},
+                           placeDotColor());
+        const Point text{label.text.origin.x - origin.x, label.text.origin.y - origin.y};
+        // A white halo keeps the name readable over coast and grid lines.
+        label.layout->drawOutline(canvas, text, Color::whiteColor(), 3);
+        label.layout->draw(canvas, text);
+    }
+    const uint8_t* pixels = canvas.pixels();
+    if (!pixels)
+        return;
+    const size_t row = size_t(S) * 4;
+    for (int y = 0; y < S; ++y)
+        std::memcpy(tile.mutableData() + size_t(y) * size_t(tile.stride()),
+                    pixels + size_t(y) * size_t(canvas.pixelStride()), row);
 }
 
 } // namespace platform

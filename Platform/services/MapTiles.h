@@ -4,6 +4,7 @@
 #include "Image.h"
 #include "LocationService.h"
 #include "MapBase.h"
+#include "MapPlaces.h"
 
 #include <cstdint>
 #include <list>
@@ -33,7 +34,11 @@ struct MapTileKey {
 
 // Draws tiles of the vector base with Cairo: sea, land (lakes and their
 // islands), national borders, and at street zooms (14 and up) a scale grid
-// whose spacing is a round number of metres. tile() keeps the latest
+// whose spacing is a round number of metres and the names of the places
+// (cities first, then POIs; a name that would cover one placed before it is
+// left out). Names are laid out once per tile, over the tile and a margin
+// round it in the same order for every tile, so a name across a tile's edge
+// is drawn on both sides alike. tile() keeps the latest
 // `capacity` tiles (least recently used goes first; a tile is 256 KB, so
 // 128 of them hold several screens of a phone's map in 32 MB). Main thread
 // only.
@@ -47,7 +52,16 @@ public:
     static Color borderColor() { return Color::fromRgb(0x9E8AB0); }
     static Color gridColor() { return Color::fromRgb(0xD9D4CB); }
 
-    explicit MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity = 128);
+    static constexpr int kLabelZoom = kGridZoom;
+    static Color labelColor() { return Color::fromRgb(0x333333); }
+    static Color cityLabelColor() { return Color::fromRgb(0x1F1F1F); }
+    static Color placeDotColor() { return Color::fromRgb(0x7A6A5A); }
+    // A name's text starts this far right of its place's dot.
+    static constexpr double kLabelOffset = 7;
+
+    // `places`: the names drawn at street zooms (none when null).
+    explicit MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity = 128,
+                             std::shared_ptr<const MapPlaces> places = nullptr);
 
     // The cached tile, drawn now when it is not cached. x wraps round the
     // world; y outside the world or a zoom outside 3..21 gives a sea tile.
@@ -68,7 +82,9 @@ private:
         }
     };
     using Entry = std::pair<MapTileKey, std::shared_ptr<const Image>>;
+    void drawPlaceNames(Image& tile, MapTileKey key) const;
     std::shared_ptr<const MapBase> base_;
+    std::shared_ptr<const MapPlaces> places_;
     size_t capacity_;
     std::list<Entry> order_; // most recent first
     std::unordered_map<MapTileKey, std::list<Entry>::iterator, KeyHash> cache_;

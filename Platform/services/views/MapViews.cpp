@@ -62,7 +62,7 @@ MapSurfaceView::~MapSurfaceView() {
 }
 
 MapTileRenderer& MapSurfaceView::sharedRenderer() {
-    static MapTileRenderer renderer(MapBase::shared(), 128);
+    static MapTileRenderer renderer(MapBase::shared(), 128, MapPlaces::shared());
     return renderer;
 }
 
@@ -347,35 +347,36 @@ void BMKMapView::viewWillDisappear() {
         userService_->stopUserLocationService();
 }
 
-namespace {
-
-// The zoom at which the span fills the size.
-double mapViewsZoomForSpan(LocationCoordinate center, BMKCoordinateSpan span, Size size) {
-    const Point a = mercator::project({center.latitude + span.latitudeDelta / 2, center.longitude}, 0);
-    const Point b = mercator::project({center.latitude - span.latitudeDelta / 2, center.longitude}, 0);
+double MapSurfaceView::zoomForSpan(LocationCoordinate center, double latitudeDelta, double longitudeDelta,
+                                   Size size) {
+    const Point a = mercator::project({center.latitude + latitudeDelta / 2, center.longitude}, 0);
+    const Point b = mercator::project({center.latitude - latitudeDelta / 2, center.longitude}, 0);
     const double dy = std::max(b.y - a.y, 1e-12);
-    const double dx = std::max(span.longitudeDelta / 360 * mercator::kTileSize, 1e-12);
+    const double dx = std::max(longitudeDelta / 360 * mercator::kTileSize, 1e-12);
     const double zy = std::log2(std::max(size.height, 1.0) / dy);
     const double zx = std::log2(std::max(size.width, 1.0) / dx);
     return std::min(zx, zy);
 }
 
-} // namespace
+std::pair<double, double> MapSurfaceView::spanAtZoom(LocationCoordinate center, double zoom, Size s) {
+    const Point c = mercator::project(center, zoom);
+    const LocationCoordinate nw = mercator::unproject({c.x - s.width / 2, c.y - s.height / 2}, zoom);
+    const LocationCoordinate se = mercator::unproject({c.x + s.width / 2, c.y + s.height / 2}, zoom);
+    return {nw.latitude - se.latitude, se.longitude - nw.longitude};
+}
 
 BMKCoordinateRegion BMKMapView::regionThatFits(const BMKCoordinateRegion& r) const {
     BMKCoordinateRegion out;
     out.center = r.center;
-    const double z = std::clamp(mapViewsZoomForSpan(r.center, r.span, bounds().size), minimumZoom(), maximumZoom());
-    const Size s = bounds().size;
-    const Point c = mercator::project(r.center, z);
-    const LocationCoordinate nw = mercator::unproject({c.x - s.width / 2, c.y - s.height / 2}, z);
-    const LocationCoordinate se = mercator::unproject({c.x + s.width / 2, c.y + s.height / 2}, z);
-    out.span = {nw.latitude - se.latitude, se.longitude - nw.longitude};
+    const double z = std::clamp(zoomForSpan(r.center, r.span.latitudeDelta, r.span.longitudeDelta, bounds().size),
+                                minimumZoom(), maximumZoom());
+    const auto [latitudeDelta, longitudeDelta] = spanAtZoom(r.center, z, bounds().size);
+    out.span = {latitudeDelta, longitudeDelta};
     return out;
 }
 
 void BMKMapView::setRegion(const BMKCoordinateRegion& r, bool animated) {
-    const double z = mapViewsZoomForSpan(r.center, r.span, bounds().size);
+    const double z = zoomForSpan(r.center, r.span.latitudeDelta, r.span.longitudeDelta, bounds().size);
     moveCamera(r.center, z, animated, false);
 }
 

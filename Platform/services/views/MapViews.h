@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +39,10 @@ public:
 
     // The point of the view where a coordinate lies, and back.
     Point pointForCoordinate(LocationCoordinate c) const;
+    // The zoom at which a region of the spans (degrees) round `center` fills `size`.
+    static double zoomForSpan(LocationCoordinate center, double latitudeDelta, double longitudeDelta, Size size);
+    // The spans (degrees: latitude, longitude) `size` shows round `center` at a zoom.
+    static std::pair<double, double> spanAtZoom(LocationCoordinate center, double zoom, Size size);
     LocationCoordinate coordinateForPoint(Point p) const;
 
     // The user's dot (nothing while missing).

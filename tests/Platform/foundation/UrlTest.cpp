@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using platform::PercentEncoding;
@@ -119,6 +120,22 @@ TEST(Url, ResolvesReferences) {
         auto r = base->resolve(c.reference);
         ASSERT_TRUE(r) << c.reference;
         EXPECT_EQ(r->string(), c.expected);
+    }
+}
+
+TEST(Url, StaysPrivateOverHttpsOrOnThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://geo.example.com/geo", true},   {"HTTPS://geo.example.com", true},
+        {"http://127.0.0.1:8092/geo", true},     {"http://localhost/geo", true},
+        {"http://[::1]:8092/geo", true},         {"http://geo.example.com/geo", false},
+        {"http://127.0.0.2:8092/geo", false},    {"ftp://127.0.0.1/geo", false},
+        {"http://localhost.example.com", false},
+    };
+    for (const auto& [text, private_] : cases) {
+        SCOPED_TRACE(text);
+        const auto url = Url::parse(text);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->staysPrivate(), private_);
     }
 }
 

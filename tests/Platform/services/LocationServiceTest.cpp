@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "DevServer.h"
 #include "Geocoder.h"
+#include "HttpClient.h"
 #include "HttpTestServer.h"
 #include "LocationService.h"
 #include "QV_ZPConstant.h"
@@ -327,6 +328,72 @@ TEST_F(LocationServiceTest, AChainLooksUpTheAddressOnceAndNotWhenRefused) {
         location->getLocationWithIp();
         ASSERT_TRUE(runUntil([&] { return delegate->ipReplies.size() == repliesBefore + c.lookups + 1; }));
         EXPECT_EQ(ip.requestsTo("/geo").size(), before + c.lookups + 1);
+    }
+}
+
+TEST_F(LocationServiceTest, TheWebServicesAreAskedOverVerifiedHttpsOrOnThisMachineOnly) {
+    HttpTestServer secure(HttpTestServer::Scheme::Https);
+    secure.reply("GET", "/geo",
+                 TestReply::json(R"({"country":"HK","city":"Hong Kong","region":"Hong Kong","loc":"22.29,114.19"})"));
+    secure.reply("GET", "/maps/api/geocode/json",
+                 TestReply::json(R"({"status":"OK","results":[{"formatted_address":"Tianhe Road 1, Guangzhou",
+                     "address_components":[{"long_name":"Guangzhou","short_name":"Guangzhou","types":["locality"]},
+                                           {"long_name":"China","short_name":"CN","types":["country"]}]}]})"));
+    // An address off this machine over plain http (a documentation
+    // network: a request there would only hang).
+    const std::string plainElsewhere = "http://192.0.2.1:9";
+    auto& settings = BuildSettings::shared();
+    auto delegate = std::make_shared<RecordingLocationDelegate>();
+    auto location = std::make_shared<QV_ZPLocation>();
+    location->delegate = delegate;
+
+    // The IP-location service.
+    struct Case {
+        const char* what;
+        std::string base;
+        bool trusted; // the test server's certificate authority
+        bool answers;
+    };
+    const std::vector<Case> cases = {
+        {"https, the certificate verified", secure.baseUrl(), true, true},
+        {"https, the certificate not trusted", secure.baseUrl(), false, false},
+        {"http off this machine", plainElsewhere, true, false},
+        {"no address", "", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::HttpClient::setExtraCaFile(c.trusted ? secure.caFile() : "");
+        settings.set("ipLocationBaseUrl", c.base);
+        delegate->places.clear();
+        delegate->ipReplies.clear();
+        delegate->errors.clear();
+        location->getLocationWithIp();
+        if (c.base != secure.baseUrl()) {
+            EXPECT_EQ(platform::HttpClient::shared().activeCount(), 0u); // not asked
+        }
+        ASSERT_TRUE(runUntil([&] { return delegate->ipReplies.size() + delegate->errors.size() == 1; }));
+        EXPECT_EQ(delegate->ipReplies.size(), c.answers ? 1u : 0u);
+        ASSERT_EQ(delegate->places.size(), c.answers ? 1u : 0u);
+        if (c.answers) {
+            EXPECT_EQ(delegate->places[0].cityName, "Hong Kong");
+        }
+    }
+
+    // The web geocoder over verified https answers; off this machine over
+    // http it is not asked and the IP lookup follows.
+    platform::HttpClient::setExtraCaFile(secure.caFile());
+    settings.set("ipLocationBaseUrl", secure.baseUrl());
+    for (const bool overHttps : {true, false}) {
+        SCOPED_TRACE(overHttps ? "web geocoder over https" : "web geocoder over http elsewhere");
+        settings.set("webGeocoderBaseUrl", overHttps ? secure.baseUrl() : plainElsewhere);
+        delegate->places.clear();
+        const size_t webAsked = secure.requestsTo("/maps/api/geocode/json").size();
+        const size_t ipAsked = secure.requestsTo("/geo").size();
+        location->reverseGeocodeWithGoogleapi({kGuangzhou, 0});
+        ASSERT_TRUE(runUntil([&] { return !delegate->places.empty(); }));
+        EXPECT_EQ(delegate->places[0].cityName, overHttps ? "Guangzhou" : "Hong Kong");
+        EXPECT_EQ(secure.requestsTo("/maps/api/geocode/json").size(), webAsked + (overHttps ? 1 : 0));
+        EXPECT_EQ(secure.requestsTo("/geo").size(), ipAsked + (overHttps ? 0 : 1));
     }
 }
 

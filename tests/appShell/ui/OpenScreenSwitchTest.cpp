@@ -17,6 +17,7 @@
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
 #include "QV_selectCountry_QVVC.h"
+#include "ZPCalloutMapVC.h"
 #include "ZPOpenScreenSwitch.h"
 #include "ZPSmallVideoViewController.h"
 #include "recordAudioVC.h"
@@ -66,6 +67,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"voice-effects-recorder", of(static_cast<recordAudioVC*>(nullptr))},
         {"older-video-recorder", of(static_cast<QV_recordVideo_QVViewController*>(nullptr))},
         {"country-picker", of(static_cast<QV_selectCountry_QVVC*>(nullptr))},
+        {"callout-map", of(static_cast<ZPCalloutMapVC*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -79,7 +81,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
     EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, "
-              "my-videos, voice-effects-recorder, older-video-recorder, country-picker");
+              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
