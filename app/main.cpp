@@ -5,6 +5,7 @@
 #include "CodeScanner.h"
 #include "Database.h"
 #include "DesktopBackKey.h"
+#include "DesktopGeoLinks.h"
 #include "DesktopPermissionPrompts.h"
 #include "DesktopWindow.h"
 #include "ZPDesktopMessageComposer.h"
@@ -183,6 +184,9 @@ int main(int argc, char** argv) {
     ZPDesktopMessageComposer::install();
     // And the vendor apps' consents (sign-ins, payments).
     ZPDesktopVendorConsent::install();
+    // Places handed to "the platform's maps" open in the desktop's own
+    // handler of "geo:" addresses.
+    installDesktopGeoLinks();
     // QR codes in pictures (the picture browser's long press) are read
     // with zbar.
     platform::CodeScanner::installAsQrCodeReaderDetector();

@@ -67,6 +67,7 @@ struct DevServer::Impl {
     std::string refusedKeyPrefix;
     std::map<std::string, std::string> accessControls;
     std::atomic<int> uploadServletRequests{0};
+    std::atomic<int> reverseGeocodeRequests{0};
     int port = 0;
 
     void waitForAcceptLoop() const {
@@ -262,6 +263,7 @@ struct DevServer::Impl {
         }
         // The outside location services' stand-ins: no signature, no state.
         if (auto answer = answerGeoRequest(path, req.params, req.remote_addr)) {
+            if (path == "geocoder/reverse") ++reverseGeocodeRequests;
             res.status = answer->status;
             res.set_content(answer->body, "application/json; charset=utf-8");
             return;
@@ -561,6 +563,7 @@ void DevServer::setObjectStorageDropping(bool dropping) { impl_->objectStorageDr
 int DevServer::objectStorageHeld() const { return impl_->objectStorageHeld; }
 void DevServer::setUploadServletRefusing(bool refusing) { impl_->uploadServletRefusing = refusing; }
 int DevServer::uploadServletRequests() const { return impl_->uploadServletRequests; }
+int DevServer::reverseGeocodeRequests() const { return impl_->reverseGeocodeRequests; }
 void DevServer::setObjectStorageSilent(bool silent) {
     {
         std::lock_guard<std::mutex> lock(impl_->silenceMutex);

@@ -453,6 +453,9 @@ public:
     // reply), or take them again; and how many it was sent since the start.
     void setUploadServletRefusing(bool refusing);
     int uploadServletRequests() const;
+    // How many reverse geocodings ("geocoder/reverse") it answered since the
+    // start.
+    int reverseGeocodeRequests() const;
     // The object storage's key pair as the client unwraps it (id, secret),
     // and the server's time its signatures are checked against.
     std::pair<std::string, std::string> objectStorageCredential() const;

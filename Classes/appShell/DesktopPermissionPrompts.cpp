@@ -3,6 +3,7 @@
 #include "AlertView.h"
 #include "AudioSession.h"
 #include "CaptureDevices.h"
+#include "LocationService.h"
 #include "QV_ZPConstant.h"
 
 #include <memory>
@@ -33,4 +34,13 @@ void installDesktopPermissionPrompts() {
                                  else prompt->deny();
                              });
     });
+    platform::LocationService::setPromptPresenter(
+        [](const std::shared_ptr<platform::LocationAuthorizationPrompt>& prompt) {
+            if (!prompt) return;
+            desktopPermissionAsk("ZPDesktop_LocationQuestion", [prompt](bool granted) {
+                using Status = platform::LocationAuthorizationStatus;
+                const bool always = prompt->scope() == platform::LocationAuthorizationPrompt::Scope::Always;
+                prompt->answer(!granted ? Status::Denied : always ? Status::AuthorizedAlways : Status::AuthorizedWhenInUse);
+            });
+        });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The desktop window's answers to the platform's permission questions: the
-// microphone's and the camera's. A phone asks them in a system prompt; here
+// microphone's, the camera's and the location's. A phone asks them in a system prompt; here
 // an alert over the key window asks the person, and the answer goes back to
 // the waiting request. Installed by the desktop executable at start (tests
 // install it themselves). Main thread only.

@@ -19,6 +19,8 @@
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 using ZPChatLocationMsg = QV_ZPMessageObject;
@@ -92,6 +94,28 @@ void zpChatLocationUploadNext(const std::weak_ptr<QV_ZPChat_QVViewController>& w
         });
 }
 
+// The map screen of the user's map service (the second one for an
+// isUseGoogleMap of 1 or more), set up by `configure` (called with either
+// screen), initialised and pushed.
+template <class Configure>
+std::shared_ptr<TGBaseViewController> zpChatLocationOpenMap(const Configure& configure) {
+    const auto& server = ZPServer::sharedServer();
+    std::shared_ptr<TGBaseViewController> opened;
+    if (server.myself && ZPInteger(server.myself->profile().isUseGoogleMap) >= 1) {
+        auto map = std::make_shared<ZPGoogleMapVC>();
+        configure(*map);
+        map->init();
+        opened = map;
+    } else {
+        auto map = std::make_shared<ZPLocationVC>();
+        configure(*map);
+        map->init();
+        opened = map;
+    }
+    ZPNavigation::push(opened);
+    return opened;
+}
+
 } // namespace
 
 // ---- location
@@ -104,20 +128,29 @@ void QV_ZPChat_QVViewController::onLocation() {
         server.latitude = kZPChatLocationDefaultLatitude;
         server.longitude = kZPChatLocationDefaultLongitude;
     }
-    const bool google = server.myself && ZPInteger(server.myself->profile().isUseGoogleMap) >= 1;
     std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
-    auto open = [&](auto map) {
-        map->isSend = true;
-        map->locationType = ZPLocationVC::kLocationTypePick;
-        map->didSelect = [weak](const ZPMapData& place) {
+    auto pick = [weak](auto& map) {
+        map.isSend = true;
+        map.locationType = ZPLocationVC::kLocationTypePick;
+        map.didSelect = [weak](const ZPMapData& place) {
             if (auto self = weak.lock()) self->onSelLocation(place);
         };
-        map->init();
-        ZPNavigation::push(map);
-        return map;
     };
-    if (google) open(std::make_shared<ZPGoogleMapVC>());
-    else locVC = open(std::make_shared<ZPLocationVC>());
+    locVC = zpChatLocationOpenMap(pick);
+}
+
+void QV_ZPChat_QVViewController::locationCellClick(const MsgRef& msg) {
+    if (recording || !msg) return;
+    ZPMapData place;
+    place.latitude = fmt::format("{:f}", msg->location_x.value_or(0));
+    place.longitude = fmt::format("{:f}", msg->location_y.value_or(0));
+    place.title = msg->objectId.value_or("");
+    auto show = [&place](auto& map) {
+        map.locations = {place};
+        map.placeNames = place.title;
+        map.locationType = ZPLocationVC::kLocationTypeShow;
+    };
+    zpChatLocationOpenMap(show);
 }
 
 void QV_ZPChat_QVViewController::onSelLocation(const ZPMapData& place) {

@@ -270,11 +270,6 @@ void QV_ZPChat_QVViewController::cardCellClick(const MsgRef& msg) {
     ZPNavigation::push(profile);
 }
 
-void QV_ZPChat_QVViewController::locationCellClick(const MsgRef&) {
-    if (recording) return;
-    // The map screens come with the location subsystem.
-    logNotBuilt("locationCellClick");
-}
 
 // ---- paging
 

@@ -426,9 +426,10 @@ public:
     void onAfterAddMember(QV_ZPSelectFriends_QVVC& picker);
     void onSelFile(const std::string& path);
     void sendFile(const std::string& path, const std::string& userId);
-    // The place chosen last, and the map screen that gave it.
+    // The place chosen last, and the map screen that gave it (either
+    // map service's).
     std::shared_ptr<ZPMapData> mapData;
-    std::shared_ptr<ZPLocationVC> locVC;
+    std::shared_ptr<TGBaseViewController> locVC;
 
     // ---- the replies to the screen's requests (+Results.cpp). Each request
     // takes a reply of its own; those several calls share are named here.

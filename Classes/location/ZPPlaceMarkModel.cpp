@@ -16,6 +16,17 @@ std::string placeMarkWithout(std::string text, const std::string& part) {
 
 } // namespace
 
+ZPPlaceMarkModel ZPPlaceMarkModel::modelByBMKPoiInfo(const platform::BMKPoiInfo& poi) {
+    ZPPlaceMarkModel model;
+    model.latitude = poi.pt.latitude;
+    model.longitude = poi.pt.longitude;
+    model.placeName = poi.name;
+    model.address = poi.address;
+    model.name = poi.name;
+    model.city = poi.city;
+    return model;
+}
+
 ZPPlaceMarkModel ZPPlaceMarkModel::modelByCLPlacemark(const platform::Placemark& placemark) {
     ZPPlaceMarkModel model;
     model.latitude = placemark.coordinate.latitude;

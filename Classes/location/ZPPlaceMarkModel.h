@@ -3,6 +3,7 @@
 #include <string>
 
 namespace platform {
+struct BMKPoiInfo;
 struct MapItem;
 struct Placemark;
 } // namespace platform
@@ -22,6 +23,9 @@ struct ZPPlaceMarkModel {
     // sends.
     std::string name;
 
+    // A POI of the first map service's search: its point, its name as the
+    // first line and as the title, its address and city.
+    static ZPPlaceMarkModel modelByBMKPoiInfo(const platform::BMKPoiInfo& poi);
     // A platform placemark: its position, its own name as the first line,
     // and as the address that name without the country's name and then
     // without the state's; no title, no city.

@@ -26,6 +26,8 @@
 #include "QV_ZPVerifyDetail_QVVC.h"
 #include "QV_webpage_QVVC.h"
 #include "UserDefaults.h"
+#include "ZPGoogleMapVC.h"
+#include "ZPLocationVC.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPChatTapRoutes.h"
 #include "ZPConversationNotifications.h"
@@ -672,6 +674,41 @@ TEST_F(ChatTapsTest, AFileOpensItsDetails) {
     EXPECT_EQ(detail->shareFile->url, "https://files.example.com/x/report.pdf");
     EXPECT_EQ(detail->shareFile->size, "1536");
     EXPECT_EQ(detail->downloadBtn->currentTitle(), localized("ZP_Download") + "(1.54KB)");
+}
+
+TEST_F(ChatTapsTest, ALocationOpensTheMapOfTheUsersServiceInShowModeAtItsPlace) {
+    auto chat = openChat(friendRow());
+    auto place = storeMsg("loc", Msg::kTypeLocation, "https://files.example.com/map.jpg", kFriend, 5, [](Msg& m) {
+        m.location_x = 22.5431;
+        m.location_y = 113.9006;
+        m.objectId = std::string("Harbour & Pier");
+    });
+    struct Case {
+        nlohmann::json isUseGoogleMap;
+        bool second;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{0, false}, Case{1, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.isUseGoogleMap.dump());
+        server().myself->profile().isUseGoogleMap = c.isUseGoogleMap;
+        post(cells::kLocationNotification, place);
+        // Either service's screen, with the same entry fields.
+        auto check = [](const auto& map) {
+            ASSERT_TRUE(map);
+            EXPECT_EQ(static_cast<int>(map->locationType), 2);
+            ASSERT_EQ(map->locations.size(), 1u);
+            EXPECT_EQ(map->locations[0].latitude, "22.543100");
+            EXPECT_EQ(map->locations[0].longitude, "113.900600");
+            EXPECT_EQ(map->locations[0].title, "Harbour & Pier");
+            EXPECT_EQ(map->placeNames, "Harbour & Pier");
+        };
+        if (c.second) {
+            check(top<ZPGoogleMapVC>());
+        } else {
+            check(top<ZPLocationVC>());
+            EXPECT_FALSE(top<ZPGoogleMapVC>());
+        }
+        backTo(chat);
+    }
 }
 
 TEST(ChatTapsFileSizeTest, FileSizesReadAsPeopleReadThem) {

@@ -1,6 +1,7 @@
 // The location value handed between the screens and the place-list row.
 
 #include "Geocoder.h"
+#include "MapComponents.h"
 #include "ZPMapData.h"
 #include "ZPPlaceMarkModel.h"
 
@@ -89,6 +90,25 @@ TEST(ZPPlaceMarkModelTest, APlacemarkGivesItsNameAndAnAddressWithoutCountryAndSt
     row.address = "A";
     row.city = "C";
     EXPECT_EQ(row.description(), "name:N,经纬度:(113.900000,22.500000),建筑名:P,地址:A,城市:C");
+}
+
+TEST(ZPPlaceMarkModelTest, APoiGivesItsNameAsFirstLineAndTitleAndItsAddressAsSubtitle) {
+    platform::BMKPoiInfo poi;
+    poi.name = "Qianhai Bay Plaza";
+    poi.address = "Guangdong Shenzhen";
+    poi.city = "Shenzhen";
+    poi.pt = {22.5430961, 113.9};
+    const auto row = ZPPlaceMarkModel::modelByBMKPoiInfo(poi);
+    EXPECT_EQ(row.placeName, "Qianhai Bay Plaza");
+    EXPECT_EQ(row.name, "Qianhai Bay Plaza");
+    EXPECT_EQ(row.address, "Guangdong Shenzhen");
+    EXPECT_EQ(row.city, "Shenzhen");
+    EXPECT_EQ(row.imageUrl, "");
+    const auto data = ZPMapData::modelWithZPPlaceMarkModel(row);
+    EXPECT_EQ(data.title, "Qianhai Bay Plaza");
+    EXPECT_EQ(data.subtitle, "Guangdong Shenzhen");
+    EXPECT_EQ(data.latitude, "22.543096");
+    EXPECT_EQ(data.longitude, "113.900000");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "AudioSession.h"
 #include "CaptureDevices.h"
 #include "DesktopPermissionPrompts.h"
+#include "LocationService.h"
 #include "QV_ZPConstant.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,12 @@ protected:
         ShellHttpTest::SetUp();
         platform::AudioSession::shared().resetForTesting();
         platform::CaptureDevices::resetForTesting();
+        platform::LocationService::resetForTesting();
         launch();
         installDesktopPermissionPrompts();
     }
     void TearDown() override {
+        platform::LocationService::resetForTesting();
         platform::AudioSession::shared().resetForTesting();
         platform::CaptureDevices::resetForTesting();
         ShellHttpTest::TearDown();
@@ -62,6 +65,46 @@ TEST_F(DesktopPermissionPromptsTest, ARefusedCameraStaysRefused) {
     EXPECT_FALSE(*answer);
     EXPECT_EQ(devices.authorizationStatus(platform::CaptureMediaType::Video),
               platform::CaptureAuthorization::Denied);
+}
+
+// The location question: the answer reaches the waiting manager's start,
+// which then reports the device's position; a refusal reports the refusal.
+struct DesktopPromptsLocationReports : platform::LocationManagerDelegate {
+    std::vector<platform::Location> fixes;
+    std::vector<platform::LocationError> failures;
+    void didUpdateLocations(platform::LocationManager&, const std::vector<platform::Location>& l) override {
+        fixes.insert(fixes.end(), l.begin(), l.end());
+    }
+    void didFailWithError(platform::LocationManager&, const platform::LocationError& e) override { failures.push_back(e); }
+};
+
+TEST_F(DesktopPermissionPromptsTest, TheLocationQuestionIsAnsweredInTheWindow) {
+    struct Case {
+        const char* button;
+        platform::LocationAuthorizationStatus status;
+        bool located;
+    };
+    for (const Case& c : {Case{"ZPDesktop_Allow", platform::LocationAuthorizationStatus::AuthorizedWhenInUse, true},
+                          Case{"ZPDesktop_DontAllow", platform::LocationAuthorizationStatus::Denied, false}}) {
+        SCOPED_TRACE(c.button);
+        platform::LocationService::resetForTesting();
+        installDesktopPermissionPrompts();
+        platform::LocationService::configure({true, platform::LocationAuthorizationStatus::NotDetermined,
+                                              platform::LocationCoordinate{22.5431, 113.9}});
+        auto reports = std::make_shared<DesktopPromptsLocationReports>();
+        auto manager = std::make_shared<platform::LocationManager>();
+        manager->delegate = reports;
+        manager->requestWhenInUseAuthorization();
+        manager->startUpdatingLocation();
+        auto alert = driver->topAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), localized("ZPDesktop_LocationQuestion"));
+        ASSERT_TRUE(driver->answerAlert(localized(c.button)));
+        ASSERT_TRUE(runUntil([&] { return !reports->fixes.empty() || !reports->failures.empty(); }));
+        EXPECT_EQ(platform::LocationService::authorizationStatus(), c.status);
+        EXPECT_EQ(reports->fixes.size(), c.located ? 1u : 0u);
+        EXPECT_EQ(driver->topAlert(), nullptr);
+    }
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+// The desktop's handler of "geo:" addresses: the address reaches xdg-open
+// as one argument, without a shell; other addresses are refused.
+
+#include "Application.h"
+#include "DesktopGeoLinks.h"
+#include "FileSystem.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+TEST(DesktopGeoLinksTest, AGeoAddressGoesToXdgOpenAsOneArgumentWithoutAShell) {
+    zpchat::testing::ScratchFolder folder("desktop-geo-links");
+    const std::string out = folder.path() + "/argv";
+    // A stand-in xdg-open that writes its arguments, one a line.
+    const std::string script = folder.path() + "/xdg-open";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(
+        script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + ".part'\nmv '" + out +
+                    ".part' '" + out + "'\n"));
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", (folder.path() + ":" + savedPath).c_str(), 1);
+
+    auto& application = platform::Application::shared();
+    application.resetForTesting();
+    installDesktopGeoLinks();
+    EXPECT_TRUE(application.canOpenURL("geo:22.5,113.9"));
+    const std::string url = "geo:22.543100,113.900600?q=22.543100,113.900600(Tea%20%26%20Cake);$(touch x)";
+    EXPECT_TRUE(desktopOpenGeoLink(url));
+    // The child's own time: polled, at most five seconds.
+    for (int i = 0; i < 500 && !platform::FileSystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(platform::FileSystem::readFile(out).value_or("(none)"), url + "\n");
+
+    EXPECT_FALSE(desktopOpenGeoLink("https://example.com/"));
+    EXPECT_FALSE(desktopOpenGeoLink("-geo:1,2"));
+    ::setenv("PATH", savedPath.c_str(), 1);
+    application.resetForTesting();
+}
+
+} // namespace
