@@ -135,7 +135,8 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
     advance(0.95 - sinceToast);
     driver->settle();
     EXPECT_FALSE(screen->addBankView);
-    advance(0.05);
+    // Past the second by more than the clock's rounding of the steps above.
+    advance(0.1);
     driver->settle();
     driver->layout();
     ASSERT_TRUE(screen->addBankView);
