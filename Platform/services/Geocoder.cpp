@@ -1,5 +1,6 @@
 #include "Geocoder.h"
 
+#include "DeviceInfo.h"
 #include "HttpClient.h"
 #include "Log.h"
 #include "PercentEncoding.h"
@@ -63,8 +64,11 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
     const auto& at = location.coordinate;
     // Without a service the empty address fails like any unusable one.
     const std::string address = locationServiceAddress(serviceUrl(), "/geocoder/reverse");
+    // Placemarks come named in the person's language, as a phone's do.
     auto request = HttpRequest::get(PercentEncoding::appendQuery(
-        address, {{"latitude", fmt::format("{}", at.latitude)}, {"longitude", fmt::format("{}", at.longitude)}}));
+        address, {{"latitude", fmt::format("{}", at.latitude)},
+                  {"longitude", fmt::format("{}", at.longitude)},
+                  {"language", DeviceInfo::preferredLanguage()}}));
     request.owner = this;
     HttpClient::shared().start(std::move(request), [completion = std::move(completion), at](const HttpResponse& r) {
         const auto reply = r.isSuccess() ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
