@@ -99,6 +99,10 @@ bool searchFinds(platform::Database& db, int64_t userId, const std::string& nick
 nlohmann::json searchPeople(ApiCall& call) {
     // A bad or half position is none: the search by name alone.
     const auto around = searchPositionOf(call);
+    // Someone whose sign-ins carried no position (it came later than the
+    // sign-in) is placed where they first look for people near them; a
+    // sign-in's or a sign-out's position, and an earlier search's, stay.
+    if (around && !searchLastPosition(call.db(), call.userId)) recordUserPosition(call, call.userId);
     const std::string keyword = call.optionalText("nickname", 64).value_or("");
     const int64_t sex = call.optionalInteger("sex", -1, 2).value_or(-1);
     const int64_t size = call.pageSize(12, 100);

@@ -218,6 +218,20 @@ TEST_F(DevServerNearbyTest, PeopleNearAPointComeNearestFirstWithTheirPositions) 
               (std::vector<Found>{{"Joanna", 22.2917, 114.1966}, a}));
 }
 
+TEST_F(DevServerNearbyTest, SomeoneWithoutAPositionIsPlacedWhereTheyFirstLookedAround) {
+    actAs(joanna);
+    near(kQianhai);
+    // Later searches elsewhere (a map moved away) leave the place.
+    near(kNorthPoint);
+    actAs(me);
+    const Found j{"Joanna", kQianhai.first, kQianhai.second};
+    EXPECT_EQ(near(std::pair{22.30, 114.20}), (std::vector<Found>{j}));
+    // A sign-in's position counts over it.
+    loginAt(joanna, kNorthPoint.first, kNorthPoint.second);
+    actAs(me);
+    EXPECT_EQ(near(std::pair{22.55, 113.91}), (std::vector<Found>{{"Joanna", kNorthPoint.first, kNorthPoint.second}}));
+}
+
 TEST_F(DevServerNearbyTest, NewPeopleComeNewestFirstAPageAtATime) {
     loginAt(anne, kNorthPoint.first, kNorthPoint.second);
     actAs(me);
