@@ -7,6 +7,7 @@
 
 #include "ApiCall.h"
 #include "Model.h"
+#include "Organisation.h"
 #include "RoomMessages.h"
 
 #include <nlohmann/json.hpp>
@@ -360,8 +361,17 @@ nlohmann::json roomDelete(ApiCall& call) {
     return nullptr;
 }
 
-nlohmann::json roomGet(ApiCall& call) { return roomObject(call.db(), requireRoom(call), call.userId, true); }
-nlohmann::json roomGetRoom(ApiCall& call) { return roomObject(call.db(), requireRoom(call), call.userId, false); }
+// A department's room is shown to the employees of its company only.
+nlohmann::json roomGet(ApiCall& call) {
+    const std::string roomId = requireRoom(call);
+    requireOrganisationRoomAccess(call.db(), roomId, call.userId);
+    return roomObject(call.db(), roomId, call.userId, true);
+}
+nlohmann::json roomGetRoom(ApiCall& call) {
+    const std::string roomId = requireRoom(call);
+    requireOrganisationRoomAccess(call.db(), roomId, call.userId);
+    return roomObject(call.db(), roomId, call.userId, false);
+}
 
 nlohmann::json roomUpdate(ApiCall& call) {
     auto& db = call.db();
@@ -545,7 +555,10 @@ nlohmann::json memberUpdate(ApiCall& call) {
         std::set<int64_t> adding;
         for (int64_t id : call.jsonIdList("text"))
             if (!roleOf(db, roomId, id)) adding.insert(id);
-        for (int64_t id : adding) model::requireUser(db, id);
+        for (int64_t id : adding) {
+            model::requireUser(db, id);
+            requireOrganisationRoomAccess(db, roomId, id);
+        }
         requireMayInvite(call, roomId);
         requireRoomSpace(call, roomId, adding.size());
         for (int64_t id : adding) {
@@ -568,6 +581,7 @@ nlohmann::json memberUpdate(ApiCall& call) {
     const auto remarkName = optionalName(call, "remarkName", 64);
     if (!role) {
         model::requireUser(db, userId);
+        requireOrganisationRoomAccess(db, roomId, userId);
         if (userId == call.userId) {
             if (switchesOf(db, roomId).value("isNeedVerify", 0) != 0)
                 fail(code::kNotPermitted, "Joining this room needs the owner's approval");
