@@ -617,6 +617,11 @@ void requireOrganisationRoomAccess(platform::Database& db, const std::string& ro
         fail(code::kNotPermitted, "The room of a department is for the employees of its company");
 }
 
+void requireNoOrganisationRoom(platform::Database& db, const std::string& roomId) {
+    auto rs = model::query(db, "SELECT 1 FROM org_departments WHERE roomId = ?", roomId);
+    if (rs.next()) fail(code::kNotPermitted, "The members of a department's room follow the department");
+}
+
 void addOrganisationEndpoints(EndpointTable& table) {
     table["org/company/getByUserId"] = {Access::Token, org::companiesOfUser};
     table["org/company/create"] = {Access::Token, org::companyCreate};

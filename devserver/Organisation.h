@@ -26,5 +26,8 @@ void addOrganisationEndpoints(EndpointTable& table);
 // Fails the request unless `userId` may be in the room: any user for a
 // room of no department, an employee of the company for a department's.
 void requireOrganisationRoomAccess(platform::Database& db, const std::string& roomId, int64_t userId);
+// Fails the request for a department's room, whose members and owner
+// follow the directory: it is not deleted, handed over or left on its own.
+void requireNoOrganisationRoom(platform::Database& db, const std::string& roomId);
 
 } // namespace devserver

@@ -355,6 +355,7 @@ void deleteRoomRows(platform::Database& db, const std::string& roomId) {
 nlohmann::json roomDelete(ApiCall& call) {
     const std::string roomId = requireRoom(call);
     requireRole(call, roomId, kOwner);
+    requireNoOrganisationRoom(call.db(), roomId);
     // Everybody in the room hears of it, then the chat room goes.
     announce(call, roomId, kRoomDeleted, 0, "", memberIdsOf(call.db(), roomId), true);
     deleteRoomRows(call.db(), roomId);
@@ -496,6 +497,7 @@ nlohmann::json memberGet(ApiCall& call) {
 
 // Removes one member after the role checks: leaving, or removing another.
 void removeMember(ApiCall& call, const std::string& roomId, int64_t userId) {
+    requireNoOrganisationRoom(call.db(), roomId);
     if (userId == call.userId) {
         const auto role = roleOf(call.db(), roomId, userId);
         if (!role) fail(code::kNotFound, "This user is not a member of the room");
@@ -624,6 +626,7 @@ nlohmann::json setAdmin(ApiCall& call) {
 nlohmann::json transfer(ApiCall& call) {
     const std::string roomId = requireRoom(call);
     requireRole(call, roomId, kOwner);
+    requireNoOrganisationRoom(call.db(), roomId);
     const int64_t target = call.id("toUserId");
     if (target == call.userId) failBadField("toUserId", "is the owner already");
     if (!roleOf(call.db(), roomId, target)) fail(code::kNotFound, "This user is not a member of the room");

@@ -101,7 +101,8 @@ TEST_F(DevServerOrganisationTest, ACompanyHasARootNamedLikeItAndItsCreatorAsMana
 }
 
 // Bob, an employee, forges each of the creator's requests; Carol, no
-// employee, asks for what employees see. Nothing changes.
+// employee, asks for what employees see; the rooms' requests that would
+// part a department's room from its department. Nothing changes.
 TEST_F(DevServerOrganisationTest, RequestsOutsideTheirRightsAreRefused) {
     const std::string bobId = std::to_string(bob.userId);
     struct Case {
@@ -133,6 +134,13 @@ TEST_F(DevServerOrganisationTest, RequestsOutsideTheirRightsAreRefused) {
         {"a department's room with members", &carol, "room/get", {{"roomId", roomOf("Sales")}}},
         {"join a department's room", &carol, "room/member/update",
          {{"roomId", roomOf("Sales")}, {"userId", carol.userId}}},
+        {"invite a stranger into a department's room", &alice, "room/member/update",
+         {{"roomId", roomOf("Sales")}, {"text", nlohmann::json::array({carol.userId}).dump()}}},
+        {"leave a department's room alone", &bob, "room/member/delete",
+         {{"roomId", roomOf("Sales")}, {"userId", bob.userId}}},
+        {"delete a department's room", &alice, "room/delete", {{"roomId", roomOf("Sales")}}},
+        {"hand a department's room over", &alice, "room/transfer",
+         {{"roomId", roomOf("Sales")}, {"toUserId", bob.userId}}},
     };
     for (const auto& c : cases) EXPECT_EQ(codeOf(as(*c.who, c.path, c.fields)), 1040301) << c.what;
 
