@@ -7,6 +7,7 @@
 
 #include "ApiCall.h"
 #include "Model.h"
+#include "Organisation.h"
 #include "RoomMessages.h"
 
 #include <nlohmann/json.hpp>
@@ -354,14 +355,24 @@ void deleteRoomRows(platform::Database& db, const std::string& roomId) {
 nlohmann::json roomDelete(ApiCall& call) {
     const std::string roomId = requireRoom(call);
     requireRole(call, roomId, kOwner);
+    requireNoOrganisationRoom(call.db(), roomId);
     // Everybody in the room hears of it, then the chat room goes.
     announce(call, roomId, kRoomDeleted, 0, "", memberIdsOf(call.db(), roomId), true);
     deleteRoomRows(call.db(), roomId);
     return nullptr;
 }
 
-nlohmann::json roomGet(ApiCall& call) { return roomObject(call.db(), requireRoom(call), call.userId, true); }
-nlohmann::json roomGetRoom(ApiCall& call) { return roomObject(call.db(), requireRoom(call), call.userId, false); }
+// A department's room is shown to the employees of its company only.
+nlohmann::json roomGet(ApiCall& call) {
+    const std::string roomId = requireRoom(call);
+    requireOrganisationRoomAccess(call.db(), roomId, call.userId);
+    return roomObject(call.db(), roomId, call.userId, true);
+}
+nlohmann::json roomGetRoom(ApiCall& call) {
+    const std::string roomId = requireRoom(call);
+    requireOrganisationRoomAccess(call.db(), roomId, call.userId);
+    return roomObject(call.db(), roomId, call.userId, false);
+}
 
 nlohmann::json roomUpdate(ApiCall& call) {
     auto& db = call.db();
@@ -486,6 +497,7 @@ nlohmann::json memberGet(ApiCall& call) {
 
 // Removes one member after the role checks: leaving, or removing another.
 void removeMember(ApiCall& call, const std::string& roomId, int64_t userId) {
+    requireNoOrganisationRoom(call.db(), roomId);
     if (userId == call.userId) {
         const auto role = roleOf(call.db(), roomId, userId);
         if (!role) fail(code::kNotFound, "This user is not a member of the room");
@@ -545,7 +557,10 @@ nlohmann::json memberUpdate(ApiCall& call) {
         std::set<int64_t> adding;
         for (int64_t id : call.jsonIdList("text"))
             if (!roleOf(db, roomId, id)) adding.insert(id);
-        for (int64_t id : adding) model::requireUser(db, id);
+        for (int64_t id : adding) {
+            model::requireUser(db, id);
+            requireOrganisationRoomAccess(db, roomId, id);
+        }
         requireMayInvite(call, roomId);
         requireRoomSpace(call, roomId, adding.size());
         for (int64_t id : adding) {
@@ -568,6 +583,7 @@ nlohmann::json memberUpdate(ApiCall& call) {
     const auto remarkName = optionalName(call, "remarkName", 64);
     if (!role) {
         model::requireUser(db, userId);
+        requireOrganisationRoomAccess(db, roomId, userId);
         if (userId == call.userId) {
             if (switchesOf(db, roomId).value("isNeedVerify", 0) != 0)
                 fail(code::kNotPermitted, "Joining this room needs the owner's approval");
@@ -610,6 +626,7 @@ nlohmann::json setAdmin(ApiCall& call) {
 nlohmann::json transfer(ApiCall& call) {
     const std::string roomId = requireRoom(call);
     requireRole(call, roomId, kOwner);
+    requireNoOrganisationRoom(call.db(), roomId);
     const int64_t target = call.id("toUserId");
     if (target == call.userId) failBadField("toUserId", "is the owner already");
     if (!roleOf(call.db(), roomId, target)) fail(code::kNotFound, "This user is not a member of the room");

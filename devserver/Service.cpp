@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "Model.h"
 #include "Music.h"
+#include "Organisation.h"
 #include "PublicAccounts.h"
 #include "Stickers.h"
 #include "Recharges.h"
@@ -447,6 +448,7 @@ void addAllEndpoints(EndpointTable& table) {
     addDiscoverEndpoints(table);
     addWebPageEndpoints(table);
     addMusicEndpoints(table);
+    addOrganisationEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
@@ -506,6 +508,7 @@ void Service::open() {
     openUserPositions(*db);
     openDiscover(*db);
     openWebPages(*db);
+    openOrganisation(*db);
     db_ = std::move(db);
 }
 

@@ -140,6 +140,8 @@ inline constexpr std::string_view kOrgEmployeeModifyDpart = "org/employee/modify
 inline constexpr std::string_view kOrgEmployeeModifyPosition = "org/employee/modifyPosition";
 inline constexpr std::string_view kOrgEmployeeDelete = "org/employee/delete";
 inline constexpr std::string_view kOrgEmployeeGet = "org/employee/get";
+inline constexpr std::string_view kOrgDepartmentModify = "org/department/modify";
+inline constexpr std::string_view kOrgDepartmentDelete = "org/department/delete";
 
 // ---- friend circle (ZPServer+Blog.h)
 inline constexpr std::string_view kBCircleMsgList = "b/circle/msg/list";
@@ -383,6 +385,8 @@ inline constexpr Endpoint kEndpoints[] = {
     {kOrgEmployeeModifyPosition, Signing::Standard, Token::Last},
     {kOrgEmployeeDelete, Signing::Standard, Token::Last},
     {kOrgEmployeeGet, Signing::Standard, Token::Last},
+    {kOrgDepartmentModify, Signing::Standard, Token::Last},
+    {kOrgDepartmentDelete, Signing::Standard, Token::Last},
     // friend circle (ZPServer+Blog.h)
     {kBCircleMsgList, Signing::Standard, Token::Last},
     {kBCircleMsgUser, Signing::Standard, Token::Last},

@@ -94,3 +94,14 @@ void ZPServer::Organisation::QV_deleteEmployeeWithDepartmentId(const std::string
 void ZPServer::Organisation::getEmployeeInfo(const std::string& employeeId, const ToView& toView) {
     server_.call(zpendpoints::kOrgEmployeeGet, {{"employeeId", employeeId}}, toView);
 }
+
+void ZPServer::Organisation::QV_updataCompanyDepartmentNameWithName(const std::string& name,
+                                                                    const std::string& departmentId,
+                                                                    const ToView& toView) {
+    server_.call(zpendpoints::kOrgDepartmentModify, {{"dpartmentName", name}, {"departmentId", departmentId}},
+                 toView);
+}
+
+void ZPServer::Organisation::QV_deleteDepartmentWithId(const std::string& departmentId, const ToView& toView) {
+    server_.call(zpendpoints::kOrgDepartmentDelete, {{"departmentId", departmentId}}, toView);
+}

@@ -37,6 +37,10 @@ public:
     void QV_deleteEmployeeWithDepartmentId(const std::string& departmentId, const std::string& userId,
                                            const ToView& toView);
     void getEmployeeInfo(const std::string& employeeId, const ToView& toView);
+    // "dpartmentName" is the server's spelling.
+    void QV_updataCompanyDepartmentNameWithName(const std::string& name, const std::string& departmentId,
+                                                const ToView& toView);
+    void QV_deleteDepartmentWithId(const std::string& departmentId, const ToView& toView);
 
 private:
     ZPServer& server_;

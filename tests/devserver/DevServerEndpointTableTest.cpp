@@ -18,7 +18,6 @@ namespace {
 // single paths.
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
-    "org/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "extend/getUserSignDateByWeek",

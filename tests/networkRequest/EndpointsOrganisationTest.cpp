@@ -70,6 +70,14 @@ std::vector<EndpointCase> organisationEndpointCases() {
          ENDPOINT(s.organisation().getEmployeeInfo("emp-7", c)),
          "org/employee/get",
          {{"employeeId", "emp-7"}, {"access_token", a}}},
+        {"QV_updataCompanyDepartmentNameWithName",
+         ENDPOINT(s.organisation().QV_updataCompanyDepartmentNameWithName("Sales 2", "dep-2", c)),
+         "org/department/modify",
+         {{"dpartmentName", "Sales 2"}, {"departmentId", "dep-2"}, {"access_token", a}}},
+        {"QV_deleteDepartmentWithId",
+         ENDPOINT(s.organisation().QV_deleteDepartmentWithId("dep-2", c)),
+         "org/department/delete",
+         {{"departmentId", "dep-2"}, {"access_token", a}}},
     };
 }
 
