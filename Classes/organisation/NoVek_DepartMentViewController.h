@@ -62,7 +62,7 @@ public:
     static constexpr int32_t kInputCompanyName = 5;
     static constexpr const char* kCellIdentifier = "cell";
     static constexpr const char* kAddImage = "QV_addressbook_add";
-    static constexpr const char* kChatImage = "QV_DepartGroup_QVIcon";
+    static constexpr const char* kChatImage = "部门群";
     static constexpr const char* kTickedImage = "emchoose-1";
     static constexpr const char* kUntickedImage = "emchoose-0";
 

@@ -6,7 +6,7 @@
 // writes <name>@2x.png and <name>@3x.png for the choose mode's ticks
 // "emchoose-0" (an empty grey ring) and "emchoose-1" (a filled blue disc
 // with a white tick), 20 x 20, and the group-chat button's icon
-// "QV_DepartGroup_QVIcon", 18 x 18: two speech bubbles in the button's
+// "部门群", 18 x 18: two speech bubbles in the button's
 // blue-grey.
 #include "Canvas.h"
 #include "Color.h"
@@ -76,7 +76,7 @@ void groupChat(Canvas& c) {
 const pictures::Registration orgDepartImagesGroup("org_depart_images", []() -> pictures::Table {
     return {{"emchoose-0", unticked, kOrgDepartTickSize},
             {"emchoose-1", ticked, kOrgDepartTickSize},
-            {"QV_DepartGroup_QVIcon", groupChat, kOrgDepartChatSize}};
+            {"部门群", groupChat, kOrgDepartChatSize}};
 });
 
 } // namespace org_depart_images

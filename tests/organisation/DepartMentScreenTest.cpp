@@ -16,6 +16,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "NoVek_DepartMentViewController.h"
+#include "PixelProbe.h"
 #include "PresentationList.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
@@ -130,6 +131,7 @@ TEST_F(DepartMentScreenTest, RootsAreHiddenByTheMissingParentAndTheCurrentNameAl
     auto chat = std::dynamic_pointer_cast<platform::Button>(cell->contentView()->viewWithTag(Depart::kChatButtonTag));
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->title(), localized("OrgDepart_GroupChat"));
+    EXPECT_TRUE(chat->image());
     EXPECT_EQ(chat->frame(), platform::Rect(screen->tableView->frame().width() - 120, 0, 120, 55));
     EXPECT_EQ(screen->heightForHeader(*screen->tableView, 0), 12);
     EXPECT_EQ(screen->heightForHeader(*screen->tableView, 1), 0.1);
@@ -239,7 +241,21 @@ TEST_F(DepartMentScreenTest, ChooseModeTicksOneDepartmentAndMovesTheEmployee) {
     auto tick = std::dynamic_pointer_cast<platform::ImageView>(
         screen->tableView->cellForRowAtIndexPath({1, 0})->contentView()->viewWithTag(Depart::kTickTag));
     ASSERT_TRUE(tick);
+    ASSERT_TRUE(tick->image());
     EXPECT_EQ(tick->image(), QV_SkinManage::imageNamed(Depart::kTickedImage));
+    // On screen: the ticked row's disc is filled, the other's ring is empty
+    // in the middle.
+    driver->layout();
+    {
+        const PixelProbe probe(window->snapshot());
+        auto centre = [&](int section) {
+            auto view = screen->tableView->cellForRowAtIndexPath({section, 0})->contentView()->viewWithTag(Depart::kTickTag);
+            const auto f = view->frameInWindow();
+            return probe.at(platform::Point(f.x() + f.width() / 2 - 6, f.y() + f.height() / 2));
+        };
+        EXPECT_TRUE(PixelProbe::near(centre(1), platform::Color::fromRgb(0x3D86F4), 0.1));
+        EXPECT_TRUE(PixelProbe::near(centre(0), platform::Color::whiteColor(), 0.1));
+    }
 
     auto& table = *screen->tableView;
     const struct {
