@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override {
         AppDelegateHooks::shared().showMessageOverlay = nullptr;
+        AppDelegateHooks::shared().presentAlert = nullptr;
         ChatScreenTest::TearDown();
     }
 
@@ -156,10 +157,15 @@ TEST_F(DepartMentScreenTest, RootsAreHiddenByTheMissingParentAndTheCurrentNameAl
 TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
     serveList({department("a", "A", 1)});
     auto screen = open();
-    // One overlay however often the menu opens, with its three entries.
-    screen->createMenu();
+    // The header's button opens the menu; a tap beside the panel closes it;
+    // one overlay however often it opens, with its three entries.
+    ASSERT_TRUE(driver->tap(screen->addButton));
+    settle();
     auto overlay = screen->menuView;
-    screen->clickDismiss();
+    ASSERT_TRUE(overlay && overlay->superview());
+    ASSERT_TRUE(driver->tapAt(platform::Point(40, 600)));
+    settle();
+    EXPECT_FALSE(overlay->superview());
     screen->createMenu();
     EXPECT_EQ(screen->menuView, overlay);
     ASSERT_TRUE(overlay->superview());
@@ -193,8 +199,11 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
     screen->deleteCom = [&] { ++deleted; };
     serveOk("/org/company/quit");
     auto answer = [&](const std::string& button) {
-        screen->clickMenu(Depart::kMenuQuitTag);
+        screen->createMenu();
         settle();
+        ASSERT_TRUE(driver->tap(overlay->viewWithTag(Depart::kMenuQuitTag)));
+        settle();
+        EXPECT_FALSE(overlay->superview());
         auto alert = std::dynamic_pointer_cast<platform::AlertController>(
             platform::PresentationList::shared().topAnswerableItem());
         ASSERT_TRUE(alert);
@@ -300,6 +309,20 @@ TEST_F(DepartMentScreenTest, AGroupChatWithoutMembersOrRoomOnlyToasts) {
     EXPECT_TRUE(http.requestsTo("/room/getRoom").empty());
 }
 
+TEST_F(DepartMentScreenTest, OfflineTheRoomIsNotEntered) {
+    serveList({department("a", "A", 2, {{"roomId", "r-a"}})});
+    serveOk("/room/getRoom", {{"id", "r-a"}, {"jid", "d0b1c2d3e4f5a6b7c8d9e0f1a2b3c409"}, {"name", "Room"}});
+    std::vector<std::string> alerts;
+    AppDelegateHooks::shared().presentAlert = [&](const std::shared_ptr<AppAlert>& alert) {
+        alerts.push_back(alert->message);
+    };
+    auto screen = open();
+    screen->clickChatGroup(0);
+    ASSERT_TRUE(runUntil([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts, (std::vector<std::string>{localized("ZP_Reconnect")}));
+    EXPECT_FALSE(session().roomPool().getRoom("d0b1c2d3e4f5a6b7c8d9e0f1a2b3c409"));
+}
+
 class DepartMentRoomTest : public DepartMentScreenTest {
 protected:
     bool startServerInSetUp() const override { return true; }
@@ -307,7 +330,7 @@ protected:
     static nlohmann::json roomReply(const std::string& id, const std::string& jid, int64_t owner, bool verify) {
         return {{"id", id},         {"jid", jid},       {"name", "Room " + id}, {"userId", owner},
                 {"nickname", "Ann"}, {"isNeedVerify", verify ? 1 : 0}, {"showRead", 1},
-                {"talkTime", 0}};
+                {"talkTime", 1700000000}};
     }
     // The department row whose button asks "room/getRoom" of `roomId`, with
     // its answer.
@@ -375,6 +398,9 @@ TEST_F(DepartMentRoomTest, RoomsAreJoinedOnlyWithoutApprovalAndTheJoinTimesOut) 
     EXPECT_EQ(chat->roomJid.value_or(""), openJid);
     EXPECT_EQ(chat->roomId.value_or(""), "r-a");
     EXPECT_EQ(chat->title, "Room r-a");
+    ASSERT_TRUE(chat->room);
+    EXPECT_TRUE(chat->room->showRead);
+    EXPECT_EQ(chat->room->talkTime, 1700000000);
     ASSERT_TRUE(session().roomPool().getRoom(openJid));
     navigation->popToViewController(screen, false);
     settle();
