@@ -402,7 +402,10 @@ TEST_F(DepartMentRoomTest, RoomsAreJoinedOnlyWithoutApprovalAndTheJoinTimesOut) 
     EXPECT_TRUE(chat->room->showRead);
     EXPECT_EQ(chat->room->talkTime, 1700000000);
     ASSERT_TRUE(session().roomPool().getRoom(openJid));
+    // Back on the screen, it asks for the departments again.
+    const size_t lists = listRequests();
     navigation->popToViewController(screen, false);
+    ASSERT_TRUE(runUntil([&] { return listRequests() > lists && !screen->_isLoading; }));
     settle();
 
     // The chat server answers nothing: after 30 s the wait ends with the
