@@ -163,6 +163,8 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
     settle();
     auto overlay = screen->menuView;
     ASSERT_TRUE(overlay && overlay->superview());
+    driver->layout();
+    driver->writeSnapshot("menu");
     ASSERT_TRUE(driver->tapAt(platform::Point(40, 600)));
     settle();
     EXPECT_FALSE(overlay->superview());
