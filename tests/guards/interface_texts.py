@@ -79,6 +79,7 @@ ALLOWED = {
     ("Classes/widgets/BMChineseSort.cpp", "BMChineseSort 排序总计用时：\\t {:f} s"): LOGS,
     ("Classes/chatCells/QV_ReadDelTimeCell.h", "闹钟"): "the name of a built-in picture",
     ("Classes/chatCells/QV_ZPLocation_QVCell.h", "发送位置.png"): "the name of a built-in picture",
+    ("Classes/organisation/NoVek_DepartMentViewController.h", "部门群"): "the name of a built-in picture",
     ("Classes/account/QV_CountryCodeViewController.h", "默认"):
         "the default section's key, compared with; its header reads by key",
     ("Classes/widgets/LetterIndexNavigationView.h", "默认"): "the default group's key, compared with and shown as #",
