@@ -47,7 +47,8 @@ void ZPServer::Organisation::QV_createDepartmentWithCompanyId(const std::string&
                                                               const ToView& toView) {
     server_.call(zpendpoints::kOrgDepartmentCreate,
                  {{"companyId", companyId},
-                  {"parentId", parentId},
+                  // A company without a root department: no parent at all.
+                  {"parentId", parentId.empty() ? nlohmann::json() : nlohmann::json(parentId)},
                   {"createUserId", server_.myId()},
                   {"departName", departName}},
                  toView);

@@ -21,7 +21,8 @@ public:
     void QV_quitCompanyWithCompanyId(const std::string& companyId, const ToView& toView);
     void QV_getDepartmentListPageWithPageIndex(const nlohmann::json& pageIndex, const std::string& companyId,
                                                const ToView& toView);
-    // "createUserId" is always my own id, whatever the argument holds.
+    // "createUserId" is always my own id, whatever the argument holds; an
+    // empty `parentId` is left out.
     void QV_createDepartmentWithCompanyId(const std::string& companyId, const std::string& parentId,
                                           const std::string& departName, const std::string& createUserId,
                                           const ToView& toView);
