@@ -42,14 +42,28 @@ TreeView::TreeView(Rect frame, TableViewStyle style)
     root_.expanded = true;
     root_.level = -1;
     table_->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
-    addSubview(table_);
     table_->setDataSource(std::static_pointer_cast<TableViewDataSource>(bridge_));
     table_->setDelegate(std::static_pointer_cast<TableViewDelegate>(bridge_));
 }
 
 TreeView::~TreeView() = default;
 
-void TreeView::layoutSubviews() { table_->setFrame({0, 0, bounds().size.width, bounds().size.height}); }
+// The table goes in once the tree is owned (a view's subviews need their
+// superview's shared owner).
+void TreeView::attachTable() {
+    if (table_->superview().get() == this || weak_from_this().expired()) return;
+    insertSubview(table_, 0);
+}
+
+void TreeView::didMoveToSuperview() {
+    View::didMoveToSuperview();
+    attachTable();
+}
+
+void TreeView::layoutSubviews() {
+    attachTable();
+    table_->setFrame({0, 0, bounds().size.width, bounds().size.height});
+}
 
 void TreeView::registerCellClass(const std::string& identifier,
                                  std::function<std::shared_ptr<TableViewCell>()> factory) {
@@ -126,7 +140,11 @@ int TreeView::subtreeRowCount(const Node& node) const {
 void TreeView::expandAll(Node& node) {
     loadChildren(node);
     node.expanded = true;
-    for (auto& c : node.children) expandAll(*c);
+    for (auto& c : node.children) {
+        loadChildren(*c);
+        // A leaf below stays collapsed: its arrow keeps pointing on.
+        if (!c->children.empty()) expandAll(*c);
+    }
 }
 
 void TreeView::spliceIn(int at, const std::vector<Node*>& nodes) {

@@ -112,6 +112,7 @@ public:
     void selectRow(int row);
 
     void layoutSubviews() override;
+    void didMoveToSuperview() override;
 
 private:
     struct Node {
@@ -125,6 +126,7 @@ private:
     };
     class Bridge;
 
+    void attachTable();
     std::unique_ptr<Node> makeNode(const TreeViewItemRef& item, Node* parent);
     void loadChildren(Node& node);
     void forget(Node& node);

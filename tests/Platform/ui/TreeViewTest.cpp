@@ -110,6 +110,7 @@ TEST_F(TreeViewTest, StartsWithTheTopLevelAndAnswersLevelsAndParents) {
     EXPECT_EQ(tree->parentForItem(a), nullptr);
     EXPECT_TRUE(tree->isItemExpanded(a1));
     EXPECT_FALSE(tree->isItemExpanded(b));
+    EXPECT_FALSE(tree->isItemExpanded(a2)); // a leaf below stays collapsed
     EXPECT_EQ(tree->levelForItem(treeViewTestNode("stranger")), -1);
     // Rows come out at the delegate's heights.
     EXPECT_EQ(tree->tableView()->rectForRow({0, 6}).size.height, 80);
