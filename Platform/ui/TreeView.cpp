@@ -172,6 +172,13 @@ std::vector<IndexPath> treeViewRowRange(int first, int count) {
     for (int i = 0; i < count; ++i) paths.push_back({0, first + i});
     return paths;
 }
+// Ascending, each once.
+std::vector<int> treeViewSortedIndexes(const std::vector<int>& indexes) {
+    std::vector<int> sorted(indexes);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return sorted;
+}
 } // namespace
 
 // ---- reloading
@@ -269,9 +276,7 @@ void TreeView::insertItems(const std::vector<int>& indexes, const TreeViewItemRe
     if (!p->loaded) return;
     auto source = dataSource_.lock();
     if (!source) return;
-    std::vector<int> sorted(indexes);
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    const std::vector<int> sorted = treeViewSortedIndexes(indexes);
     bool shown = p->expanded && isShown(*p);
     table_->beginUpdates();
     for (int index : sorted) {
@@ -301,9 +306,7 @@ void TreeView::deleteItems(const std::vector<int>& indexes, const TreeViewItemRe
     if (!p) return;
     remember(animation);
     if (!p->loaded) return;
-    std::vector<int> sorted(indexes);
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    const std::vector<int> sorted = treeViewSortedIndexes(indexes);
     bool shown = p->expanded && isShown(*p);
     // From the last, so that the indexes before stay as given; the table
     // takes the rows as they were before all the deletions.
