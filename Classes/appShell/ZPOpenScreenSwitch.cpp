@@ -6,6 +6,7 @@
 #include "QV_NewRecharge_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
+#include "QV_ZPSelDepart_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
 #include "QV_selectCountry_QVVC.h"
@@ -51,6 +52,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"older-video-recorder", &openScreenSwitchInitialised<QV_recordVideo_QVViewController>},
         {"country-picker", &openScreenSwitchInitialised<QV_selectCountry_QVVC>},
         {"callout-map", &openScreenSwitchInitialised<ZPCalloutMapVC>},
+        {"department-chooser", &openScreenSwitchInitialised<QV_ZPSelDepart_QVViewController>},
     };
     return entries;
 }

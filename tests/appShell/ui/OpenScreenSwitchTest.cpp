@@ -14,6 +14,7 @@
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
+#include "QV_ZPSelDepart_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
 #include "QV_selectCountry_QVVC.h"
@@ -68,6 +69,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"older-video-recorder", of(static_cast<QV_recordVideo_QVViewController*>(nullptr))},
         {"country-picker", of(static_cast<QV_selectCountry_QVVC*>(nullptr))},
         {"callout-map", of(static_cast<ZPCalloutMapVC*>(nullptr))},
+        {"department-chooser", of(static_cast<QV_ZPSelDepart_QVViewController*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -81,7 +83,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
     EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, "
-              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map");
+              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
