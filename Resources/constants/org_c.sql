@@ -1,7 +1,7 @@
 -- Interface texts of the organisation directory's company list and its
 -- name input. Same form as lang.sql: one INSERT per key, all five texts, a
 -- key only once across every script.
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_CompanyListJoined', '你已加入的团队/企业/组织', '你已加入的團隊/企業/組織', 'Pasukan/syarikat/organisasi anda', 'ทีม/บริษัท/องค์กรที่คุณเข้าร่วม', 'Your teams, companies and organisations');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_CompanyListJoined', '你已加入的团队/企业/组织', '你已加入的團隊/企業/組織', 'Pasukan/syarikat/organisasi anda', 'ทีม/บริษัท/องค์กรที่คุณเข้าร่วม', 'Teams you have joined');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_CompanyListTogether', '和团队成员在一起，沟通协同更高效', '和團隊成員在一起，溝通協同更高效', 'Bersama pasukan, kerjasama lebih cekap', 'อยู่กับทีม สื่อสารและทำงานร่วมกันได้ดียิ่งขึ้น', 'Together with your team, work flows better');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_CompanyListNone', '你还没有加入团队哦～', '你還沒有加入團隊哦～', 'Anda belum menyertai pasukan', 'คุณยังไม่ได้เข้าร่วมทีม', 'You have not joined a team yet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_CompanyListCreate', '创建团队', '創建團隊', 'Cipta pasukan', 'สร้างทีม', 'Create a team');

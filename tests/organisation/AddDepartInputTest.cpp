@@ -82,6 +82,7 @@ TEST_F(AddDepartInputTest, EachFormShowsItsTextsAndStartText) {
         EXPECT_EQ(input->nameField()->frame(),
                   platform::Rect(platform::Screen::width() / 2, 10, platform::Screen::width() / 2, 30));
         EXPECT_EQ(input->confirmButton()->frame().minY(), 60);
+        if (c.type == 5) driver->writeSnapshot("rename-company");
         input->actionQuit();
         settleUi();
     }

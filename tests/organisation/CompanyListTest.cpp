@@ -109,6 +109,7 @@ TEST_F(CompanyListTest, AReplyWithoutAListShowsTheEmptyStateAndARefusalKeepsWhat
     auto unnamed = std::dynamic_pointer_cast<NoVek_CompanyCell>(screen->tableView->cellForRowAtIndexPath({1, 0}));
     ASSERT_TRUE(unnamed);
     EXPECT_EQ(unnamed->name->text(), "");
+    driver->writeSnapshot("cards");
 
     // A refusal: no alert, the cards stay.
     serve(kListPath, {{"resultCode", 0}, {"resultMsg", "no"}});
