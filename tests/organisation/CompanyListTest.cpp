@@ -14,6 +14,7 @@
 #include "NoVek_OrganisationModels.h"
 #include "PixelProbe.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPFriend_QVViewController.h"
 #include "QV_ZPAddDepart_QVViewController.h"
 #include "TextField.h"
 #include "ZPLabel.h"
@@ -180,6 +181,16 @@ TEST_F(CompanyListTest, TheHeaderCreateButtonOpensTheNameInputAndACardTapIsHarml
     clock->advance(CompanyList::kTapGuardSeconds);
     ASSERT_TRUE(driver->tap(card));
     EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+TEST_F(CompanyListTest, TheContactsColleaguesRowPushesTheList) {
+    serve(kListPath, companyOk(nlohmann::json::array()));
+    auto friends = std::make_shared<QV_ZPFriend_QVViewController>();
+    friends->clickFuncButton(QV_ZPFriend_QVViewController::kColleagueTag);
+    auto screen = topAs<CompanyList>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForRequests(kListPath, 1));
+    EXPECT_TRUE(runUntil([&] { return !screen->QV_isLoading(); }));
 }
 
 } // namespace
