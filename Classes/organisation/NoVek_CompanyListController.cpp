@@ -24,7 +24,9 @@ namespace {
 
 const platform::Color kCompanyListTextColor = platform::Color::rgba(0.2, 0.2, 0.2);
 
-bool companyListTallStatusBar() { return TGBaseViewController::standardHeaderHeight() == TGBaseViewController::kHeaderHeightTall; }
+bool companyListTallStatusBar() {
+    return TGBaseViewController::standardHeaderHeight() == TGBaseViewController::kHeaderHeightTall;
+}
 
 } // namespace
 
@@ -84,20 +86,28 @@ void NoVek_CompanyListController::viewWillAppear(bool animated) {
 
 // ---- loading ----------------------------------------------------------------------------------
 
+ZPReplyBuilder NoVek_CompanyListController::quietReply() {
+    // A refusal shows nothing and keeps what is shown; a transport error
+    // lets the network-error message show.
+    ZPReplyBuilder answer = reply();
+    answer
+        .onFail([this] {
+            stopWaiting();
+            QV_stopLoading();
+            return 0;
+        })
+        .onError([this] {
+            stopWaiting();
+            QV_stopLoading();
+            return 1;
+        });
+    return answer;
+}
+
 void NoVek_CompanyListController::getCompanies() {
     _isLoading = true;
-    auto answer = reply()
-                      .onOk([this](const nlohmann::json&, const nlohmann::json& array) { listArrived(array); })
-                      .onFail([this] {
-                          stopWaiting();
-                          QV_stopLoading();
-                          return 0;
-                      })
-                      .onError([this] {
-                          stopWaiting();
-                          QV_stopLoading();
-                          return 1;
-                      });
+    auto answer = quietReply().onOk(
+        [this](const nlohmann::json&, const nlohmann::json& array) { listArrived(array); });
     ZPServer::sharedServer().organisation().QV_getAutoSearchCompany(answer);
 }
 
@@ -175,26 +185,16 @@ void NoVek_CompanyListController::showAddCompanyView() {
 
 void NoVek_CompanyListController::inputDelegateType(int32_t type, const std::string& text) {
     if (type != QV_ZPAddDepart_QVViewController::kCreateCompany) return;
-    auto answer = reply()
-                      .onOk([this](const nlohmann::json& dict) {
-                          stopWaiting();
-                          if (_noCompanyView) _noCompanyView->removeFromSuperview();
-                          AppDelegateHooks::shared().showAlert(localized("OrgaVC_CreateCompanySuccess"));
-                          const auto id = dict.is_object() ? dict.find("id") : dict.end();
-                          const bool hasId = id != dict.end() && ((id->is_string() && !id->get<std::string>().empty()) ||
-                                                                  id->is_number());
-                          if (hasId) getCompanies();
-                      })
-                      .onFail([this] {
-                          stopWaiting();
-                          QV_stopLoading();
-                          return 0;
-                      })
-                      .onError([this] {
-                          stopWaiting();
-                          QV_stopLoading();
-                          return 1;
-                      });
+    auto answer = quietReply().onOk([this](const nlohmann::json& dict) {
+        stopWaiting();
+        if (_noCompanyView) _noCompanyView->removeFromSuperview();
+        AppDelegateHooks::shared().showAlert(localized("OrgaVC_CreateCompanySuccess"));
+        // Only a reply naming the new company's id reloads the list.
+        const auto id = dict.is_object() ? dict.find("id") : dict.end();
+        const bool hasId =
+            id != dict.end() && ((id->is_string() && !id->get<std::string>().empty()) || id->is_number());
+        if (hasId) getCompanies();
+    });
     ZPServer::sharedServer().organisation().QV_createCompanyWithCompanyName(text, answer);
 }
 

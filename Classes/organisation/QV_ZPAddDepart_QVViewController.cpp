@@ -329,8 +329,8 @@ int QV_ZPAddDepart_QVViewController::numberOfRows(platform::TableView&, int) {
     return static_cast<int>(companyArr.size());
 }
 
-std::shared_ptr<platform::TableViewCell> QV_ZPAddDepart_QVViewController::cellForRow(platform::TableView& table,
-                                                                                   const platform::IndexPath& indexPath) {
+std::shared_ptr<platform::TableViewCell>
+QV_ZPAddDepart_QVViewController::cellForRow(platform::TableView& table, const platform::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCell(kSearchCellIdentifier);
     if (!cell) return nullptr;
     std::string name;

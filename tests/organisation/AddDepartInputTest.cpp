@@ -195,13 +195,14 @@ TEST_F(AddDepartInputTest, SearchListsTheFoundCompaniesAndCreateTurnsIntoTheNewC
 
     // Two searches: the second's companies replace the first's.
     const std::string path = "/org/company/search";
-    serve(path, companyOk(nlohmann::json::array({nlohmann::json::object({{"companyName", "Acme"}}), nlohmann::json::object({{"companyName", "Apex"}})})));
+    const auto named = [](const char* name) { return nlohmann::json::object({{"companyName", name}}); };
+    serve(path, companyOk(nlohmann::json::array({named("Acme"), named("Apex")})));
     input->searchField()->setText("A");
     input->searchAction();
     ASSERT_TRUE(runUntil([&] { return !input->searchTableView->isHidden(); }));
     EXPECT_EQ(fieldOf(*http.lastRequest(), "keyworld"), "A");
     EXPECT_EQ(input->numberOfRows(*input->searchTableView, 0), 2);
-    serve(path, companyOk(nlohmann::json::array({nlohmann::json::object({{"companyName", "Zed"}})})));
+    serve(path, companyOk(nlohmann::json::array({named("Zed")})));
     input->searchField()->setText("Z");
     input->searchAction();
     ASSERT_TRUE(waitForRequests(path, 2));
