@@ -17,6 +17,3 @@ public:
     void init();
     std::shared_ptr<platform::Label> noticeLabel;
 };
-
-// The colleagues directory, in that form until it comes.
-class NoVek_CompanyListController : public QV_ZPContactsComingScreen {};

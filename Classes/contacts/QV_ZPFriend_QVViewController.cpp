@@ -12,7 +12,7 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPContactsLeastScreens.h"
+#include "NoVek_CompanyListController.h"
 #include "QV_ZPLabel_QVVC.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPGroup_QVViewController.h"
@@ -299,7 +299,6 @@ void QV_ZPFriend_QVViewController::clickFuncButton(int tag) {
     }
     case kColleagueTag: {
         auto screen = std::make_shared<NoVek_CompanyListController>();
-        screen->setTitle(localized("ZPContacts_Colleagues"));
         screen->init();
         ZPNavigation::push(screen);
         break;
