@@ -8,10 +8,8 @@
 class NoVek_EmployeeModel;
 
 // The member list's on-device search: a plain substring test after
-// lower-casing both sides. Lower-casing covers ASCII, Latin-1, Latin
-// Extended-A, Greek and Cyrillic capitals; every other character (Chinese
-// among them) stands as it is, and text that is no valid UTF-8 is compared
-// byte for byte.
+// lower-casing both sides (Unicode's lower case, language-neutral; Chinese
+// stands as it is; bytes that are no UTF-8 become U+FFFD).
 std::string NoVek_lowercased(std::string_view text);
 
 // The employees of one reply with their nicknames lower-cased once, so a

@@ -60,8 +60,8 @@ TEST(MemberlistSearchTest, ASubstringAfterLowerCasingBothSides) {
         EXPECT_EQ(memberlistNames(search.matches(c.text)), c.found);
         EXPECT_EQ(memberlistNames(NoVek_MemberSearch::matchesFoldingEach(people, c.text)), c.found);
     }
-    // Text that is no valid UTF-8 is compared byte for byte, without a crash.
-    EXPECT_EQ(NoVek_lowercased(std::string("A\xC3", 2)), std::string("a\xC3", 2));
+    // Text that is no valid UTF-8 is read without a crash.
+    EXPECT_EQ(NoVek_lowercased(std::string("A\xC3", 2)), "a\xEF\xBF\xBD");
     EXPECT_EQ(NoVek_lowercased("ΑΒΓ ДЖ Ѐ"), "αβγ дж ѐ");
 }
 
