@@ -205,6 +205,9 @@ void NoVek_MemberInfoController::createMain() {
         actionLabels[i] = label;
     }
     _send = actionButtons[0];
+    // The button carries its title for what reads it; the label under it
+    // shows the text.
+    _send->setTitleColor(platform::Color::clearColor(), platform::ControlState::Normal);
     body->setContentSize(platform::Size(width, std::max(body->bounds().height() + 0.5, kAvatarHeight + 290)));
     view()->addSubview(back);
 }

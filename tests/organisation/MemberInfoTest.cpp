@@ -9,6 +9,8 @@
 #include "Label.h"
 #include "NoVek_MemberInfoController.h"
 #include "NoVek_OrganisationModels.h"
+#include "PixelProbe.h"
+#include "Window.h"
 #include "ZPXMPP.h"
 
 #include <string>
@@ -72,6 +74,18 @@ TEST_F(MemberInfoScreenTest, ShowsTheEmployeeAndOnlyTheCreatorManages) {
         EXPECT_EQ(screen->_send->tag(), NoVek_MemberInfoController::kSendTag);
         EXPECT_EQ(screen->actionLabels[0]->text(), "添加好友");
         EXPECT_EQ(screen->actionLabels[3]->text(), "移出团队");
+        // The department button's picture: red for the creator, dark grey
+        // for everybody else (the dimmed set).
+        window->layoutIfNeeded();
+        const PixelProbe probe(window->snapshot());
+        const auto& department = screen->actionButtons[1];
+        const platform::Rect disc = department->convertRectTo(department->bounds(), window.get());
+        const platform::Color edge = probe.at({disc.x() + 4, disc.y() + disc.height() / 2});
+        EXPECT_EQ(PixelProbe::near(edge, platform::Color::fromRgb(0xEF3C34), 0.1), c.manager)
+            << PixelProbe::describe(edge);
+        EXPECT_EQ(PixelProbe::near(edge, platform::Color::fromRgb(0x4A4F5A), 0.1), !c.manager)
+            << PixelProbe::describe(edge);
+        if (c.manager) EXPECT_FALSE(driver->writeSnapshot("manager").empty());
         // The management buttons act for the creator alone.
         ASSERT_TRUE(driver->tap(screen->actionButtons[3]));
         EXPECT_EQ(screen->removeAlert != nullptr, c.manager);
