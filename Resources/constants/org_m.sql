@@ -1,0 +1,20 @@
+-- The organisation directory's member list and member detail.
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_MyColleagues', '我的同事', '我的同事', 'Rakan sekerja saya', 'เพื่อนร่วมงานของฉัน', 'My colleagues');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_InviteColleagues', '邀请同事加入', '邀請同事加入', 'Jemput rakan sekerja', 'เชิญเพื่อนร่วมงาน', 'Invite colleagues');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_ManagerBadge', '管理', '管理', 'Pengurus', 'ผู้จัดการ', 'Manager');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_AddEmployeeSuccess', '邀请成功', '邀請成功', 'Jemputan berjaya', 'เชิญสำเร็จ', 'Invitation sent');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_AddEmployeeFailed', '邀请失败', '邀請失敗', 'Jemputan gagal', 'เชิญไม่สำเร็จ', 'The invitation failed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_SendMessage', '发消息', '發消息', 'Hantar mesej', 'ส่งข้อความ', 'Message');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_AddFriend', '添加好友', '添加好友', 'Tambah rakan', 'เพิ่มเพื่อน', 'Add friend');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_ChangeDepartment', '修改部门', '修改部門', 'Tukar jabatan', 'เปลี่ยนแผนก', 'Department');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_ChangePosition', '修改职位', '修改職位', 'Tukar jawatan', 'เปลี่ยนตำแหน่ง', 'Position');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_RemoveFromTeam', '移出团队', '移出團隊', 'Keluarkan', 'นำออกจากทีม', 'Remove');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_CompanyRow', '企业/组织', '企業/組織', 'Syarikat/Organisasi', 'บริษัท/องค์กร', 'Company/Organisation');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_DepartmentRow', '部门', '部門', 'Jabatan', 'แผนก', 'Department');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_RemoveConfirm', '确定删除该员工吗', '確定刪除該員工嗎', 'Keluarkan pekerja ini?', 'นำพนักงานคนนี้ออกหรือไม่', 'Remove this employee?');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_Cancel', '取消', '取消', 'Batal', 'ยกเลิก', 'Cancel');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_Confirm', '确定', '確定', 'OK', 'ตกลง', 'OK');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_RemoveSucceeded', '删除员工成功', '刪除員工成功', 'Pekerja dikeluarkan', 'นำพนักงานออกแล้ว', 'Employee removed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_PositionChanged', '修改职位成功', '修改職位成功', 'Jawatan ditukar', 'เปลี่ยนตำแหน่งแล้ว', 'Position changed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_NotWithYourself', '不能与自己聊天', '不能與自己聊天', 'Anda tidak boleh bersembang dengan diri sendiri', 'ไม่สามารถแชทกับตัวเองได้', 'You cannot chat with yourself');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('NoVek_ZPUserInfo_NoVekVC_Hello', '你好，我们是同事，加个好友吧', '你好，我們是同事，加個好友吧', 'Hai, kita rakan sekerja. Jom berkawan', 'สวัสดี เราเป็นเพื่อนร่วมงานกัน มาเป็นเพื่อนกันเถอะ', 'Hello, we are colleagues. Let us be friends');
