@@ -85,7 +85,9 @@ TEST_F(MemberInfoScreenTest, ShowsTheEmployeeAndOnlyTheCreatorManages) {
             << PixelProbe::describe(edge);
         EXPECT_EQ(PixelProbe::near(edge, platform::Color::fromRgb(0x4A4F5A), 0.1), !c.manager)
             << PixelProbe::describe(edge);
-        if (c.manager) EXPECT_FALSE(driver->writeSnapshot("manager").empty());
+        if (c.manager) {
+            EXPECT_FALSE(driver->writeSnapshot("manager").empty());
+        }
         // The management buttons act for the creator alone.
         ASSERT_TRUE(driver->tap(screen->actionButtons[3]));
         EXPECT_EQ(screen->removeAlert != nullptr, c.manager);
