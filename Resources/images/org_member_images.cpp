@@ -4,8 +4,8 @@
 //   zpchat_pictures org_member_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the member list's invitation
-// entry ("邀请", a person with a plus on a red disc, 36 x 36) and its
-// avatar placeholder ("comlogo", a grey head and shoulders, 36 x 36), and
+// entry ("邀请", a person with a plus on a red disc, 36 x 36; the avatar
+// placeholder "comlogo" is the company list's logo), and
 // the member detail's action buttons (46 x 46): in red for the department's
 // creator ("发消息" a speech bubble, "添加好友" a person with a plus,
 // "修改部门" three linked boxes, "修改职位" a badge, "移出团队" a door
@@ -107,12 +107,6 @@ void orgRemove(Canvas& c, uint32_t colour) {
 std::vector<pictures::Picture> orgMemberPictureTable() {
     return {
         {"邀请", [](Canvas& c) { orgAddFriend(c, 36, kOrgRed); }, {36, 36}},
-        {"comlogo",
-         [](Canvas& c) {
-             c.fillRect(Rect(0, 0, 36, 36), Color::fromRgb(0xD5D9E0));
-             orgPerson(c, 8, 8, 20, Color::whiteColor());
-         },
-         {36, 36}},
         {"发消息", [](Canvas& c) { orgMessage(c, kOrgRed); }, {46, 46}},
         {"添加好友", [](Canvas& c) { orgAddFriend(c, 46, kOrgRed); }, {46, 46}},
         {"修改部门", [](Canvas& c) { orgDepartment(c, kOrgRed); }, {46, 46}},
