@@ -8,6 +8,7 @@
 #include "Label.h"
 #include "Log.h"
 #include "NoVek_CompanyCell.h"
+#include "NoVek_DepartMentViewController.h"
 #include "NoVek_OrganisationModels.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPAddDepart_QVViewController.h"
@@ -201,10 +202,17 @@ void NoVek_CompanyListController::inputDelegateType(int32_t type, const std::str
 // ---- opening a company ------------------------------------------------------------------------
 
 void NoVek_CompanyListController::openCompany(const NoVek_CompanyModel& company) {
-    // The department screen comes with the directory's next part; until
-    // then the tap is only noted.
-    ZPLOG_INFO("company list: company {} tapped, its department screen is not built yet",
-               company.ID.value_or(""));
+    auto departments = std::make_shared<NoVek_DepartMentViewController>();
+    departments->comId = company.ID.value_or("");
+    departments->tname = company.companyName.value_or("");
+    departments->companyName = company.companyName.value_or("");
+    if (!company.rootDpartId.empty()) departments->parentId = company.rootDpartId.front();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    departments->deleteCom = [weak] {
+        if (auto self = std::static_pointer_cast<NoVek_CompanyListController>(weak.lock())) self->getCompanies();
+    };
+    departments->init();
+    ZPNavigation::push(departments);
 }
 
 // ---- the table --------------------------------------------------------------------------------

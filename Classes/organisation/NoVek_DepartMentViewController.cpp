@@ -7,6 +7,8 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
+#include "NoVek_MemberlistController.h"
+#include "QV_ZPAddDepart_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPInput_QVVC.h"
@@ -259,8 +261,14 @@ void NoVek_DepartMentViewController::didSelectRow(platform::TableView& table, co
 void NoVek_DepartMentViewController::openMemberList(const NoVek_DepartModel& department) {
     // The member list is pushed with comId, the title shown now as the
     // company's name, the department's name, id and creator.
-    ZPLOG_INFO("departments: the member list of department {} is not available here yet",
-               departMentScreenText(department.ID));
+    auto list = std::make_shared<NoVek_MemberlistController>();
+    list->comId = comId;
+    list->comname = title();
+    list->tname = departMentScreenText(department.departName);
+    list->departId = departMentScreenText(department.ID);
+    list->createUserId = departMentScreenText(department.createUserId);
+    list->init();
+    ZPNavigation::push(list);
 }
 
 // ---- the menu ---------------------------------------------------------------------------------
@@ -340,8 +348,12 @@ void NoVek_DepartMentViewController::clickMenu(int tag) {
 void NoVek_DepartMentViewController::openNameInput(int32_t type, const std::string& oldName) {
     // The name input is pushed with this screen as its delegate, the form
     // and the old name.
-    ZPLOG_INFO("departments: the name input (form {}, old name given: {}) is not available here yet", type,
-               !oldName.empty());
+    auto input = std::make_shared<QV_ZPAddDepart_QVViewController>();
+    input->delegate = std::static_pointer_cast<NoVek_DepartMentViewController>(shared_from_this());
+    input->type = type;
+    input->oldName = oldName;
+    input->init();
+    ZPNavigation::push(input);
 }
 
 void NoVek_DepartMentViewController::inputDelegateType(int32_t type, const std::string& text) {

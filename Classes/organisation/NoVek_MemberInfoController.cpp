@@ -7,9 +7,11 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
+#include "NoVek_DepartMentViewController.h"
 #include "NoVek_OrganisationModels.h"
 #include "NotificationCenter.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPAddDepart_QVViewController.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
@@ -229,15 +231,9 @@ void NoVek_MemberInfoController::clickAction(int tag) {
     }
     if (!isManager() || !model) return;
     if (tag == kDepartmentTag) {
-        if (openDepartmentChooser)
-            openDepartmentChooser(*this);
-        else
-            ZPLOG_INFO("member detail: no department chooser to open");
+        openDepartmentChooser();
     } else if (tag == kPositionTag) {
-        if (openPositionInput)
-            openPositionInput(*this);
-        else
-            ZPLOG_INFO("member detail: no position input to open");
+        openPositionInput();
     } else if (tag == kRemoveTag) {
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
         removeAlert = UIAlertController_QV_Alert::showAlertViewWithTitle(
@@ -290,6 +286,32 @@ void NoVek_MemberInfoController::positionChanged(const nlohmann::json& dict) {
         _job->setText(position);
         fitJob();
     }
+}
+
+void NoVek_MemberInfoController::openDepartmentChooser() {
+    // The department screen in choose mode moves the employee; its answer
+    // is the new department's name.
+    auto chooser = std::make_shared<NoVek_DepartMentViewController>();
+    chooser->comId = model->companyId.value_or("");
+    chooser->ischoose = true;
+    chooser->userId = model->userId.value_or("");
+    chooser->tname = departname;
+    chooser->companyName = comname;
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    chooser->updateDepart = [weak](const std::string& name) {
+        if (auto self = std::static_pointer_cast<NoVek_MemberInfoController>(weak.lock())) self->departmentChanged(name);
+    };
+    chooser->init();
+    ZPNavigation::push(chooser);
+}
+
+void NoVek_MemberInfoController::openPositionInput() {
+    auto input = std::make_shared<QV_ZPAddDepart_QVViewController>();
+    input->delegate = std::static_pointer_cast<NoVek_MemberInfoController>(shared_from_this());
+    input->type = kPositionInputType;
+    input->oldName = model->position.value_or("");
+    input->init();
+    ZPNavigation::push(input);
 }
 
 void NoVek_MemberInfoController::departmentChanged(const std::string& name) {

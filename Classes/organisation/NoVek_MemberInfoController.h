@@ -74,10 +74,10 @@ public:
     void inputDelegateType(int32_t type, const std::string& text) override;
     // The removal's confirmation answered.
     void confirmRemove();
-    // Opens the department chooser (2352) and the position input (2353);
-    // until they are set those taps only log.
-    std::function<void(NoVek_MemberInfoController&)> openDepartmentChooser;
-    std::function<void(NoVek_MemberInfoController&)> openPositionInput;
+    // Opens the department screen in choose mode (2352) and the position
+    // input (2353).
+    void openDepartmentChooser();
+    void openPositionInput();
     // The chooser's hand-back: the new department's name.
     void departmentChanged(const std::string& name);
 

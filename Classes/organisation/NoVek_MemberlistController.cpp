@@ -6,11 +6,12 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
+#include "NoVek_CompanyListController.h"
+#include "NoVek_DepartMentViewController.h"
 #include "NoVek_MemberInfoController.h"
 #include "NoVek_OrganisationModels.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPContactsLeastScreens.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
@@ -297,10 +298,7 @@ void NoVek_MemberlistController::clickGrade(int tag) {
     if (tag == kMyColleaguesTag) {
         if (navigation) navigation->popToViewController<NoVek_CompanyListController>(true);
     } else if (tag == kCompanyTag) {
-        if (popToDepartment)
-            popToDepartment(*this);
-        else
-            ZPLOG_INFO("member list: no department screen to go back to");
+        if (navigation) navigation->popToViewController<NoVek_DepartMentViewController>(true);
     }
 }
 

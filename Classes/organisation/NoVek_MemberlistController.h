@@ -90,10 +90,6 @@ public:
     void addEmployeeDelegate(QV_ZPSelectFriends_QVVC& picker);
     // The employee detail of a row of either table.
     void openEmployee(const std::shared_ptr<NoVek_EmployeeModel>& employee);
-    // Opens the department screen on its breadcrumb; until one is set the
-    // tap only logs.
-    std::function<void(NoVek_MemberlistController&)> popToDepartment;
-
     // ---- loading
     void getEmployees();
     void getDepartments();

@@ -11,6 +11,7 @@
 #include "Label.h"
 #include "NoVek_CompanyCell.h"
 #include "NoVek_CompanyListController.h"
+#include "NoVek_DepartMentViewController.h"
 #include "NoVek_OrganisationModels.h"
 #include "PixelProbe.h"
 #include "QV_SkinManage.h"
@@ -162,7 +163,7 @@ TEST_F(CompanyListTest, CreatingSendsTheNameToastsAndReloadsOnlyWithAnId) {
     EXPECT_EQ(sentTo(kCreatePath), 2u);
 }
 
-TEST_F(CompanyListTest, TheHeaderCreateButtonOpensTheNameInputAndACardTapIsHarmless) {
+TEST_F(CompanyListTest, TheHeaderCreateButtonOpensTheNameInputAndACardItsDepartments) {
     serve(kListPath, companyOk(nlohmann::json::array({company(1, "Acme")})));
     auto screen = openList();
     ASSERT_TRUE(driver->tap(screen->qv_tableHeader->viewWithTag(CompanyList::kCreateButtonTag)));
@@ -180,7 +181,18 @@ TEST_F(CompanyListTest, TheHeaderCreateButtonOpensTheNameInputAndACardTapIsHarml
     EXPECT_EQ(card->frame().height(), CompanyList::kRowHeight);
     clock->advance(CompanyList::kTapGuardSeconds);
     ASSERT_TRUE(driver->tap(card));
-    EXPECT_EQ(navigation->topViewController(), screen);
+    auto departments = topAs<NoVek_DepartMentViewController>();
+    ASSERT_TRUE(departments);
+    EXPECT_EQ(departments->comId, "1");
+    EXPECT_EQ(departments->companyName, "Acme");
+    EXPECT_EQ(departments->tname, "Acme");
+    EXPECT_EQ(departments->parentId, "10");
+    EXPECT_FALSE(departments->ischoose);
+    // Leaving the company there asks the list again.
+    const size_t before = http.requestsTo(kListPath).size();
+    ASSERT_TRUE(departments->deleteCom);
+    departments->deleteCom();
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo(kListPath).size() > before; }));
 }
 
 TEST_F(CompanyListTest, TheContactsColleaguesRowPushesTheList) {

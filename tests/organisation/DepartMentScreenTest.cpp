@@ -19,6 +19,7 @@
 #include "PixelProbe.h"
 #include "PresentationList.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPAddDepart_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPInput_QVVC.h"
 #include "QV_ZPRoomPool.h"
@@ -176,8 +177,20 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
         EXPECT_TRUE(overlay->viewWithTag(tag)) << tag;
     auto quit = std::dynamic_pointer_cast<platform::Button>(overlay->viewWithTag(Depart::kMenuQuitTag));
     EXPECT_EQ(quit->title(), localized("OrgDepart_MenuQuit"));
-    screen->clickMenu(Depart::kMenuAddTag);
-    EXPECT_FALSE(overlay->superview());
+    // Add and rename push the name input in forms 2 and 5, answering here.
+    const std::pair<int, int32_t> entries[] = {{Depart::kMenuAddTag, Depart::kInputNewDepartment},
+                                               {Depart::kMenuRenameTag, Depart::kInputCompanyName}};
+    for (const auto& [tag, form] : entries) {
+        screen->createMenu();
+        screen->clickMenu(tag);
+        EXPECT_FALSE(overlay->superview());
+        auto input = std::dynamic_pointer_cast<QV_ZPAddDepart_QVViewController>(navigation->topViewController());
+        ASSERT_TRUE(input) << tag;
+        EXPECT_EQ(input->type, form);
+        EXPECT_EQ(input->delegate.lock().get(), static_cast<AddDepartDelegate*>(screen.get()));
+        navigation->popToViewController(screen, false);
+        settle();
+    }
 
     // The name input's answer of form 2 adds under the first root; other
     // forms send nothing.

@@ -7,7 +7,9 @@
 #include "AlertController.h"
 #include "Button.h"
 #include "Label.h"
+#include "NoVek_DepartMentViewController.h"
 #include "NoVek_MemberInfoController.h"
+#include "QV_ZPAddDepart_QVViewController.h"
 #include "NoVek_OrganisationModels.h"
 #include "PixelProbe.h"
 #include "Window.h"
@@ -183,3 +185,39 @@ TEST_F(MemberInfoScreenTest, AMalformedEmployeeReplyBuildsNothing) {
 }
 
 } // namespace
+
+TEST_F(MemberInfoScreenTest, TheCreatorsButtonsOpenTheDepartmentChooserAndThePositionInput) {
+    for (const bool manager : {true, false}) {
+        SCOPED_TRACE(manager ? "the department's creator" : "another member");
+        auto screen = open(manager ? kMe : "39999");
+        ASSERT_TRUE(driver->tap(screen->actionButtons[1]));
+        auto chooser = std::dynamic_pointer_cast<NoVek_DepartMentViewController>(navigation->topViewController());
+        ASSERT_EQ(chooser != nullptr, manager);
+        if (chooser) {
+            EXPECT_TRUE(chooser->ischoose);
+            EXPECT_EQ(chooser->comId, "7");
+            EXPECT_EQ(chooser->userId, "40002");
+            EXPECT_EQ(chooser->tname, "Design");
+            EXPECT_EQ(chooser->companyName, "Acme");
+            // The chooser's answer names the new department here and
+            // reloads the list behind.
+            ASSERT_TRUE(chooser->updateDepart);
+            chooser->updateDepart("Sales");
+            EXPECT_EQ(screen->_departlab->text(), "Sales");
+            EXPECT_EQ(reloads, 1);
+            navigation->popToViewController(screen, false);
+            advance(1);
+        }
+        ASSERT_TRUE(driver->tap(screen->actionButtons[2]));
+        auto input = std::dynamic_pointer_cast<QV_ZPAddDepart_QVViewController>(navigation->topViewController());
+        ASSERT_EQ(input != nullptr, manager);
+        if (input) {
+            EXPECT_EQ(input->type, NoVek_MemberInfoController::kPositionInputType);
+            EXPECT_EQ(input->oldName, "Designer");
+            EXPECT_EQ(input->delegate.lock().get(), static_cast<AddDepartDelegate*>(screen.get()));
+        }
+        reloads = 0;
+        navigation->popToRootViewController();
+        advance(1);
+    }
+}

@@ -5,6 +5,8 @@
 #include "MemberlistTestSupport.h"
 
 #include "Label.h"
+#include "NoVek_CompanyListController.h"
+#include "NoVek_DepartMentViewController.h"
 #include "NoVek_MemberInfoController.h"
 #include "NoVek_MemberlistController.h"
 #include "NoVek_OrganisationModels.h"
@@ -213,6 +215,29 @@ TEST_F(MemberlistScreenTest, AFailedListKeepsTheScreenAsItIs) {
     EXPECT_TRUE(screen->exits.empty());
     EXPECT_TRUE(toasts.empty());
     EXPECT_FALSE(screen->_isLoading);
+}
+
+TEST_F(MemberlistScreenTest, TheBreadcrumbsGoBackToTheDepartmentsAndTheCompanies) {
+    answerEmployees();
+    auto companies = std::make_shared<NoVek_CompanyListController>();
+    companies->init();
+    pushAndSettle(companies);
+    auto departments = std::make_shared<NoVek_DepartMentViewController>();
+    departments->comId = "7";
+    departments->init();
+    pushAndSettle(departments);
+    auto screen = open();
+    // The department's own button stays where it is.
+    ASSERT_TRUE(driver->tap(screen->departmentButton));
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    ASSERT_TRUE(driver->tap(screen->companyButton));
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), departments);
+    auto again = open();
+    ASSERT_TRUE(driver->tap(again->colleaguesButton));
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), companies);
 }
 
 } // namespace
