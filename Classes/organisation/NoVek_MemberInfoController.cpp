@@ -215,8 +215,13 @@ void NoVek_MemberInfoController::createMain() {
 }
 
 void NoVek_MemberInfoController::fitJob() {
-    _job->sizeToFit();
+    // Measured unbounded: the badge's last width (text plus its margin)
+    // must not cut a longer new position.
     platform::Rect frame = _job->frame();
+    frame.size.width = 0;
+    _job->setFrame(frame);
+    _job->sizeToFit();
+    frame = _job->frame();
     frame.size.height = 30;
     frame.size.width += 30;
     _job->setFrame(frame);

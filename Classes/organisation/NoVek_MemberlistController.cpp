@@ -146,6 +146,10 @@ void NoVek_MemberlistController::buildPanel() {
         auto button = std::make_shared<platform::Button>(platform::Rect(i * 103, 46, 80, 44));
         button->setTitle(titles[i], platform::ControlState::Normal);
         button->titleLabel()->setFont(platform::Font::systemFont(15));
+        // Longer names (a translated "my colleagues", a company's) shrink
+        // to the button rather than lose their middle.
+        button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        button->titleLabel()->setMinimumScaleFactor(0.6);
         button->setTitleColor(i == 2 ? platform::Color::fromRgb(0xBAC3D5) : kMemberlistRed,
                               platform::ControlState::Normal);
         const int tag = kMyColleaguesTag + i;

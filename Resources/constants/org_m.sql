@@ -9,7 +9,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_AddFriend', '
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_ChangeDepartment', '修改部门', '修改部門', 'Tukar jabatan', 'เปลี่ยนแผนก', 'Department');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_ChangePosition', '修改职位', '修改職位', 'Tukar jawatan', 'เปลี่ยนตำแหน่ง', 'Position');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_RemoveFromTeam', '移出团队', '移出團隊', 'Keluarkan', 'นำออกจากทีม', 'Remove');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_CompanyRow', '企业/组织', '企業/組織', 'Syarikat/Organisasi', 'บริษัท/องค์กร', 'Company/Organisation');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_CompanyRow', '企业/组织', '企業/組織', 'Syarikat/Organisasi', 'บริษัท/องค์กร', 'Company');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_DepartmentRow', '部门', '部門', 'Jabatan', 'แผนก', 'Department');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_RemoveConfirm', '确定删除该员工吗', '確定刪除該員工嗎', 'Keluarkan pekerja ini?', 'นำพนักงานคนนี้ออกหรือไม่', 'Remove this employee?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_Cancel', '取消', '取消', 'Batal', 'ยกเลิก', 'Cancel');

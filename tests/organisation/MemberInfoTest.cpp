@@ -125,6 +125,12 @@ TEST_F(MemberInfoScreenTest, ThePositionChangesByTheReplyAndTheListReloads) {
     EXPECT_EQ(screen->_job->text(), "Chief designer");
     EXPECT_EQ(screen->model->position, "Chief designer");
     EXPECT_GT(screen->_job->frame().width(), narrow);
+    // The badge holds the whole new position and its margin.
+    auto measured = std::make_shared<platform::Label>();
+    measured->setFont(screen->_job->font());
+    measured->setText("Chief designer");
+    measured->sizeToFit();
+    EXPECT_EQ(screen->_job->frame().width(), measured->frame().width() + 30);
     EXPECT_EQ(screen->_job->frame().height(), 30);
 
     // An empty position goes as it is; the label shows what the server says.
