@@ -277,8 +277,27 @@ void Tree::didSelectItem(platform::TreeView& tree, const platform::TreeViewItemR
         ZPServer::sharedServer().showMsgDelay(localized("OrgaVC_DepartNoChild"), kNoChildToastSeconds);
 }
 
+namespace {
+
+// The department whose children hold `node`, searched below `depart`.
+QV_DepartRef orgTreeParentBelow(const QV_DepartRef& depart, const platform::TreeViewItemRef& node) {
+    const auto& children = depart->children();
+    if (std::find(children.begin(), children.end(), node) != children.end()) return depart;
+    for (const auto& below : depart->departes())
+        if (auto found = orgTreeParentBelow(below, node)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The tree's answer; for a node in a collapsed department, the model's.
 QV_DepartRef Tree::parentOf(const platform::TreeViewItemRef& node) const {
-    return tree_ ? std::dynamic_pointer_cast<QV_DepartObject>(tree_->parentForItem(node)) : nullptr;
+    if (!node) return nullptr;
+    if (tree_)
+        if (auto parent = std::dynamic_pointer_cast<QV_DepartObject>(tree_->parentForItem(node))) return parent;
+    for (const auto& root : dataArray)
+        if (auto found = orgTreeParentBelow(root, node)) return found;
+    return nullptr;
 }
 
 void Tree::expandRow(const QV_DepartRef& depart) {
@@ -387,12 +406,13 @@ void Tree::QV_showEmployeeDownListView(const QV_EmployeRef& employee, const plat
 void Tree::showNoCompanyView() {
     if (!noCompanyView) {
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
-        noCompanyView = NoVek_makeNoCompanyView(0, [weak] {
+        // At the top of the body, over the (empty) tree.
+        const double top = qv_tableBody ? qv_tableBody->frame().minY() : 0;
+        noCompanyView = NoVek_makeNoCompanyView(top, [weak] {
             if (auto self = std::static_pointer_cast<Tree>(weak.lock())) self->showAddCompanyView();
         });
     }
-    auto* host = qv_tableBody ? static_cast<platform::View*>(qv_tableBody.get()) : view().get();
-    if (!noCompanyView->superview()) host->addSubview(noCompanyView);
+    if (!noCompanyView->superview()) view()->addSubview(noCompanyView);
 }
 
 void Tree::showAddCompanyView() { inputViewController(Input::kCreateCompany, std::string()); }
