@@ -85,14 +85,7 @@ void Tree::actionQuit() {
 
 void Tree::QV_create_QVTreeView() {
     const platform::Rect body = qv_tableBody ? qv_tableBody->frame() : view()->bounds();
-    tree_ = std::make_shared<platform::TreeView>(body);
-    tree_->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
-    auto table = tree_->tableView();
-    table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::SingleLine);
-    table->setTableFooterView(std::make_shared<platform::View>());
-    table->setBackgroundColor(platform::Color::white(0.97));
-    tree_->setRowHeight(kRowHeight);
-    tree_->registerCellClass(kDepartCellIdentifier, [] { return std::make_shared<QV_Organiz_QVTableViewCell>(); });
+    tree_ = QV_makeOrganizTreeView(body, kRowHeight);
     tree_->registerCellClass(kEmployeeCellIdentifier, [] { return std::make_shared<QV_Employee_QVTableViewCell>(); });
     auto self = std::static_pointer_cast<Tree>(shared_from_this());
     tree_->setDataSource(std::static_pointer_cast<platform::TreeViewDataSource>(self));

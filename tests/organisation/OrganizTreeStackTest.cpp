@@ -5,8 +5,7 @@
 // updates the employee's department, so that removing him afterwards names
 // the department he is in now, which the stack checks.
 
-#include "AppDelegateHooks.h"
-#include "LocalStack.h"
+#include "OrganisationStackTestSupport.h"
 #include "QV_OrganizTree_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPSelDepart_QVViewController.h"
@@ -15,10 +14,7 @@
 #include "QV_ZPUserObject.h"
 #include "TestRun.h"
 #include "TreeView.h"
-#include "UiTest.h"
-#include "ZPNavigation.h"
 #include "ZPServer.h"
-#include "contacts/ContactsStackSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,36 +30,12 @@ namespace {
 
 using Tree = QV_OrganizTree_QVViewController;
 
-class OrganizTreeStackTest : public UiTest {
+class OrganizTreeStackTest : public OrganisationStackTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        ZPNavigation::resetForTesting();
-        AppDelegateHooks::resetForTesting();
-        auto& hooks = AppDelegateHooks::shared();
-        hooks.toast = [this](const std::string& text) { toasts.push_back(text); };
-        hooks.showMessageOverlay = [this](const std::string& text, double) { toasts.push_back(text); };
-        hooks.presentAlert = [this](const std::shared_ptr<AppAlert>& alert) { alerts.push_back(alert); };
-        navigation = std::make_shared<ZPNavigation>();
-        window->setRootViewController(navigation);
-        home = std::make_shared<TGBaseViewController>();
-        home->createHeadAndFoot();
-        navigation->pushViewController(home, false);
-        ZPNavigation::setAppNavigatorSource([this] { return navigation; });
-        ASSERT_TRUE(stacked.start("organisation-tree-stack-key", clock, "info"));
-        stack = stacked.stack.get();
-        client = stacked.client.get();
-    }
+    std::string apiKey() const override { return "organisation-tree-stack-key"; }
     void TearDown() override {
         screen.reset();
-        stacked.stop();
-        ZPNavigation::setAppNavigatorSource(nullptr);
-        window->setRootViewController(nullptr);
-        navigation.reset();
-        home.reset();
-        AppDelegateHooks::resetForTesting();
-        ZPNavigation::resetForTesting();
-        UiTest::TearDown();
+        OrganisationStackTest::TearDown();
     }
 
     static std::string idOf(const nlohmann::json& record, const char* key = "id") {
@@ -106,14 +78,7 @@ protected:
         return nullptr;
     }
 
-    ContactsStack stacked;
-    LocalStack* stack = nullptr;
-    StackClient* client = nullptr;
     std::shared_ptr<Tree> screen;
-    std::vector<std::string> toasts;
-    std::vector<std::shared_ptr<AppAlert>> alerts;
-    std::shared_ptr<ZPNavigation> navigation;
-    std::shared_ptr<TGBaseViewController> home;
 };
 
 TEST_F(OrganizTreeStackTest, EveryOperationChangesTheTreeOnlyOnceTheStackConfirmsIt) {
