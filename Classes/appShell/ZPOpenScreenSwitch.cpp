@@ -4,6 +4,7 @@
 #include "NoVek_WithdrawCoin_NoVekVC.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
+#include "QV_OrganizTree_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_ZPSelDepart_QVViewController.h"
@@ -53,6 +54,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"country-picker", &openScreenSwitchInitialised<QV_selectCountry_QVVC>},
         {"callout-map", &openScreenSwitchInitialised<ZPCalloutMapVC>},
         {"department-chooser", &openScreenSwitchInitialised<QV_ZPSelDepart_QVViewController>},
+        {"organisation-tree", &openScreenSwitchInitialised<QV_OrganizTree_QVViewController>},
     };
     return entries;
 }

@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "NoVek_CompanyCell.h"
 #include "NoVek_DepartMentViewController.h"
+#include "NoVek_NoCompanyView.h"
 #include "NoVek_OrganisationModels.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPAddDepart_QVViewController.h"
@@ -144,32 +145,11 @@ void NoVek_CompanyListController::addCreateButton() {
 
 void NoVek_CompanyListController::showNoCompanyView() {
     if (!_noCompanyView) {
-        const double width = platform::Screen::width() - 40;
-        _noCompanyView = std::make_shared<platform::View>(
-            platform::Rect(20, companyListTallStatusBar() ? 188 : 164, width, 0));
-        auto picture = std::make_shared<platform::ImageView>(platform::Rect((width - 256) / 2, 31, 256, 280));
-        picture->setImage(QV_SkinManage::imageNamed(kEmptyImage));
-        _noCompanyView->addSubview(picture);
-        auto notice = std::make_shared<platform::Label>(platform::Rect(0, picture->frame().maxY() + 20, width, 20));
-        notice->setText(localized("OrgaVC_CompanyListNone"));
-        notice->setTextAlignment(platform::TextAlignment::Center);
-        notice->setTextColor(platform::Color::rgba(143 / 255.0, 156 / 255.0, 187 / 255.0));
-        _noCompanyView->addSubview(notice);
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
-        auto create = std::make_shared<platform::Button>(
-            platform::Rect((width - 150) / 2, notice->frame().maxY() + 20, 150, 45));
-        create->setTitle(localized("OrgaVC_CompanyListCreate"));
-        create->setTitleColor(platform::Color::whiteColor());
-        create->setCornerRadius(10);
-        create->setBackgroundColor(QV_SkinManage::sharedInstance().themeColor());
-        create->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        _noCompanyView = NoVek_makeNoCompanyView(companyListTallStatusBar() ? 188 : 164, [weak] {
             if (auto self = std::static_pointer_cast<NoVek_CompanyListController>(weak.lock()))
                 self->showAddCompanyView();
         });
-        _noCompanyView->addSubview(create);
-        auto frame = _noCompanyView->frame();
-        frame.size.height = create->frame().maxY() + 20;
-        _noCompanyView->setFrame(frame);
     }
     if (!_noCompanyView->superview()) view()->addSubview(_noCompanyView);
 }

@@ -4,6 +4,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "QV_SkinManage.h"
+#include "TreeView.h"
 
 #include <numbers>
 
@@ -67,4 +68,16 @@ void QV_Organiz_QVTableViewCell::layoutSubviews() {
     qv_additionButton->setFrame({buttonX, (size.height - kButtonSide) / 2, kButtonSide, kButtonSide});
     const double nameX = indent + kArrowSide + 2;
     qv_nameLabel->setFrame({nameX, 0, std::max(0.0, buttonX - 5 - nameX), size.height});
+}
+
+std::shared_ptr<platform::TreeView> QV_makeOrganizTreeView(platform::Rect frame, double rowHeight) {
+    auto tree = std::make_shared<platform::TreeView>(frame);
+    tree->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
+    auto table = tree->tableView();
+    table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::SingleLine);
+    table->setTableFooterView(std::make_shared<platform::View>());
+    table->setBackgroundColor(platform::Color::white(0.97));
+    tree->setRowHeight(rowHeight);
+    tree->registerCellClass(QV_Organiz_QVTableViewCell::kReuseIdentifier, [] { return std::make_shared<QV_Organiz_QVTableViewCell>(); });
+    return tree;
 }

@@ -8,6 +8,7 @@
 
 namespace platform {
 class Button;
+class TreeView;
 class ImageView;
 class Label;
 }
@@ -26,6 +27,7 @@ public:
     static constexpr double kArrowTurnDuration = 0.2;
     static constexpr const char* kArrowImage = "arrow_right";
     static constexpr const char* kAddImage = "org_tree_add";
+    static constexpr const char* kReuseIdentifier = "QV_Organiz_QVTableViewCell";
 
     explicit QV_Organiz_QVTableViewCell(std::string reuseIdentifier = "QV_Organiz_QVTableViewCell");
     ~QV_Organiz_QVTableViewCell() override;
@@ -53,3 +55,9 @@ private:
     double arrowTurn_ = 0; // in quarter turns
     std::int64_t level_ = 0;
 };
+
+// The organisation trees' view (the tree screen's and the chooser's):
+// filling `frame` and resizing with its superview, single-line
+// separators, an empty footer, white at 0.97, every row `rowHeight` high,
+// and the department row registered under its class name.
+std::shared_ptr<platform::TreeView> QV_makeOrganizTreeView(platform::Rect frame, double rowHeight);

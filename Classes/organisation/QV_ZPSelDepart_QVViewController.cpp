@@ -30,14 +30,7 @@ void QV_ZPSelDepart_QVViewController::viewDidLoad() {
     createHeadAndFoot();
     if (qv_tableBody) qv_tableBody->setBackgroundColor(platform::Color::fromRgb(0xE0EEEE));
     const platform::Rect body = qv_tableBody ? qv_tableBody->frame() : view()->bounds();
-    tree_ = std::make_shared<platform::TreeView>(body);
-    tree_->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
-    auto table = tree_->tableView();
-    table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::SingleLine);
-    table->setTableFooterView(std::make_shared<platform::View>());
-    table->setBackgroundColor(platform::Color::white(0.97));
-    tree_->setRowHeight(kRowHeight);
-    tree_->registerCellClass(kCellIdentifier, [] { return std::make_shared<QV_Organiz_QVTableViewCell>(); });
+    tree_ = QV_makeOrganizTreeView(body, kRowHeight);
     auto self = std::dynamic_pointer_cast<QV_ZPSelDepart_QVViewController>(shared_from_this());
     tree_->setDataSource(std::static_pointer_cast<platform::TreeViewDataSource>(self));
     tree_->setDelegate(std::static_pointer_cast<platform::TreeViewDelegate>(self));

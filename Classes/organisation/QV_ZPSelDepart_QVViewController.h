@@ -19,8 +19,8 @@ public:
 // row collapsing. A tap on a department below a company closes the chooser
 // and hands the department to the delegate (queued on the main thread); a
 // tap on a company does nothing. Set the fields, then init(), then push.
-// The developer's `zpchat --open-screen department-chooser` shows it
-// empty; no screen of the app opens it yet.
+// The organisation tree opens it to move an employee; the developer's
+// `zpchat --open-screen department-chooser` shows it empty.
 class QV_ZPSelDepart_QVViewController : public TGBaseViewController,
                                         public platform::TreeViewDataSource,
                                         public platform::TreeViewDelegate {

@@ -6,7 +6,8 @@
 // writes <name>@2x.png and <name>@3x.png for: the department row's arrow
 // "arrow_right" (a grey chevron pointing right, turned down by the row
 // while it is expanded) and its add button "org_tree_add" (a blue ring
-// with a plus).
+// with a plus), and the tree's menu entries' icon "me_press" (a white
+// ring with a dot, for the dark pop-up list).
 #include "Canvas.h"
 #include "Color.h"
 #include "PictureGenerator.h"
@@ -37,10 +38,23 @@ void orgTreeAdd(Canvas& c) {
     pictures::strokeLine(c, {6.5, 11}, {15.5, 11}, kOrgTreeBlue, 1.6);
 }
 
+// 20 x 20: a white ring with a dot in it.
+void orgTreeMenuIcon(Canvas& c) {
+    pictures::roundPen(c, Color::whiteColor(), 1.6);
+    c.beginPath();
+    c.addEllipse(Rect(3, 3, 14, 14));
+    c.strokePath();
+    c.beginPath();
+    c.addEllipse(Rect(8, 8, 4, 4));
+    c.setFillColor(Color::whiteColor());
+    c.fillPath();
+}
+
 std::vector<pictures::Picture> orgTreeTable() {
     return {
         {"arrow_right", [](Canvas& c) { orgTreeArrow(c); }, {20, 20}},
         {"org_tree_add", [](Canvas& c) { orgTreeAdd(c); }, {22, 22}},
+        {"me_press", [](Canvas& c) { orgTreeMenuIcon(c); }, {20, 20}},
     };
 }
 

@@ -16,6 +16,7 @@
 #include "QV_ZPConstant.h"
 #include "LocalStack.h"
 #include "NoVek_MemberInfoController.h"
+#include "OrganisationStackTestSupport.h"
 #include "TestRun.h"
 #include "UiTest.h"
 #include "XmppStanza.h"
@@ -36,35 +37,14 @@ ZPCHAT_TEST_TIME_LIMIT("MemberInfoStackTest", 120);
 
 namespace {
 
-class MemberInfoStackTest : public UiTest {
+class MemberInfoStackTest : public OrganisationStackTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        ZPNavigation::resetForTesting();
-        AppDelegateHooks::resetForTesting();
-        AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
-        navigation = std::make_shared<ZPNavigation>();
-        window->setRootViewController(navigation);
-        home = std::make_shared<TGBaseViewController>();
-        home->createHeadAndFoot();
-        navigation->pushViewController(home, false);
-        ZPNavigation::setAppNavigatorSource([this] { return navigation; });
-        ASSERT_TRUE(stacked.start("member-info-stack-key", clock));
-        stack = stacked.stack.get();
-        client = stacked.client.get();
-    }
+    std::string apiKey() const override { return "member-info-stack-key"; }
     void TearDown() override {
         if (colleague) colleague->disconnect();
         colleague.reset();
         relay.reset();
-        stacked.stop();
-        ZPNavigation::setAppNavigatorSource(nullptr);
-        window->setRootViewController(nullptr);
-        navigation.reset();
-        home.reset();
-        AppDelegateHooks::resetForTesting();
-        ZPNavigation::resetForTesting();
-        UiTest::TearDown();
+        OrganisationStackTest::TearDown();
     }
 
     // A colleague signed up on the stack and online on a raw client of his own.
@@ -142,16 +122,10 @@ protected:
                                                    {std::string(R"({"friendsVerify":0})"), std::stoll(userId)}));
     }
 
-    ContactsStack stacked;
-    LocalStack* stack = nullptr;
-    StackClient* client = nullptr;
     std::unique_ptr<HttpTestServer> relay;
     std::unique_ptr<platform::XmppStream> colleague;
     std::mutex gotMutex;
     std::vector<platform::XmlElement> got;
-    std::vector<std::string> toasts;
-    std::shared_ptr<ZPNavigation> navigation;
-    std::shared_ptr<TGBaseViewController> home;
 };
 
 TEST_F(MemberInfoStackTest, AGreetingReachesTheColleagueAndItsReceiptTurnsTheButton) {
