@@ -152,15 +152,20 @@ void QV_UserSettingViewController::QV_refreshLabel(const std::shared_ptr<QV_ZPUs
 
 // ---- black list, delete ---------------------------------------------------------------------
 
-void QV_UserSettingViewController::blackMethod() {
-    if (!qv_user) return;
+ZPReplyBuilder QV_UserSettingViewController::sendAndLeave(int messageType) {
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    ZPServer::sharedServer().friends().QV_addBlacklistWithToUserId(personId(), reply().onOk([weak] {
+    return reply().onOk([weak, messageType] {
         auto self = std::static_pointer_cast<QV_UserSettingViewController>(weak.lock());
         if (!self || !self->qv_user) return;
-        self->qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendBlack, "");
+        self->qv_user->doSendMsg(messageType, "");
         self->actionQuit();
-    }));
+    });
+}
+
+void QV_UserSettingViewController::blackMethod() {
+    if (!qv_user) return;
+    ZPServer::sharedServer().friends().QV_addBlacklistWithToUserId(
+        personId(), sendAndLeave(QV_ZPMessageObject::kTypeFriendBlack));
 }
 
 void QV_UserSettingViewController::friendMethod() {
@@ -172,13 +177,7 @@ void QV_UserSettingViewController::friendMethod() {
 
 void QV_UserSettingViewController::alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) {
     if (!alert || alert->tag != kDeleteAlertTag || buttonIndex != 1 || !qv_user) return;
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    ZPServer::sharedServer().friends().delFriend(personId(), reply().onOk([weak] {
-        auto self = std::static_pointer_cast<QV_UserSettingViewController>(weak.lock());
-        if (!self || !self->qv_user) return;
-        self->qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendDelete, "");
-        self->actionQuit();
-    }));
+    ZPServer::sharedServer().friends().delFriend(personId(), sendAndLeave(QV_ZPMessageObject::kTypeFriendDelete));
 }
 
 // ---- report -----------------------------------------------------------------------------------

@@ -87,4 +87,8 @@ public:
 
 private:
     std::string personId() const;
+    // The reply of the black-list or delete request: once the server took
+    // it, the friend-request message of `messageType` goes out and the page
+    // closes.
+    ZPReplyBuilder sendAndLeave(int messageType);
 };
