@@ -195,6 +195,10 @@ void addProfileEndpoints(EndpointTable& table);
 void addFriendEndpoints(EndpointTable& table);
 void addAddressBookEndpoints(EndpointTable& table);
 void addRoomEndpoints(EndpointTable& table);
+// The stack command "reports" (no fields): the reports kept ("user/report").
+void addRoomCommands(EndpointTable& table);
+// Those reports one a line, as the command line prints them.
+std::string reportLines(const nlohmann::json& data);
 void addSignInEndpoints(EndpointTable& table);
 void addRoomFileEndpoints(EndpointTable& table);
 void addHistoryEndpoints(EndpointTable& table);

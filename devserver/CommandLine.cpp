@@ -131,6 +131,7 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] set-coins --who USER --coins N\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "       zpchat-devserver --data DIR [options] block-url --url U\n"
+           "       zpchat-devserver --data DIR [options] reports\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
            "       zpchat-devserver --data DIR [options] make-order --app APPID --yuan N [--desc TEXT]\n"
@@ -226,6 +227,9 @@ std::string usageText() {
            "end-conference asks the running stack's conference service (--host,\n"
            "--conference-port, with the secret of --feed-secret-file) to end the conference in\n"
            "room R: every participant's stream is terminated.\n"
+           "reports asks the running server (--host, --port, with the secret of\n"
+           "--feed-secret-file) for the reports its users made of users, rooms and web pages\n"
+           "(\"user/report\"), one a line, oldest first.\n"
            "set-balance, money and disable-live-room ask the running server (--host, --port,\n"
            "with the secret of --feed-secret-file): set-balance sets user ID's balance to N yuan\n"
            "(at most two decimals: whole fen), money prints USER's balance (a user id, phone\n"
@@ -305,7 +309,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             continue;
         }
         if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
-            arg == "block-url" || arg == "make-order" || commandLineTakesWho(arg)) {
+            arg == "block-url" || arg == "make-order" || arg == "reports" || commandLineTakesWho(arg)) {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -552,6 +556,19 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--url belongs to block-url";
         return std::nullopt;
     }
+    if (stackCommand.name == "reports") {
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
+            samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || discoverFile ||
+            orderApp || orderDescription || moneyUser || moneyChange || coinOrder || coinCount) {
+            *error = "reports takes no other command's options";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = "reports needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+    }
     if (stackCommand.name == "make-order") {
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
@@ -625,7 +642,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
-        stackCommand.name != "block-url" && stackCommand.name != "make-order" &&
+        stackCommand.name != "block-url" && stackCommand.name != "make-order" && stackCommand.name != "reports" &&
         !commandLineTakesWho(stackCommand.name)) {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||

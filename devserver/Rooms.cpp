@@ -676,7 +676,46 @@ nlohmann::json userReport(ApiCall& call) {
     return nullptr;
 }
 
+// "reports": every report kept, oldest first: who reported, the one target
+// (the others 0 or ""), the reason id and the time.
+nlohmann::json reportsCommand(ApiCall& call) {
+    auto rs = model::query(call.db(), "SELECT id, userId, toUserId, roomId, webUrl, reason, time FROM reports ORDER BY id");
+    nlohmann::json list = nlohmann::json::array();
+    while (rs.next())
+        list.push_back({{"id", rs.int64ForColumn(0)},
+                        {"userId", rs.int64ForColumn(1)},
+                        {"toUserId", rs.int64ForColumn(2)},
+                        {"roomId", rs.stringForColumn(3)},
+                        {"webUrl", rs.stringForColumn(4)},
+                        {"reason", rs.int64ForColumn(5)},
+                        {"time", rs.int64ForColumn(6)}});
+    return {{"reports", list}};
+}
+
 } // namespace
+
+std::string reportLines(const nlohmann::json& data) {
+    std::string out;
+    const auto list = data.is_object() ? data.value("reports", nlohmann::json::array()) : nlohmann::json::array();
+    if (!list.is_array()) return out;
+    for (const auto& r : list) {
+        if (!r.is_object()) continue;
+        const auto number = [&](const char* key) { return r.value(key, nlohmann::json(0)).dump(); };
+        const auto text = [&](const char* key) {
+            const auto v = r.value(key, nlohmann::json(""));
+            return v.is_string() ? v.get<std::string>() : std::string();
+        };
+        std::string target;
+        if (!text("roomId").empty()) target = "room " + text("roomId");
+        else if (!text("webUrl").empty()) target = "page " + text("webUrl");
+        else target = "user " + number("toUserId");
+        out += "report " + number("id") + ": user " + number("userId") + " reported " + target + ", reason " +
+               number("reason") + ", at " + number("time") + "\n";
+    }
+    return out;
+}
+
+void addRoomCommands(EndpointTable& table) { table["reports"] = {Access::Open, reportsCommand}; }
 
 void addRoomEndpoints(EndpointTable& table) {
     table["room/add"] = {Access::Token, roomAdd};

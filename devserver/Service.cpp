@@ -464,6 +464,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addDiscoverCommands(stackCommands_);
     addOutsideOrderCommands(stackCommands_);
     addWebPageCommands(stackCommands_);
+    addRoomCommands(stackCommands_);
 }
 
 Service::~Service() { close(); }

@@ -1,5 +1,6 @@
 // zpchat-devserver: the development API server of the local server stack.
 
+#include "ApiCall.h"
 #include "CoinPortal.h"
 #include "Conference.h"
 #include "DevServer.h"
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
             std::printf("%s\n", data["balance"].get<std::string>().c_str());
             std::printf("%s", devserver::withdrawals::payoutLines(data.value("payouts", nlohmann::json::array())).c_str());
             std::printf("%s", devserver::coinportal::moneyLines(data.value("coinPortal", nlohmann::json())).c_str());
+        } else if (command->name == "reports") {
+            // One report a line.
+            std::printf("%s", devserver::reportLines(data).c_str());
         } else if (command->name == "make-order" && data.is_object() && data.contains("link") &&
                    data["link"].is_string()) {
             // The link alone, for scripts and `zpchat --open-url`.

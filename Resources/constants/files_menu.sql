@@ -13,7 +13,3 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AdjustTheFont', '调
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ThisPageProvidedBy%@', '网页由 %@ 提供', '網頁由 %@ 提供', 'Halaman ini disediakan oleh %@', 'หน้านี้ให้บริการโดย %@', 'This page is provided by %@');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CopySuccess', '复制成功', '複製成功', 'Disalin', 'คัดลอกแล้ว', 'Copied');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_webpage_QVVC_NoPage', '没有上一页了', '沒有上一頁了', 'Tiada halaman sebelumnya', 'ไม่มีหน้าก่อนหน้า', 'There is no previous page');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason1', '网页包含欺诈信息', '網頁包含欺詐信息', 'Halaman mengandungi penipuan', 'หน้านี้มีการหลอกลวง', 'The page is a fraud');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason2', '网页包含色情内容', '網頁包含色情內容', 'Halaman mengandungi pornografi', 'หน้านี้มีเนื้อหาลามก', 'The page shows pornography');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason3', '网页包含违法内容', '網頁包含違法內容', 'Halaman mengandungi kandungan haram', 'หน้านี้มีเนื้อหาผิดกฎหมาย', 'The page holds illegal content');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_UrlReason4', '网页传播谣言', '網頁傳播謠言', 'Halaman menyebarkan khabar angin', 'หน้านี้เผยแพร่ข่าวลือ', 'The page spreads rumours');

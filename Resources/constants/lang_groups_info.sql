@@ -36,7 +36,3 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_ConfirmQuit
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_ConfirmDissolve', '你确定要解散群聊，并且删除此群的聊天记录？', '你確定要解散群聊，並且刪除此群的聊天記錄？', 'Bubarkan kumpulan dan padam sejarahnya?', 'ยุบกลุ่มและลบประวัติแชทหรือไม่?', 'Dissolve the group and delete its chat history?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_GroupQrCard', '群二维码名片', '群二維碼名片', 'Kad QR kumpulan', 'นามบัตรคิวอาร์กลุ่ม', 'Group QR card');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_GroupNumber', '群号：', '群號：', 'No. kumpulan: ', 'หมายเลขกลุ่ม: ', 'Group no.: ');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_Reason1', '色情低俗', '色情低俗', 'Kandungan lucah', 'เนื้อหาลามก', 'Sexual content');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_Reason2', '政治谣言', '政治謠言', 'Khabar angin politik', 'ข่าวลือทางการเมือง', 'Political rumours');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_Reason3', '欺诈骗钱', '欺詐騙錢', 'Penipuan', 'การฉ้อโกง', 'Fraud');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReport_Reason4', '其他', '其他', 'Lain-lain', 'อื่นๆ', 'Other');

@@ -1,5 +1,6 @@
 // Group rooms: members and their roles.
 
+#include "ApiCall.h"
 #include "DevServerTestSupport.h"
 #include "HttpTestServer.h"
 
@@ -249,6 +250,23 @@ TEST_F(DevServerRoomsTest, AReportNamesOneUserRoomOrPage) {
               std::to_string(bob.userId) + ":" + std::to_string(carol.userId) + "::" + ":3 " +
                   std::to_string(bob.userId) + ":0:" + roomId + "::3 " + std::to_string(bob.userId) +
                   ":0::https://example.com/page:3");
+    // The stack command lists each of them, and the command line one a line.
+    const auto listed = stackCommand({{"command", "reports"}});
+    ASSERT_TRUE(listed.is_object()) << listed.dump();
+    const auto& reports = listed["data"]["reports"];
+    ASSERT_EQ(reports.size(), 3u) << listed.dump();
+    EXPECT_EQ(reports[0]["toUserId"], carol.userId);
+    EXPECT_EQ(reports[1]["roomId"], roomId);
+    EXPECT_EQ(reports[2]["webUrl"], "https://example.com/page");
+    for (const auto& r : reports) {
+        EXPECT_EQ(r["userId"], bob.userId);
+        EXPECT_EQ(r["reason"], 3);
+    }
+    const std::string by = "user " + std::to_string(bob.userId) + " reported ";
+    const std::string lines = devserver::reportLines(listed["data"]);
+    for (const std::string& target :
+         {"user " + std::to_string(carol.userId), "room " + roomId, std::string("page https://example.com/page")})
+        EXPECT_NE(lines.find(by + target + ", reason 3"), std::string::npos) << lines;
 }
 
 // The room's control messages, with an HTTP server standing in for the XMPP

@@ -17,7 +17,10 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_CustomActionSheetView.h"
 #include "QV_ZPReportUser_QVVC.h"
+#include "TableView.h"
+#include "TableViewCell.h"
 #include "QV_webpage_QVVC.h"
 #include "WeiboReplyData.h"
 #include "addMsgVC.h"
@@ -254,10 +257,14 @@ TEST_F(FeedActionsTest, reportingPushesTheReportScreenAndSendsTheAuthorWithTheRe
     auto screen = std::dynamic_pointer_cast<QV_ZPReportUser_QVVC>(navigation->topViewController());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->user, feed->user);
-    ASSERT_TRUE(sends(*feed, "/user/report", [&] { screen->chooseReason(2); }));
+    ASSERT_TRUE(sends(*feed, "/user/report", [&] {
+        screen->didSelectRow(*screen->tableView, {0, 2});
+        ASSERT_TRUE(screen->confirmSheet);
+        screen->confirmSheet->okBtnAction();
+    }));
     const auto sent = http.requestsTo("/user/report").back();
     EXPECT_EQ(sent.formValue("toUserId"), kFriend);
-    EXPECT_EQ(sent.formValue("reason"), "2");
+    EXPECT_EQ(sent.formValue("reason"), "102");
     EXPECT_EQ(sent.formValue("roomId"), "");
     EXPECT_EQ(sent.formValue("webUrl"), "");
     EXPECT_EQ(toasts, std::vector<std::string>{localized("Quvo_ZPUserInfo_QuvoVC_ReportSuccess")});

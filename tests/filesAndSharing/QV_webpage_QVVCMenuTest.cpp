@@ -11,7 +11,10 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRelay_QVVC.h"
+#include "QV_CustomActionSheetView.h"
 #include "QV_ZPReportUser_QVVC.h"
+#include "TableView.h"
+#include "TableViewCell.h"
 #include "Slider.h"
 #include "addMsgVC.h"
 #include "TextField.h"
@@ -160,13 +163,19 @@ TEST_F(WebPageMenuTest, CopyCollectReportAndTheBrowserReachTheirEnds) {
     auto screen = std::dynamic_pointer_cast<QV_ZPReportUser_QVVC>(AppDelegate::shared().navigation->topViewController());
     ASSERT_TRUE(screen);
     EXPECT_TRUE(screen->isUrl);
-    EXPECT_EQ(driver->textOf(*screen->rows.at(1)), localized("ZPReport_UrlReason2"));
-    ASSERT_TRUE(driver->tap(*screen->rows.at(1)));
+    driver->layout();
+    auto reason = screen->tableView->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->textLabel()->text(), localized("ZPReport_WebPornography"));
+    ASSERT_TRUE(driver->tap(reason));
+    ASSERT_TRUE(screen->confirmSheet);
+    settle(0.6);
+    ASSERT_TRUE(driver->tap(*screen->confirmSheet->okButton()));
     ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
     EXPECT_EQ(messages, std::vector<std::string>{localized("Quvo_ZPUserInfo_QuvoVC_ReportSuccess")});
     const auto reported = http.requestsTo("/user/report").at(0);
     EXPECT_EQ(reported.formValue("webUrl"), page->url);
-    EXPECT_EQ(reported.formValue("reason"), "2");
+    EXPECT_EQ(reported.formValue("reason"), "301");
     EXPECT_EQ(reported.formValue("toUserId"), "");
     settle();
 
