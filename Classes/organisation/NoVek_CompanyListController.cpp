@@ -88,24 +88,6 @@ void NoVek_CompanyListController::viewWillAppear(bool animated) {
 
 // ---- loading ----------------------------------------------------------------------------------
 
-ZPReplyBuilder NoVek_CompanyListController::quietReply() {
-    // A refusal shows nothing and keeps what is shown; a transport error
-    // lets the network-error message show.
-    ZPReplyBuilder answer = reply();
-    answer
-        .onFail([this] {
-            stopWaiting();
-            QV_stopLoading();
-            return 0;
-        })
-        .onError([this] {
-            stopWaiting();
-            QV_stopLoading();
-            return 1;
-        });
-    return answer;
-}
-
 void NoVek_CompanyListController::getCompanies() {
     _isLoading = true;
     auto answer = quietReply().onOk(

@@ -66,8 +66,6 @@ protected:
 
 private:
     void customView();
-    // A reply of this screen's requests with its quiet failure.
-    ZPReplyBuilder quietReply();
     void listArrived(const nlohmann::json& array);
     void addCreateButton();
     void openCompany(const NoVek_CompanyModel& company);

@@ -59,22 +59,6 @@ void NoVek_DepartMentViewController::init() {
     (void)view();
 }
 
-ZPReplyBuilder NoVek_DepartMentViewController::orgReply() {
-    // The directory's screens keep quiet on a refusal and let the
-    // network-error toast show on a connection error.
-    return reply()
-        .onFail([this] {
-            stopWaiting();
-            QV_stopLoading();
-            return 0;
-        })
-        .onError([this] {
-            stopWaiting();
-            QV_stopLoading();
-            return 1;
-        });
-}
-
 // ---- layout -----------------------------------------------------------------------------------
 
 void NoVek_DepartMentViewController::viewDidLoad() {
@@ -156,7 +140,7 @@ void NoVek_DepartMentViewController::viewWillAppear(bool animated) {
 void NoVek_DepartMentViewController::QV_getServerData() {
     _isLoading = true;
     ZPServer::sharedServer().organisation().QV_getDepartmentListPageWithPageIndex(
-        0, comId, orgReply().onOk([this](const nlohmann::json&, const nlohmann::json& list) {
+        0, comId, quietReply().onOk([this](const nlohmann::json&, const nlohmann::json& list) {
             departListArrived(list);
         }));
 }
@@ -330,7 +314,7 @@ void NoVek_DepartMentViewController::clickMenu(int tag) {
                 auto self = std::static_pointer_cast<NoVek_DepartMentViewController>(weak.lock());
                 if (!self || button != UIAlertController_QV_Alert::kOtherButton) return;
                 ZPServer::sharedServer().organisation().QV_quitCompanyWithCompanyId(
-                    self->comId, self->orgReply().onOk([raw = self.get()] {
+                    self->comId, self->quietReply().onOk([raw = self.get()] {
                         raw->stopWaiting();
                         raw->QV_stopLoading();
                         ZPServer::sharedServer().showMsg(localized("OrgDepart_QuitSuccess"));
@@ -360,7 +344,7 @@ void NoVek_DepartMentViewController::inputDelegateType(int32_t type, const std::
     auto organisation = ZPServer::sharedServer().organisation();
     if (type == kInputCompanyName) {
         organisation.QV_updataCompanyNameWithCompanyName(
-            text, comId, orgReply().onOk([this](const nlohmann::json& dict) {
+            text, comId, quietReply().onOk([this](const nlohmann::json& dict) {
                 stopWaiting();
                 QV_stopLoading();
                 ZPServer::sharedServer().showMsg(localized("OrgDepart_RenameSuccess"));
@@ -376,7 +360,7 @@ void NoVek_DepartMentViewController::inputDelegateType(int32_t type, const std::
     } else if (type == kInputNewDepartment) {
         // The API client sends my own id as the creator.
         organisation.QV_createDepartmentWithCompanyId(comId, parentId, text, std::string(),
-                                                      orgReply().onOk([this] {
+                                                      quietReply().onOk([this] {
                                                           stopWaiting();
                                                           QV_stopLoading();
                                                           ZPServer::sharedServer().showMsg(
@@ -394,7 +378,7 @@ void NoVek_DepartMentViewController::updateeDepartss() {
         depname = departMentScreenText(department->departName);
         if (!department->ID || department->ID->empty()) break;
         ZPServer::sharedServer().organisation().QV_modifyDpartWithUserId(
-            userId, comId, *department->ID, orgReply().onOk([this] {
+            userId, comId, *department->ID, quietReply().onOk([this] {
                 stopWaiting();
                 QV_stopLoading();
                 ZPServer::sharedServer().showMsg(localized("OrgDepart_MoveSuccess"));
@@ -420,7 +404,7 @@ void NoVek_DepartMentViewController::clickChatGroup(std::size_t section) {
         return;
     }
     ZPServer::sharedServer().rooms().QV_roomGetRoom(
-        *department.roomId, orgReply().onOk([this](const nlohmann::json& dict) {
+        *department.roomId, quietReply().onOk([this](const nlohmann::json& dict) {
             stopWaiting();
             QV_stopLoading();
             goGroupRoom(dict);

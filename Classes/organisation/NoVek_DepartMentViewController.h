@@ -138,7 +138,6 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    ZPReplyBuilder orgReply();
     void buildChooseHeaderAndFooter();
     void openNameInput(int32_t type, const std::string& oldName);
     void openMemberList(const NoVek_DepartModel& department);

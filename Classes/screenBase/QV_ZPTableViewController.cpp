@@ -200,6 +200,20 @@ void QV_ZPTableViewController::QV_stopLoading() {
     if (footer) footer->endRefreshing();
 }
 
+ZPReplyBuilder QV_ZPTableViewController::quietReply() {
+    return reply()
+        .onFail([this] {
+            stopWaiting();
+            QV_stopLoading();
+            return 0;
+        })
+        .onError([this] {
+            stopWaiting();
+            QV_stopLoading();
+            return 1;
+        });
+}
+
 void QV_ZPTableViewController::QV_doAutoScroll(const platform::IndexPath& indexPath) {
     if (!tableView) return;
     const int rows = numberOfRows(*tableView, indexPath.section);

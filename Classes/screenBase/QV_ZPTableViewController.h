@@ -108,6 +108,10 @@ public:
     virtual void QV_scrollToPageDown();
     // Not loading; both pull controls end refreshing.
     virtual void QV_stopLoading();
+    // A reply (TGBaseViewController::reply) that keeps quiet on a refusal
+    // and lets the API client's network-error message show on a transport
+    // error; both stop the wait indicator and the load.
+    ZPReplyBuilder quietReply();
     // Whether a load is under way (see above); clears _isLoading once the
     // screen has no request pending.
     bool QV_isLoading();

@@ -194,11 +194,18 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
 
     // The name input's answer of form 2 adds under the first root; other
     // forms send nothing.
+    // The returns from the name input above asked for the list again:
+    // those answers come first.
+    ASSERT_TRUE(runUntil([&] { return !screen->_isLoading; }));
+    settle();
     serveOk("/org/department/create");
     const size_t before = listRequests();
     screen->inputDelegateType(3, "Ignored");
     screen->inputDelegateType(Depart::kInputNewDepartment, "Sales");
-    ASSERT_TRUE(runUntil([&] { return listRequests() > before; }));
+    ASSERT_TRUE(runUntil([&] {
+        return lastToast() == localized("OrgDepart_AddSuccess") && listRequests() > before;
+    }));
+    settle();
     ASSERT_EQ(http.requestsTo("/org/department/create").size(), 1u);
     const auto create = http.requestsTo("/org/department/create")[0];
     EXPECT_EQ(field(create, "companyId"), kCompanyId);
