@@ -3,13 +3,11 @@
 #include "Button.h"
 #include "Font.h"
 #include "Graphemes.h"
-#include "ImagePicker.h"
 #include "ImageResize.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
 #include "NotificationCenter.h"
-#include "OBSHanderTool.h"
 #include "QV_QRCode_QVViewController.h"
 #include "QV_SetGroupHeads_QVView.h"
 #include "QV_SkinManage.h"
@@ -26,10 +24,10 @@
 #include "TextField.h"
 #include "TimeUtil.h"
 #include "UIFactory.h"
-#include "UIView+CustomAlertView.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "Utf16.h"
 #include "Window.h"
+#include "ZPAvatarPhotoSource.h"
 #include "ZPAccountNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -389,36 +387,19 @@ void QV_PersonalData_QVViewController::onDate(double date) {
 
 void QV_PersonalData_QVViewController::pickImage() {
     endEditingInKeyWindow();
-    const double height = platform::Screen::statusBarHeight() > 20 ? kTallSheetHeight : kSheetHeight;
-    photoSheet = QV_SetGroupHeads_QVView::initWithFrame(platform::Rect(0, 0, platform::Screen::width(), height));
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    photoSheet->qv_selectActionBlock = [weak](int index) {
+    photoSheet = zpavatar::showPhotoSheet([weak](int index) {
         if (auto self = std::static_pointer_cast<PersonalDataPage>(weak.lock())) self->photoSheetChose(index);
-    };
-    UIView_CustomAlertView::showInWindowWithModeInViewBgAlphaNeedEffectView(
-        photoSheet, UIView_CustomAlertView::kModeBottomSheet, nullptr, 0.5, false);
+    });
 }
 
 void QV_PersonalData_QVViewController::photoSheetChose(int index) {
-    if (index == 0) {
-        auto camera = std::make_shared<QV_ZPCamera_QVVC>();
-        camera->setCameraDelegate(std::static_pointer_cast<PersonalDataPage>(shared_from_this()));
-        camera->setIsPhoto(true);
-        camera->init();
-        ZPNavigation::push(camera);
-    } else if (index == 1) {
-        platform::ImagePickerOptions options;
-        options.allowsEditing = true;
-        auto picker = platform::ImagePicker::make(options);
-        std::weak_ptr<platform::ViewController> weak = weak_from_this();
-        picker->onPick = [weak](const platform::ImagePickerResult& result) {
-            auto self = std::static_pointer_cast<PersonalDataPage>(weak.lock());
-            const auto picked = result.editedImage ? result.editedImage : result.originalImage;
-            if (self && picked) self->takePhoto(picked);
-        };
-        if (!picker->present()) ZPLOG_WARN("personal data: no photo picker to show");
-    }
-    if (photoSheet) UIView_CustomAlertView::hideView(photoSheet);
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    zpavatar::openPhotoSource(index, photoSheet, std::static_pointer_cast<PersonalDataPage>(shared_from_this()),
+                              [weak](const platform::ImageRef& photo) {
+                                  if (auto self = std::static_pointer_cast<PersonalDataPage>(weak.lock()))
+                                      self->takePhoto(photo);
+                              });
     photoSheet.reset();
 }
 
@@ -500,38 +481,25 @@ void QV_PersonalData_QVViewController::updateUserInfoSentToServer() {
 }
 
 void QV_PersonalData_QVViewController::uploadAvatar() {
-    const auto& me = ZPServer::sharedServer().myself;
-    // The avatar is always mine, whatever record the page shows.
-    const std::string myId = me ? me->userId : std::string();
     startWaiting();
-    // The upload service's answer, when storage is off or refused; the
-    // blocks keep it until the tool hands it to a request.
-    auto servlet = reply().onOk([this] { avatarStored(); });
-    auto kept = servlet.reply();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    OBSHanderTool::QV_handleUploadOBSHeadImage(
-        myId, image, servlet,
-        [weak, kept](int status) {
-            if (status != 1) return;
-            platform::RunLoop::main().post([weak] {
-                if (auto self = std::static_pointer_cast<PersonalDataPage>(weak.lock())) self->avatarStored();
-            });
+    zpavatar::uploadMyAvatar(
+        image, reply().onOk([this] { avatarStored(); }),
+        [weak] {
+            if (auto self = std::static_pointer_cast<PersonalDataPage>(weak.lock())) self->avatarStored();
         },
-        [weak, kept] {
-            platform::RunLoop::main().post([weak] {
-                auto self = std::static_pointer_cast<PersonalDataPage>(weak.lock());
-                if (!self) return;
-                self->stopWaiting();
-                personalDataToast("PersonalData_AvatarFailed");
-            });
+        [weak] {
+            auto self = std::static_pointer_cast<PersonalDataPage>(weak.lock());
+            if (!self) return;
+            self->stopWaiting();
+            personalDataToast("PersonalData_AvatarFailed");
         });
 }
 
 void QV_PersonalData_QVViewController::avatarStored() {
     stopWaiting();
     image.reset();
-    const auto& me = ZPServer::sharedServer().myself;
-    if (me) ZPServer::sharedServer().avatars().QV_delHeadImageWithUserId(me->userId);
+    zpavatar::forgetMyCachedAvatars();
     personalDataToast("ZPAlert_UpdateOK");
     platform::post(zpaccount::kUpdateUserNotification, nullptr);
     actionQuit();

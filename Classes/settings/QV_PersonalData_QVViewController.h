@@ -59,8 +59,6 @@ public:
     static constexpr double kPhotoSide = 640;
     // The nickname's length in characters (grapheme clusters).
     static constexpr size_t kNicknameLimit = 30;
-    static constexpr double kSheetHeight = 191;
-    static constexpr double kTallSheetHeight = 215;
     static platform::Color titleColor() { return platform::Color::fromRgb(0x3A404C); }
     static platform::Color valueColor() { return platform::Color::fromRgb(0x969696); }
     static platform::Color saveColor() { return platform::Color::fromRgb(0xEF3C34); }

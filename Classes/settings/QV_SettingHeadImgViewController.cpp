@@ -2,15 +2,12 @@
 
 #include "Button.h"
 #include "Font.h"
-#include "ImagePicker.h"
 #include "ImageResize.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
 #include "NotificationCenter.h"
-#include "OBSHanderTool.h"
 #include "Photo.h"
-#include "QV_SetGroupHeads_QVView.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
@@ -18,8 +15,8 @@
 #include "Screen.h"
 #include "TableViewCell.h"
 #include "UIFactory.h"
-#include "UIView+CustomAlertView.h"
 #include "ZPAccountNotifications.h"
+#include "ZPAvatarPhotoSource.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 
@@ -193,36 +190,19 @@ void QV_SettingHeadImgViewController::selectHeadImage(platform::Button& button) 
 }
 
 void QV_SettingHeadImgViewController::pickImageFromeAlbum() {
-    const double height = platform::Screen::statusBarHeight() > 20 ? 215 : 191;
-    photoSheet = QV_SetGroupHeads_QVView::initWithFrame(platform::Rect(0, 0, platform::Screen::width(), height));
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    photoSheet->qv_selectActionBlock = [weak](int index) {
+    photoSheet = zpavatar::showPhotoSheet([weak](int index) {
         if (auto self = std::static_pointer_cast<HeadChooser>(weak.lock())) self->photoSheetChose(index);
-    };
-    UIView_CustomAlertView::showInWindowWithModeInViewBgAlphaNeedEffectView(
-        photoSheet, UIView_CustomAlertView::kModeBottomSheet, nullptr, 0.5, false);
+    });
 }
 
 void QV_SettingHeadImgViewController::photoSheetChose(int index) {
-    if (index == 0) {
-        auto camera = std::make_shared<QV_ZPCamera_QVVC>();
-        camera->setCameraDelegate(std::static_pointer_cast<HeadChooser>(shared_from_this()));
-        camera->setIsPhoto(true);
-        camera->init();
-        ZPNavigation::push(camera);
-    } else if (index == 1) {
-        platform::ImagePickerOptions options;
-        options.allowsEditing = true;
-        auto picker = platform::ImagePicker::make(options);
-        std::weak_ptr<platform::ViewController> weak = weak_from_this();
-        picker->onPick = [weak](const platform::ImagePickerResult& result) {
-            auto self = std::static_pointer_cast<HeadChooser>(weak.lock());
-            const auto picked = result.editedImage ? result.editedImage : result.originalImage;
-            if (self && picked) self->takePhoto(picked);
-        };
-        if (!picker->present()) ZPLOG_WARN("avatar chooser: no photo picker to show");
-    }
-    if (photoSheet) UIView_CustomAlertView::hideView(photoSheet);
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    zpavatar::openPhotoSource(index, photoSheet, std::static_pointer_cast<HeadChooser>(shared_from_this()),
+                              [weak](const platform::ImageRef& photo) {
+                                  if (auto self = std::static_pointer_cast<HeadChooser>(weak.lock()))
+                                      self->takePhoto(photo);
+                              });
     photoSheet.reset();
 }
 
@@ -262,13 +242,11 @@ void QV_SettingHeadImgViewController::confirmButtonAction() {
 // ---- upload mode ------------------------------------------------------------------------------
 
 void QV_SettingHeadImgViewController::upload() {
-    const auto& me = ZPServer::sharedServer().myself;
-    // The avatar is always the signed-in user's, whatever `user` holds.
-    const std::string myId = me ? me->userId : std::string();
     startWaiting();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    // The upload service's reply, when the tool used it.
     auto servlet = reply().onOk([this] {
-        if (const auto& mine = ZPServer::sharedServer().myself)
-            ZPServer::sharedServer().avatars().QV_delHeadImageWithUserId(mine->userId);
+        zpavatar::forgetMyCachedAvatars();
         settingHeadToast("ZPAlert_UpdateOK");
         uploaded();
         const auto block = changeHeadImageBlock;
@@ -276,33 +254,23 @@ void QV_SettingHeadImgViewController::upload() {
         actionQuit();
         if (block && chosen) block(chosen);
     });
-    // The blocks keep the answer's receiver until the tool hands it on.
-    auto kept = servlet.reply();
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    OBSHanderTool::QV_handleUploadOBSHeadImage(
-        myId, selectedImage, servlet,
-        [weak, kept](int status) {
-            if (status != 1) return;
-            platform::RunLoop::main().post([weak] {
-                auto self = std::static_pointer_cast<HeadChooser>(weak.lock());
-                if (!self) return;
-                if (const auto& mine = ZPServer::sharedServer().myself)
-                    ZPServer::sharedServer().avatars().QV_delHeadImageWithUserId(mine->userId);
-                self->uploaded();
-                const auto block = self->changeHeadImageBlock;
-                const auto chosen = self->selectedImage;
-                if (auto navigation = ZPNavigation::sharedInstance())
-                    navigation->QV_dismiss_QVViewController(self, true);
-                if (block && chosen) block(chosen);
-            });
+    zpavatar::uploadMyAvatar(
+        selectedImage, servlet,
+        [weak] {
+            auto self = std::static_pointer_cast<HeadChooser>(weak.lock());
+            if (!self) return;
+            zpavatar::forgetMyCachedAvatars();
+            self->uploaded();
+            const auto block = self->changeHeadImageBlock;
+            const auto chosen = self->selectedImage;
+            if (auto navigation = ZPNavigation::sharedInstance()) navigation->QV_dismiss_QVViewController(self, true);
+            if (block && chosen) block(chosen);
         },
-        [weak, kept] {
-            platform::RunLoop::main().post([weak] {
-                auto self = std::static_pointer_cast<HeadChooser>(weak.lock());
-                if (!self) return;
-                self->stopWaiting();
-                settingHeadToast("PersonalData_AvatarFailed");
-            });
+        [weak] {
+            auto self = std::static_pointer_cast<HeadChooser>(weak.lock());
+            if (!self) return;
+            self->stopWaiting();
+            settingHeadToast("PersonalData_AvatarFailed");
         });
 }
 

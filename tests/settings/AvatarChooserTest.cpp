@@ -4,7 +4,8 @@
 // unmarking, and a library photo handed back half a second after the
 // picker closed, with no tap on confirm.
 
-#include "AppDelegateHooks.h"
+#include "SettingsStackSupport.h"
+
 #include "Button.h"
 #include "ImagePicker.h"
 #include "PhotoLibrary.h"
@@ -29,31 +30,11 @@
 
 namespace {
 
-class AvatarChooserTest : public UiTest {
+class AvatarChooserTest : public SettingsScreenTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        ZPNavigation::resetForTesting();
-        AppDelegateHooks::resetForTesting();
-        AppDelegateHooks::shared().showMessageOverlay = [this](const std::string& text, double) {
-            toasts.push_back(text);
-        };
-        navigation = std::make_shared<ZPNavigation>();
-        window->setRootViewController(navigation);
-        home = std::make_shared<TGBaseViewController>();
-        home->createHeadAndFoot();
-        navigation->pushViewController(home, false);
-        ZPNavigation::setAppNavigatorSource([this] { return navigation; });
-    }
     void TearDown() override {
         platform::ImagePicker::setPresenter(nullptr);
-        ZPNavigation::setAppNavigatorSource(nullptr);
-        window->setRootViewController(nullptr);
-        navigation.reset();
-        home.reset();
-        AppDelegateHooks::resetForTesting();
-        ZPNavigation::resetForTesting();
-        UiTest::TearDown();
+        SettingsScreenTest::TearDown();
     }
     std::shared_ptr<QV_SettingHeadImgViewController> open(platform::ImageRef chosenBefore = nullptr) {
         auto chooser = std::make_shared<QV_SettingHeadImgViewController>();
@@ -74,9 +55,6 @@ protected:
         return navigation->topViewController() == chooser;
     }
 
-    std::shared_ptr<ZPNavigation> navigation;
-    std::shared_ptr<TGBaseViewController> home;
-    std::vector<std::string> toasts;
     std::vector<platform::ImageRef> returned;
 };
 

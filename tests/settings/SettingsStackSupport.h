@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
-class SettingsStackTest : public UiTest {
+// A settings screen's fixture: a navigator in the window holding a plain
+// screen, the toasts kept.
+class SettingsScreenTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -45,6 +47,33 @@ protected:
         home->createHeadAndFoot();
         navigation->pushViewController(home, false);
         ZPNavigation::setAppNavigatorSource([this] { return navigation; });
+    }
+    void TearDown() override {
+        ZPNavigation::setAppNavigatorSource(nullptr);
+        window->setRootViewController(nullptr);
+        navigation.reset();
+        home.reset();
+        AppDelegateHooks::resetForTesting();
+        ZPNavigation::resetForTesting();
+        UiTest::TearDown();
+    }
+    template <class T>
+    std::shared_ptr<T> top() const {
+        return std::dynamic_pointer_cast<T>(navigation->topViewController());
+    }
+    bool toasted(const std::string& text) const {
+        return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+    }
+
+    std::shared_ptr<ZPNavigation> navigation;
+    std::shared_ptr<TGBaseViewController> home;
+    std::vector<std::string> toasts;
+};
+
+class SettingsStackTest : public SettingsScreenTest {
+protected:
+    void SetUp() override {
+        SettingsScreenTest::SetUp();
         LocalStack::Options options;
         options.apiKey = "settings-stack-key";
         options.objectStorage = true;
@@ -65,13 +94,7 @@ protected:
         platform::HttpClient::shared().resetForTesting();
         client.reset();
         stack.reset();
-        ZPNavigation::setAppNavigatorSource(nullptr);
-        window->setRootViewController(nullptr);
-        navigation.reset();
-        home.reset();
-        AppDelegateHooks::resetForTesting();
-        ZPNavigation::resetForTesting();
-        UiTest::TearDown();
+        SettingsScreenTest::TearDown();
     }
 
     // Avatars go to the API's upload service.
@@ -109,16 +132,9 @@ protected:
         EXPECT_TRUE(got.ok()) << got.dict.dump();
         return got.dict;
     }
-    template <class T>
-    std::shared_ptr<T> top() const {
-        return std::dynamic_pointer_cast<T>(navigation->topViewController());
-    }
     void settleScreens(double seconds = 0.6) {
         client->settle(seconds);
         driver->layout();
-    }
-    bool toasted(const std::string& text) const {
-        return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
     }
 
     std::unique_ptr<LocalStack> stack;
@@ -126,8 +142,5 @@ protected:
     std::unique_ptr<StackRawClient> raw;
     LocalStack::SignedInUser me;
     std::shared_ptr<QV_ZPUserObject> myself;
-    std::shared_ptr<ZPNavigation> navigation;
-    std::shared_ptr<TGBaseViewController> home;
-    std::vector<std::string> toasts;
     std::string savedEndpoint;
 };
