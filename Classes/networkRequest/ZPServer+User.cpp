@@ -22,13 +22,16 @@ json nonZero(const json& value) {
 }
 
 // A new record holds the empty text as its cover: only a cover that names
-// something is sent, so that a record carrying only a pay password never
+// something is sent, so that a record carrying only some other field never
 // clears the cover.
 json coverOf(const json& url) {
     return ZPIsMissing(url) || (url.is_string() && url.get_ref<const std::string&>().empty()) ? json() : url;
 }
 } // namespace
 
+// The profile's fields. The pay password never goes with them, whatever the
+// record holds (the shared record keeps the one the wallet set): it has its
+// own request ("user/update/payPassword").
 void ZPServer::Users::QV_updateUser(const QV_ZPUserObject& user, const ToView& toView) {
     server_.call(zpendpoints::kUserUpdate,
                  {{"userType", nonZero(ZPJsonOf(user.userType))},
@@ -40,7 +43,6 @@ void ZPServer::Users::QV_updateUser(const QV_ZPUserObject& user, const ToView& t
                   {"provinceId", nonZero(user.profile().provinceId)},
                   {"cityId", nonZero(user.profile().cityId)},
                   {"areaId", nonZero(user.profile().areaId)},
-                  {"payPassword", textValue(QV_getMD5StringWithStr(textOf(user.profile().payPassword)))},
                   {"msgBackGroundUrl", coverOf(user.profile().msgBackGroundUrl)}},
                  toView);
 }

@@ -13,7 +13,7 @@ class ZPServer::Users {
 public:
     explicit Users(ZPServer& server) : server_(server) {}
 
-    // Sends only what the record sets.
+    // Sends only what the record sets, never its pay password.
     void QV_updateUser(const QV_ZPUserObject& user, const ToView& toView);
     void QV_getFriendSettingsWithUserId(const std::string& userId, const ToView& toView);
     // Null flags are not sent; the `key` field goes only with a value.

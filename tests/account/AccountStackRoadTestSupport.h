@@ -103,12 +103,14 @@ protected:
         settleScreens();
         auto chooser = top<QV_SettingHeadImgViewController>();
         ASSERT_TRUE(chooser) << "the avatar row opened no chooser";
-        chooser->selectBuiltIn(7);
-        ASSERT_TRUE(driver->tap(chooser->confirmButton));
+        driver->layout();
+        ASSERT_EQ(chooser->headButtons.size(), 16u);
+        ASSERT_TRUE(driver->tap(chooser->headButtons[6]));
+        ASSERT_TRUE(driver->tap(chooser->confirmBtn));
         settleScreens();
         ASSERT_FALSE(top<QV_SettingHeadImgViewController>());
-        ASSERT_TRUE(chooser->chosenImage);
-        EXPECT_EQ(step.selectedHeadImage, chooser->chosenImage);
+        ASSERT_TRUE(chooser->selectedImage);
+        EXPECT_EQ(step.selectedHeadImage, chooser->selectedImage);
         typeNickname(nickname);
     }
     void typeNickname(const std::string& nickname) {

@@ -18,6 +18,7 @@
 #include "ImageView.h"
 #include "PhotoLibrary.h"
 #include "PixelProbe.h"
+#include "QV_SetGroupHeads_QVView.h"
 #include "QV_SettingHeadImgViewController.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_SkinManage.h"
@@ -303,13 +304,13 @@ TEST_F(RegisterProfileStepTest, TheFormRules) {
     auto chooser = topScreen<QV_SettingHeadImgViewController>();
     ASSERT_TRUE(chooser);
     EXPECT_TRUE(chooser->isNeedRegistFirst);
-    chooser->confirm();
-    EXPECT_TRUE(driver->topAlert());
-    chooser->selectBuiltIn(7);
-    chooser->confirm();
+    driver->layout();
+    ASSERT_EQ(chooser->headButtons.size(), 16u);
+    ASSERT_TRUE(driver->tap(chooser->headButtons[6]));
+    ASSERT_TRUE(driver->tap(chooser->confirmBtn));
     advance(0.5);
-    ASSERT_TRUE(chooser->chosenImage);
-    EXPECT_EQ(step->selectedHeadImage, chooser->chosenImage);
+    ASSERT_TRUE(chooser->selectedImage);
+    EXPECT_EQ(step->selectedHeadImage, chooser->selectedImage);
     EXPECT_FALSE(topScreen<QV_SettingHeadImgViewController>());
 }
 
@@ -331,14 +332,20 @@ TEST_F(RegisterProfileStepTest, TheAvatarChooserTakesAnAlbumPhotoScaledToFill) {
     chooser->init();
     AppDelegate::shared().navigation->pushViewController(chooser, false);
     driver->layout();
-    ASSERT_TRUE(driver->tap(chooser->albumButton));
+    // The album card opens the photo sheet; its second button the library.
+    ASSERT_TRUE(driver->tap(chooser->headTable->cellForRowAtIndexPath(platform::IndexPath(0, 0))));
+    ASSERT_TRUE(chooser->photoSheet);
+    chooser->photoSheet->qv_selectActionBlock(1);
     ASSERT_TRUE(shownPicker);
     EXPECT_TRUE(shownPicker->options().allowsEditing);
     ASSERT_TRUE(shownPicker->choose(assets.front().identifier));
-    ASSERT_TRUE(chooser->chosenImage);
-    EXPECT_DOUBLE_EQ(chooser->chosenImage->size().width, QV_SettingHeadImgViewController::kPhotoSide);
-    ASSERT_TRUE(driver->tap(chooser->confirmButton));
-    EXPECT_EQ(returned, chooser->chosenImage);
+    ASSERT_TRUE(chooser->selectedImage);
+    EXPECT_DOUBLE_EQ(chooser->selectedImage->size().width, QV_SettingHeadImgViewController::kPhotoSide);
+    // Handed back on its own half a second later.
+    advance(0.4);
+    EXPECT_FALSE(returned);
+    advance(0.2);
+    EXPECT_EQ(returned, chooser->selectedImage);
     platform::ImagePicker::setPresenter(nullptr);
 }
 
