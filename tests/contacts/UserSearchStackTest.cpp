@@ -124,8 +124,8 @@ TEST_F(UserSearchStackTest, ThePageFindsAStackUserByNicknameOrPhoneAndTheProfile
         if (c.fromAddType == 4) {
             // Found by the number: this one asks.
             ASSERT_TRUE(client->runUntil([&] { return profile->nameLabel->text() == "Bethany"; }));
-            ASSERT_FALSE(profile->addFriendButton->isHidden());
-            ASSERT_TRUE(driver->tap(profile->addFriendButton));
+            ASSERT_FALSE(profile->_btn->isHidden());
+            ASSERT_TRUE(driver->tap(profile->_btn));
             ASSERT_TRUE(client->runUntil([&] {
                 return std::find(toasts.begin(), toasts.end(), localized("ZPAlert_SayHiOK")) != toasts.end();
             })) << ::testing::PrintToString(toasts) << " stored " << storedFromAddType(me, bethId);

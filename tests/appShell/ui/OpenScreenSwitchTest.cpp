@@ -10,6 +10,7 @@
 #include "QV_LoginViewController.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
+#include "QV_UserInfoViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
@@ -70,6 +71,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"country-picker", of(static_cast<QV_selectCountry_QVVC*>(nullptr))},
         {"callout-map", of(static_cast<ZPCalloutMapVC*>(nullptr))},
         {"department-chooser", of(static_cast<QV_ZPSelDepart_QVViewController*>(nullptr))},
+        {"alternative-profile", of(static_cast<QV_UserInfoViewController*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -83,7 +85,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
     EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, "
-              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser");
+              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser, alternative-profile");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
