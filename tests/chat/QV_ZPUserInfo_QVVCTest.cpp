@@ -46,20 +46,24 @@ TEST_F(QV_ZPUserInfo_QVVCTest, AnIdShowsAtOnceAndTheNameOnceTheServerAnswers) {
     EXPECT_TRUE(backToHome(*screen));
 }
 
-TEST_F(QV_ZPUserInfo_QVVCTest, AGivenRecordShowsItsRemarkAndKeepsItOverTheServersName) {
+TEST_F(QV_ZPUserInfo_QVVCTest, AGivenRecordShowsAtOnceAndTheServersRecordReplacesIt) {
     const std::string id = std::to_string(otherAccount("13700000344", "Dave"));
     auto given = std::make_shared<QV_ZPUserObject>();
     given->userId = id;
     given->userNickname = "Dave";
     given->remarkName = "Uncle Dave";
-    auto screen = open([&](QV_ZPUserInfo_QVVC& s) {
-        s.qv_user = given;
-        s.qv_isJustShow = true;
-    });
+    auto screen = std::make_shared<QV_ZPUserInfo_QVVC>();
+    screen->qv_user = given;
+    screen->qv_isJustShow = true;
+    screen->init();
     EXPECT_EQ(screen->nameLabel->text(), "Uncle Dave");
     EXPECT_EQ(screen->shownUserId(), id);
+    EXPECT_FALSE(screen->_btn) << "show-only: no action button before the reply";
+    EXPECT_FALSE(screen->moreButton);
+    pushAndSettle(screen);
     ASSERT_TRUE(runUntil([&] { return screen->qv_user != given; }));
-    EXPECT_EQ(screen->nameLabel->text(), "Uncle Dave");
+    // Not friends on the server: no remark there.
+    EXPECT_EQ(screen->nameLabel->text(), "Dave");
     EXPECT_TRUE(backToHome(*screen));
 }
 
