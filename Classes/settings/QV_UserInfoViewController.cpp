@@ -16,6 +16,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "TapGestureRecognizer.h"
+#include "TextLayout.h"
 #include "TimeUtil.h"
 #include "UIFactory.h"
 #include "ZPFriendRemarkSave.h"
@@ -27,6 +28,8 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -198,7 +201,13 @@ void QV_UserInfoViewController::setLabelAndDescribe() {
     if (!qv_user) return;
     const auto& profile = qv_user->profile();
     const bool remarked = qv_user->remarkName && !qv_user->remarkName->empty();
-    qv_remarkName->setText(remarked ? *qv_user->remarkName : qv_user->userNickname);
+    const std::string name = remarked ? *qv_user->remarkName : qv_user->userNickname;
+    qv_remarkName->setText(name);
+    const platform::Rect n = qv_remarkName->frame();
+    const double nameWidth = std::min(platform::TextLayout::measure(name, platform::Font::boldSystemFont(16), 10000).width,
+                                      qv_remarkName->superview()->frame().width() - n.x() - 57);
+    qv_remarkName->setFrame(platform::Rect(n.x(), n.y(), nameWidth, n.height()));
+    qv_sex->setFrame(platform::Rect(n.x() + nameWidth + 3, 23, 14, 14));
     qv_sex->setImage(QV_SkinManage::imageNamed(ZPInteger(profile.sex) != 0 ? "basic_male" : "basic_famale"));
     qv_name->setText(altLine("ZP_NickName", qv_user->userNickname));
     const std::string account = ZPStringOrEmpty(profile.account);
@@ -229,7 +238,9 @@ void QV_UserInfoViewController::setUserInfo(const std::shared_ptr<QV_ZPUserObjec
     const double needed = qv_sendBtn->frame().maxY() + 30;
     if (qv_tableBody->frame().height() < needed)
         qv_tableBody->setContentSize(platform::Size(qv_tableBody->frame().width(), needed));
-    qv_birthdayLabel->setText(profile.birthday ? TimeUtil::formatDate(*profile.birthday, "yyyy-MM-dd") : std::string());
+    qv_birthdayLabel->setText(profile.birthday && *profile.birthday > 0
+                                  ? TimeUtil::formatDate(*profile.birthday, "yyyy-MM-dd")
+                                  : std::string());
 }
 
 void QV_UserInfoViewController::profileArrived(const nlohmann::json& dict) {

@@ -27,7 +27,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace {
 
@@ -217,7 +217,7 @@ void QV_ZPUserInfo_QVVC::createViews() {
                             phoneRow})
         qv_cView->addSubview(row);
     if (qv_user) {
-        if (qv_user->profile().birthday)
+        if (qv_user->profile().birthday && *qv_user->profile().birthday > 0)
             birthdayLabel->setText(TimeUtil::formatDate(*qv_user->profile().birthday, "yyyy-MM-dd"));
         const double last = ZPReal(&qv_user->profile().lastLoginTime);
         if (last > 0) lastOnlineLabel->setText(dateTimeDifferenceWithStartTime(last, platform::wallNow()));
@@ -366,7 +366,9 @@ void QV_ZPUserInfo_QVVC::setUserInfo(const std::shared_ptr<QV_ZPUserObject>& use
                            ZPInteger(qv_user->userType) != 2;
     phoneRow->setHidden(!showPhone);
     phoneLabel->setText(showPhone ? phone : std::string());
-    birthdayLabel->setText(profile.birthday ? TimeUtil::formatDate(*profile.birthday, "yyyy-MM-dd") : std::string());
+    birthdayLabel->setText(profile.birthday && *profile.birthday > 0
+                               ? TimeUtil::formatDate(*profile.birthday, "yyyy-MM-dd")
+                               : std::string());
 
     showAddFriend();
     const int64_t userType = ZPInteger(qv_user->userType);
