@@ -6,7 +6,6 @@
 #include "Label.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageScroll_QVVC.h"
 #include "QV_ZPImageView.h"
@@ -21,10 +20,8 @@
 #include "UIFactory.h"
 #include "ZPFriendRemarkSave.h"
 #include "ZPJsonRead.h"
-#include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
-#include "userWeiboVC.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -244,18 +241,8 @@ void QV_UserInfoViewController::setUserInfo(const std::shared_ptr<QV_ZPUserObjec
 }
 
 void QV_UserInfoViewController::profileArrived(const nlohmann::json& dict) {
-    if (!dict.is_object()) {
-        ZPLOG_WARN("alternative profile: the profile reply is no object");
-        return;
-    }
-    auto user = std::make_shared<QV_ZPUserObject>();
-    user->QV_getDataFromDict(dict);
-    if (user->userId.empty() || ZPIntegerOfText(user->userId) != ZPIntegerOfText(shownUserId())) {
-        ZPLOG_WARN("alternative profile: the profile reply names someone else");
-        return;
-    }
-    user->insertFriend();
-    setUserInfo(user);
+    if (auto user = QV_ZPUserInfo_QVVC::storedProfileReply(dict, shownUserId(), "alternative profile"))
+        setUserInfo(user);
 }
 
 void QV_UserInfoViewController::onHeadImage() {
@@ -285,19 +272,6 @@ void QV_UserInfoViewController::QV_refreshLabel(const std::shared_ptr<QV_ZPUserO
     remarkSave_->send(*user);
 }
 
-void QV_UserInfoViewController::onMyBlog() {
-    auto posts = std::make_shared<userWeiboVC>();
-    posts->user = person();
-    posts->qv_isGotoBack = true;
-    posts->init();
-    ZPNavigation::push(posts);
-}
+void QV_UserInfoViewController::onMyBlog() { QV_ZPUserInfo_QVVC::openPosts(person()); }
 
-void QV_UserInfoViewController::onSend() {
-    auto partner = person();
-    auto chat = std::make_shared<QV_ZPChat_QVViewController>();
-    chat->title = partner->userNickname;
-    chat->setChatPerson(partner);
-    chat->init();
-    ZPNavigation::push(chat);
-}
+void QV_UserInfoViewController::onSend() { QV_ZPUserInfo_QVVC::openChat(person()); }

@@ -11,7 +11,6 @@
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "NotificationCenter.h"
-#include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPMessageObject.h"
@@ -21,7 +20,6 @@
 #include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
-#include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
 #include "ZPServer.h"
 #include "ZPStoreNotifications.h"
@@ -81,11 +79,7 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
         auto self = shared_from_this(); // the page leaves the stack now
         actionQuit();
         platform::post(zpchat::kActionRelayQuitNotification);
-        auto chat = std::make_shared<QV_ZPChat_QVViewController>();
-        chat->title = partner->userNickname;
-        chat->setChatPerson(partner);
-        chat->init();
-        ZPNavigation::push(chat);
+        openChat(partner);
         break;
     }
     case zpfriend::kBlockedByMe: onDelBlack(); break;

@@ -12,6 +12,7 @@
 #include "LongPressGestureRecognizer.h"
 #include "NotificationCenter.h"
 #include "QV_UserSettingViewController.h"
+#include "QV_ZPChat_QVViewController.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageScroll_QVVC.h"
@@ -71,13 +72,23 @@ void QV_ZPUserInfo_QVVC::QV_on_QVHeadImage() {
     presentViewController(viewer, true);
 }
 
-void QV_ZPUserInfo_QVVC::onMyBlog() {
+void QV_ZPUserInfo_QVVC::openPosts(const std::shared_ptr<QV_ZPUserObject>& user) {
     auto posts = std::make_shared<userWeiboVC>();
-    posts->user = person();
+    posts->user = user;
     posts->qv_isGotoBack = true;
     posts->init();
     ZPNavigation::push(posts);
 }
+
+void QV_ZPUserInfo_QVVC::openChat(const std::shared_ptr<QV_ZPUserObject>& user) {
+    auto chat = std::make_shared<QV_ZPChat_QVViewController>();
+    chat->title = user->userNickname;
+    chat->setChatPerson(user);
+    chat->init();
+    ZPNavigation::push(chat);
+}
+
+void QV_ZPUserInfo_QVVC::onMyBlog() { openPosts(person()); }
 
 void QV_ZPUserInfo_QVVC::onMore() {
     auto settings = std::make_shared<QV_UserSettingViewController>();

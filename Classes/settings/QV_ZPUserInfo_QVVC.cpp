@@ -386,19 +386,24 @@ void QV_ZPUserInfo_QVVC::setUserInfo(const std::shared_ptr<QV_ZPUserObject>& use
     layoutCards();
 }
 
-void QV_ZPUserInfo_QVVC::profileArrived(const nlohmann::json& dict) {
+std::shared_ptr<QV_ZPUserObject> QV_ZPUserInfo_QVVC::storedProfileReply(const nlohmann::json& dict,
+                                                                       const std::string& userId, const char* page) {
     if (!dict.is_object()) {
-        ZPLOG_WARN("profile page: the profile reply is no object");
-        return;
+        ZPLOG_WARN("{}: the profile reply is no object", page);
+        return nullptr;
     }
     auto user = std::make_shared<QV_ZPUserObject>();
     user->QV_getDataFromDict(dict);
-    if (user->userId.empty() || ZPIntegerOfText(user->userId) != ZPIntegerOfText(shownUserId())) {
-        ZPLOG_WARN("profile page: the profile reply names someone else");
-        return;
+    if (user->userId.empty() || ZPIntegerOfText(user->userId) != ZPIntegerOfText(userId)) {
+        ZPLOG_WARN("{}: the profile reply names someone else", page);
+        return nullptr;
     }
     user->insertFriend();
-    setUserInfo(user);
+    return user;
+}
+
+void QV_ZPUserInfo_QVVC::profileArrived(const nlohmann::json& dict) {
+    if (auto user = storedProfileReply(dict, shownUserId(), "profile page")) setUserInfo(user);
 }
 
 std::string QV_ZPUserInfo_QVVC::actionTitleKey(int32_t status, bool isBeenBlack) {

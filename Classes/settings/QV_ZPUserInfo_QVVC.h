@@ -144,6 +144,16 @@ public:
     // The call row's text for the person's telephone.
     std::string callText() const;
 
+    // ---- shared with the alternative profile
+    // The record of a "user/get" reply about `userId`, stored with
+    // insertFriend; null (and a log line naming `page`) for a reply that is
+    // no object or names someone else.
+    static std::shared_ptr<QV_ZPUserObject> storedProfileReply(const nlohmann::json& dict, const std::string& userId,
+                                                               const char* page);
+    // Pushes the person's posts / the chat with the person.
+    static void openPosts(const std::shared_ptr<QV_ZPUserObject>& user);
+    static void openChat(const std::shared_ptr<QV_ZPUserObject>& user);
+
 private:
     void createViews();
     void createLocationAndCall();
