@@ -5,7 +5,9 @@
 // (the request and 507, as the person's settings page sends them) takes
 // effect on the receipt and Bob's next message is dropped; the action
 // button takes him off again (509), after which his messages arrive. The
-// conversation's unread count and last message survive every step.
+// conversation's unread count and last message survive every step. A
+// greeting whose receipt never comes (Prosody's receipts silenced) ends,
+// after the resends on the manual clock, in the send-failed tip.
 
 #include "GroupStackTestSupport.h"
 
@@ -17,6 +19,8 @@
 #include "ZPServer+Friend.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 ZPCHAT_TEST_TIME_LIMIT("ProfileStackTest", 150);
@@ -116,6 +120,41 @@ TEST_F(ProfileStackTest, AddBlockAndUnblockActOnTheReceiptsAndTheBlackListDropsM
     EXPECT_GE(after->timeSend.value_or(0), before->timeSend.value_or(0));
     EXPECT_GE(after->msgsNew.value_or(0), unread);
     EXPECT_EQ(ZPInteger(after->status), zpfriend::kFriend);
+}
+
+TEST_F(ProfileStackTest, AGreetingWithoutItsReceiptEndsInTheSendFailedTip) {
+    const std::string annPhone = "13900000773";
+    const std::string bobPhone = "13900000774";
+    makeUser(annPhone, "Ann", false);
+    const std::string bobId = makeUser(bobPhone, "Bob", false);
+    bob = startMember(bobPhone, "Bob");
+    signInAsAnn(annPhone);
+    QV_ZPConstant::sharedConstant().setIsAddFriend(1);
+    const std::string flag = stack->xmpp().dataFolder() + "/zin_receipts.off";
+    std::ofstream(flag) << "off\n";
+
+    auto page = std::make_shared<QV_ZPUserInfo_QVVC>();
+    page->qv_userId = bobId;
+    page->qv_fromAddType = 4;
+    page->init();
+    navigation->pushViewController(page, false);
+    ASSERT_TRUE(client->runUntil([&] { return page->qv_user && page->qv_user->hasProfile(); }));
+    settle();
+    ASSERT_TRUE(page->_btn);
+    // Bob verifies requests: the greeting goes out and its receipt never comes.
+    ASSERT_TRUE(tapWhenFree(*page->_btn));
+    ASSERT_TRUE(client->runUntil([&] { return !page->_xmppMsgId.empty(); }));
+    bool tip = false;
+    for (int i = 0; i < 10 && !tip; ++i) {
+        clock->advance(20);
+        settle(0.2);
+        window->layoutIfNeeded();
+        tip = driver->findByText(localized("ZPAlert_SendFilad")) != nullptr;
+    }
+    std::remove(flag.c_str());
+    EXPECT_TRUE(tip);
+    EXPECT_FALSE(toastSeen("ZPAlert_SayHiOK"));
+    EXPECT_EQ(page->friendStatus, zpfriend::kNoRelation);
 }
 
 } // namespace
