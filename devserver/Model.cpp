@@ -161,6 +161,8 @@ nlohmann::json userObject(platform::Database& db, int64_t userId, int64_t viewer
         u["telephone"] = rs.stringForColumn("telephone");
         u["phone"] = rs.stringForColumn("phone");
         u["payPassword"] = rs.columnIsNull("payPasswordCheck") ? 0 : 1;
+        // Every account of the stack may add friends.
+        u["isAddFirend"] = 1;
         u["login"] = {{"offlineTime", rs.int64ForColumn("offlineTime")},
                       {"loginTime", rs.int64ForColumn("loginTime")},
                       {"model", rs.stringForColumn("model")},

@@ -5,6 +5,8 @@
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
 #include "QV_OrganizTree_QVViewController.h"
+#include "QV_UserInfoViewController.h"
+#include "QV_ZPUserBaseObj.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_ZPSelDepart_QVViewController.h"
@@ -33,6 +35,14 @@ platform::ViewControllerRef openScreenSwitchInitialised() {
     return screen;
 }
 
+// The alternative profile of the signed-in user.
+platform::ViewControllerRef openScreenSwitchOwnProfile() {
+    auto screen = std::make_shared<QV_UserInfoViewController>();
+    screen->qv_userId = QV_ZPUserBaseObj::myUserId();
+    screen->init();
+    return screen;
+}
+
 template <class Screen>
 platform::ViewControllerRef openScreenSwitchAsIs() {
     return std::make_shared<Screen>();
@@ -55,6 +65,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"callout-map", &openScreenSwitchInitialised<ZPCalloutMapVC>},
         {"department-chooser", &openScreenSwitchInitialised<QV_ZPSelDepart_QVViewController>},
         {"organisation-tree", &openScreenSwitchInitialised<QV_OrganizTree_QVViewController>},
+        {"alternative-profile", &openScreenSwitchOwnProfile},
     };
     return entries;
 }

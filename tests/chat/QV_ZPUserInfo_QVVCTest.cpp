@@ -1,6 +1,6 @@
-// The profile page in its least form: it opens with its title and the
-// person it was given, asks the development server for the profile and
-// shows the name it gives, and closes by its back button.
+// The profile page against the development server: it opens with its title
+// and the person it was given, asks for the profile and shows the name it
+// gives, and closes by its back button.
 
 #include "QV_ZPChatSideScreensTestSupport.h"
 
@@ -35,38 +35,42 @@ TEST_F(QV_ZPUserInfo_QVVCTest, AnIdShowsAtOnceAndTheNameOnceTheServerAnswers) {
     screen->qv_userId = id;
     screen->qv_fromAddType = 6;
     screen->init();
-    EXPECT_EQ(screen->idLabel->text(), id);
+    EXPECT_EQ(screen->shownUserId(), id);
     EXPECT_EQ(screen->nameLabel->text(), "");
     pushAndSettle(screen);
     ASSERT_EQ(top<QV_ZPUserInfo_QVVC>(), screen);
-    EXPECT_EQ(titleOf(*screen), text("ZPChatSide_UserInfoTitle"));
+    EXPECT_EQ(titleOf(*screen), text("ZP_BaseInfo"));
     ASSERT_TRUE(runUntil([&] { return screen->nameLabel->text() == "Carol"; })) << screen->nameLabel->text();
     EXPECT_EQ(screen->qv_user->userId, id);
     EXPECT_EQ(screen->qv_fromAddType, 6);
     EXPECT_TRUE(backToHome(*screen));
 }
 
-TEST_F(QV_ZPUserInfo_QVVCTest, AGivenRecordShowsItsRemarkAndKeepsItOverTheServersName) {
+TEST_F(QV_ZPUserInfo_QVVCTest, AGivenRecordShowsAtOnceAndTheServersRecordReplacesIt) {
     const std::string id = std::to_string(otherAccount("13700000344", "Dave"));
     auto given = std::make_shared<QV_ZPUserObject>();
     given->userId = id;
     given->userNickname = "Dave";
     given->remarkName = "Uncle Dave";
-    auto screen = open([&](QV_ZPUserInfo_QVVC& s) {
-        s.qv_user = given;
-        s.qv_isJustShow = true;
-    });
+    auto screen = std::make_shared<QV_ZPUserInfo_QVVC>();
+    screen->qv_user = given;
+    screen->qv_isJustShow = true;
+    screen->init();
     EXPECT_EQ(screen->nameLabel->text(), "Uncle Dave");
-    EXPECT_EQ(screen->idLabel->text(), id);
+    EXPECT_EQ(screen->shownUserId(), id);
+    EXPECT_FALSE(screen->_btn) << "show-only: no action button before the reply";
+    EXPECT_FALSE(screen->moreButton);
+    pushAndSettle(screen);
     ASSERT_TRUE(runUntil([&] { return screen->qv_user != given; }));
-    EXPECT_EQ(screen->nameLabel->text(), "Uncle Dave");
+    // Not friends on the server: no remark there.
+    EXPECT_EQ(screen->nameLabel->text(), "Dave");
     EXPECT_TRUE(backToHome(*screen));
 }
 
 TEST_F(QV_ZPUserInfo_QVVCTest, NobodyToShowAsksNothing) {
     auto screen = open([](QV_ZPUserInfo_QVVC&) {});
-    EXPECT_EQ(titleOf(*screen), text("ZPChatSide_UserInfoTitle"));
-    EXPECT_EQ(screen->idLabel->text(), "");
+    EXPECT_EQ(titleOf(*screen), text("ZP_BaseInfo"));
+    EXPECT_EQ(screen->shownUserId(), "");
     settle();
     EXPECT_FALSE(screen->qv_user);
     EXPECT_TRUE(backToHome(*screen));

@@ -151,8 +151,8 @@ TEST_F(RemarkScreenTest, TheProfilesHandBackSendsTheRemarkAndKeepsTheNickname) {
     profile->init();
     navigation->pushViewController(profile, false);
     settle();
-    ASSERT_TRUE(profile->remarkButton) << "a friend's profile offers the remark";
-    ASSERT_TRUE(driver->tap(profile->remarkButton));
+    ASSERT_TRUE(profile->qv_markAndTagView) << "a friend's profile offers the remark";
+    ASSERT_TRUE(driver->tap(profile->qv_markAndTagView));
     settle();
     auto remark = std::dynamic_pointer_cast<Remark>(navigation->subViews().back());
     ASSERT_TRUE(remark);

@@ -14,6 +14,7 @@
 #include "QV_AddFriend_QVCell.h"
 #include "QV_AddFriend_QVController.h"
 #include "QV_SearchFriendResult_QVController.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TestRun.h"
 #include "TextField.h"
@@ -105,6 +106,9 @@ TEST_F(UserSearchStackTest, ThePageFindsAStackUserByNicknameOrPhoneAndTheProfile
         int fromAddType;
     };
     std::string bethId;
+    // The main screen copies the account's add-friend permission at start;
+    // without it a stranger's profile offers no add button.
+    QV_ZPConstant::sharedConstant().setIsAddFriend(1);
     for (const Case& c : {Case{"Beth", 5}, Case{"13900000471", 4}}) {
         SCOPED_TRACE(c.keyword);
         page->searchFriend(c.keyword);
@@ -124,8 +128,8 @@ TEST_F(UserSearchStackTest, ThePageFindsAStackUserByNicknameOrPhoneAndTheProfile
         if (c.fromAddType == 4) {
             // Found by the number: this one asks.
             ASSERT_TRUE(client->runUntil([&] { return profile->nameLabel->text() == "Bethany"; }));
-            ASSERT_FALSE(profile->addFriendButton->isHidden());
-            ASSERT_TRUE(driver->tap(profile->addFriendButton));
+            ASSERT_FALSE(profile->_btn->isHidden());
+            ASSERT_TRUE(driver->tap(profile->_btn));
             ASSERT_TRUE(client->runUntil([&] {
                 return std::find(toasts.begin(), toasts.end(), localized("ZPAlert_SayHiOK")) != toasts.end();
             })) << ::testing::PrintToString(toasts) << " stored " << storedFromAddType(me, bethId);

@@ -542,9 +542,9 @@ TEST_F(UserSearchRequestTest, TheProfileAsksWithHowThePersonWasFoundAndGreets) {
     ASSERT_TRUE(profile);
     ASSERT_TRUE(runUntil([&] { return http.requestsTo("/user/get").size() >= 2; }));
     settle();
-    ASSERT_FALSE(profile->addFriendButton->isHidden());
-    EXPECT_EQ(profile->addFriendButton->title(), localized("ZP_AddFriend"));
-    ASSERT_TRUE(driver->tap(profile->addFriendButton));
+    ASSERT_FALSE(profile->_btn->isHidden());
+    EXPECT_EQ(profile->_btn->title(), localized("ZP_AddFriend"));
+    ASSERT_TRUE(driver->tap(profile->_btn));
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/friends/attention/add").empty(); }));
     const auto add = http.requestsTo("/friends/attention/add").front();
     EXPECT_EQ(add.formValue("toUserId"), kPeer);

@@ -376,9 +376,9 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(card);
     ASSERT_TRUE(runUntil([&] { return card->nameLabel->text() == kFriendName; })) << card->nameLabel->text();
     settle();
-    ASSERT_FALSE(card->addFriendButton->isHidden());
+    ASSERT_FALSE(card->_btn->isHidden());
     said.clear();
-    ASSERT_TRUE(driver->tap(card->addFriendButton));
+    ASSERT_TRUE(driver->tap(card->_btn));
     ASSERT_TRUE(runUntil([&] {
         return std::find(said.begin(), said.end(), localized("ZPAlert_SayHiOK")) != said.end();
     })) << ::testing::PrintToString(said);

@@ -11,6 +11,7 @@
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
 #include "QV_OrganizTree_QVViewController.h"
+#include "QV_UserInfoViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
@@ -72,6 +73,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"callout-map", of(static_cast<ZPCalloutMapVC*>(nullptr))},
         {"department-chooser", of(static_cast<QV_ZPSelDepart_QVViewController*>(nullptr))},
         {"organisation-tree", of(static_cast<QV_OrganizTree_QVViewController*>(nullptr))},
+        {"alternative-profile", of(static_cast<QV_UserInfoViewController*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -85,7 +87,7 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
     EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, "
-              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser, organisation-tree");
+              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser, organisation-tree, alternative-profile");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {
