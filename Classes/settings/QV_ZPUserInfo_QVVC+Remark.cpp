@@ -92,7 +92,9 @@ void QV_ZPUserInfo_QVVC::onMyBlog() { openPosts(person()); }
 
 void QV_ZPUserInfo_QVVC::onMore() {
     auto settings = std::make_shared<QV_UserSettingViewController>();
-    settings->user = person();
+    settings->qv_user = person();
+    settings->qv_friendStatus = friendStatus;
+    settings->qv_fromAddType = qv_fromAddType;
     settings->init();
     ZPNavigation::push(settings);
 }

@@ -347,7 +347,9 @@ TEST_F(ProfilePageTest, ThePageDrawsWhiteCardsOnTheGreyBodyAndTheMoreButtonOpens
     settleUi();
     auto settings = topAs<QV_UserSettingViewController>();
     ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->user, page->qv_user);
+    EXPECT_EQ(settings->qv_user, page->qv_user);
+    EXPECT_EQ(settings->qv_friendStatus, page->friendStatus);
+    EXPECT_EQ(settings->qv_fromAddType, page->qv_fromAddType);
 }
 
 TEST_F(ProfilePageTest, TheAlternativeProfileOpensTheChatForAnyoneAndHidesASystemAccountsRows) {
