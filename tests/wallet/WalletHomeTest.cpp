@@ -304,14 +304,18 @@ TEST_F(WalletHomeTest, AnUpdateShowsTheCachedBalanceAtOnceThenTheServersAndLeavi
 }
 
 TEST_F(WalletHomeTest, TheMeTabsWalletRowOpensTheWalletHome) {
+    // The wallet row shows with the red packets only.
+    AppDelegateHooks::shared().isShowRedPacket = "1";
     auto mine = std::make_shared<QV_MineViewController>();
     mine->init();
     AppDelegate::shared().navigation->pushViewController(mine, false);
     driver->layout();
     driver->settle();
-    ASSERT_TRUE(mine->walletRow);
-    EXPECT_EQ(mine->walletRow->title(), "钱包");
-    ASSERT_TRUE(driver->tap(mine->walletRow));
+    const auto walletRow = mine->buttonWithTag(QV_MineViewController::kWalletTag);
+    ASSERT_TRUE(walletRow);
+    ASSERT_EQ(mine->qv_dataArray.size(), 3u);
+    EXPECT_EQ(mine->qv_dataArray[1][0], localized("ZP_MyBalance"));
+    ASSERT_TRUE(driver->tap(walletRow));
     driver->settle();
     auto home = std::dynamic_pointer_cast<WalletHome>(AppDelegate::shared().navigation->topViewController());
     ASSERT_TRUE(home);
@@ -324,4 +328,5 @@ TEST_F(WalletHomeTest, TheMeTabsWalletRowOpensTheWalletHome) {
     EXPECT_FALSE(driver->writeSnapshot().empty());
     closeScreen(*home);
     closeScreen(*mine);
+    AppDelegateHooks::shared().isShowRedPacket = nullptr;
 }
