@@ -32,15 +32,6 @@ const Color kMineBlue = Color::fromRgb(0x4A90E2);
 
 void mineTile(Canvas& c, Color colour) { c.fillRoundedRect(Rect(0, 0, kMineSide, kMineSide), 5, colour); }
 
-void minePolygon(Canvas& c, const std::vector<platform::Point>& points, Color colour) {
-    c.beginPath();
-    c.moveTo(points.front());
-    for (size_t i = 1; i < points.size(); ++i) c.lineTo(points[i]);
-    c.closePath();
-    c.setFillColor(colour);
-    c.fillPath();
-}
-
 void purse(Canvas& c, Color tile) {
     c.fillRoundedRect(Rect(3.5, 5.5, 13, 10), 2, Color::whiteColor());
     c.fillRoundedRect(Rect(11, 8.5, 5.5, 4), 1.5, tile);
@@ -54,7 +45,7 @@ void star(Canvas& c, Color) {
         const double a = -M_PI / 2 + i * M_PI / 5;
         points.push_back({10 + r * std::cos(a), 10.5 + r * std::sin(a)});
     }
-    minePolygon(c, points, Color::whiteColor());
+    pictures::fillPolygon(c, points, Color::whiteColor());
 }
 
 void page(Canvas& c, Color tile) {
@@ -63,7 +54,7 @@ void page(Canvas& c, Color tile) {
 }
 
 void shield(Canvas& c, Color tile) {
-    minePolygon(c, {{10, 3.5}, {16, 5.5}, {15, 12}, {10, 16.5}, {5, 12}, {4, 5.5}}, Color::whiteColor());
+    pictures::fillPolygon(c, {{10, 3.5}, {16, 5.5}, {15, 12}, {10, 16.5}, {5, 12}, {4, 5.5}}, Color::whiteColor());
     c.beginPath();
     c.moveTo({7.3, 10});
     c.lineTo({9.3, 12});

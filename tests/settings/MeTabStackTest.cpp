@@ -57,16 +57,6 @@ protected:
         AppDelegateHooks::shared().isShowRedPacket = nullptr;
         GroupStackTest::TearDown();
     }
-    template <class Screen>
-    std::shared_ptr<Screen> top() const {
-        return std::dynamic_pointer_cast<Screen>(navigation->topViewController());
-    }
-    bool idle() {
-        if (!client->runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); })) return false;
-        settle(0.5);
-        driver->layout();
-        return true;
-    }
     std::shared_ptr<Mine> openMeTab(const nlohmann::json& redPacket) {
         AppDelegateHooks::shared().isShowRedPacket = redPacket;
         auto mine = std::make_shared<Mine>();
@@ -93,6 +83,18 @@ protected:
         return [](const platform::ViewControllerRef& vc) { return std::dynamic_pointer_cast<Screen>(vc) != nullptr; };
     }
     size_t userGets() const { return served({"user/get"}).size(); }
+    // A type-2000 message from that raw client, in the name of `fromId`,
+    // to the app's connection.
+    void profileChangeFrom(StackRawClient& from, const std::string& fromId) {
+        auto m = platform::XmlElement::message("chat", ZPXMPP::myJid(), platform::xmppstanza::newId());
+        m.setBody(nlohmann::json{{"type", Msg::kTypeUserProfileChanged},
+                                 {"fromUserId", fromId},
+                                 {"toUserId", annId},
+                                 {"timeSend", 1700000000},
+                                 {"messageId", platform::xmppstanza::newId()}}
+                      .dump());
+        from.stream->send(m);
+    }
 };
 
 TEST(MeTabRules, TheNationalTelephoneDropsALeading86OnlyForAreaCode86) {
@@ -222,25 +224,13 @@ TEST_F(MeTabStackTest, OneMyInfoMessagePerAppearanceAndProfileChangesOnlyFromMyO
     // Bob's 2000 costs nothing; my second client's costs one "user/get".
     const size_t gets = userGets();
     const std::string bobId = friends.front().first;
-    bob->stream->send([&] {
-        auto m = platform::XmlElement::message("chat", ZPXMPP::myJid(), platform::xmppstanza::newId());
-        m.setBody(nlohmann::json{{"type", Msg::kTypeUserProfileChanged}, {"fromUserId", bobId}, {"toUserId", annId},
-                                 {"timeSend", 1700000000}, {"messageId", platform::xmppstanza::newId()}}
-                      .dump());
-        return m;
-    }());
+    profileChangeFrom(*bob, bobId);
     settle(2);
     ASSERT_TRUE(idle());
     EXPECT_EQ(userGets(), gets);
 
     ZPServer::sharedServer().myself->userNickname = "Ann before";
-    secondClient->stream->send([&] {
-        auto m = platform::XmlElement::message("chat", ZPXMPP::myJid(), platform::xmppstanza::newId());
-        m.setBody(nlohmann::json{{"type", Msg::kTypeUserProfileChanged}, {"fromUserId", annId}, {"toUserId", annId},
-                                 {"timeSend", 1700000001}, {"messageId", platform::xmppstanza::newId()}}
-                      .dump());
-        return m;
-    }());
+    profileChangeFrom(*secondClient, annId);
     ASSERT_TRUE(client->runUntil([&] { return userGets() == gets + 1; }));
     ASSERT_TRUE(idle());
     EXPECT_EQ(mine->qv_nameLabel->text(), "Ann");
