@@ -12,6 +12,7 @@
 #include "PixelProbe.h"
 #include "QV_BlackList_QVController.h"
 #include "QV_MineViewController.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSettings_QVViewController.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextField.h"
@@ -209,8 +210,14 @@ TEST_F(BlackListTest, TheMeTabOpensThePrivacySettings) {
     navigation->pushViewController(mine, false);
     settle();
     const auto row = mine->buttonWithTag(QV_MineViewController::tagForRow(2, 1, mine->qv_redPacketOn));
+    ASSERT_TRUE(row);
+    // The header's profile fetch holds the wait indicator, which takes
+    // every touch, until it is answered.
+    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
+    settle();
     ASSERT_TRUE(driver->tap(row));
     ASSERT_TRUE(runUntil([&] { return http.requestsTo("/user/settings").size() == 1; }));
+    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
     settle(0.5);
     EXPECT_EQ(navigation->topViewController(), mine);
     EXPECT_TRUE(toasts->empty());

@@ -16,6 +16,7 @@
 #include "QV_WithdrawalToBackground_QVViewController.h"
 #include "QV_ZPCashWithDraw_QVViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRecordCode_QVVC.h"
 #include "ScrollView.h"
 #include "TestRun.h"
@@ -313,6 +314,10 @@ TEST_F(WalletHomeTest, TheMeTabsWalletRowOpensTheWalletHome) {
     driver->settle();
     const auto walletRow = mine->buttonWithTag(QV_MineViewController::kWalletTag);
     ASSERT_TRUE(walletRow);
+    // The header's profile fetch holds the wait indicator, which takes
+    // every touch, until it is answered.
+    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
+    driver->settle();
     ASSERT_EQ(mine->qv_dataArray.size(), 3u);
     EXPECT_EQ(mine->qv_dataArray[1][0], localized("ZP_MyBalance"));
     ASSERT_TRUE(driver->tap(walletRow));
