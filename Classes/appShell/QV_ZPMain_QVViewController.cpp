@@ -119,6 +119,9 @@ void QV_ZPMain_QVViewController::init() {
     addressbookVC->init();
     mineVC = std::make_shared<QV_MineViewController>();
     mineVC->init();
+    // A child too: each time it comes on screen it refreshes its header.
+    addChildViewController(mineVC);
+    mineVC->didMoveToParentViewController(this);
     if (const auto& tab = mainScreenTabConfig(); tab.is_object()) {
         wkWebViewVC = std::make_shared<QV_WKWebView_ZPViewController>();
         wkWebViewVC->url = ZPTextOrJson(ZPValueIn(tab, "tabBarLinkUrl"));

@@ -237,8 +237,8 @@ inline constexpr auto kTypeRows = [] {
         {M::kTypeRoomFaceToFace, F::Room, C::Hidden, K::RoomGate, N::RoomCommand, H::FaceToFace, W::Anyone},
         {M::kTypeRoomSignIn, F::Room, C::Hidden, K::RoomGate, N::RoomCommand, H::Ordinary, W::Owner},
         {M::kTypeRoomHistoryCleared, F::Room, C::Hidden, K::RoomGate, N::RoomCommand, H::ClearRoomRecord, W::Managers},
-        {M::kTypeMyProfileChanged, F::Profile, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeUserProfileChanged, F::Profile, C::Hidden, K::NotKept, N::None, H::ProfileChanged, W::Anyone},
+        {M::kTypeMyProfileChanged, F::Profile, C::Hidden, K::NotKept, N::None, H::Ordinary, W::OwnRule},
+        {M::kTypeUserProfileChanged, F::Profile, C::Hidden, K::NotKept, N::None, H::ProfileChanged, W::OwnRule},
     });
 }();
 

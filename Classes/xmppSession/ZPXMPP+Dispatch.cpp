@@ -534,6 +534,11 @@ nlohmann::json zpdispatch::Incoming::body() const {
 
 Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
+    if (zpmsgtype::rowOf(m->typeValue()).family == zpmsgtype::Family::Profile &&
+        !zpdispatch::mayAnnounceMyProfileChange(in)) {
+        ZPLOG_WARN("incoming message: a profile change not from another client of mine; ignored");
+        return Outcome::NotKept;
+    }
     switch (zpmsgtype::rowOf(m->typeValue()).handler) {
     case Handler::None: return Outcome::NotKept;
     case Handler::ReadReceipt: return readReceipt(in);

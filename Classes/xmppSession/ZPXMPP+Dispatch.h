@@ -76,6 +76,10 @@ bool mayClearRoomHistory(const Incoming& in, const std::string& roomJid);
 bool mayClearRoomRecord(const Incoming& in, const std::string& roomJid);
 // The forced sign-out (kTypeFriendBanned).
 bool maySignOut(const Incoming& in);
+// The news that my profile changed (kTypeMyProfileChanged,
+// kTypeUserProfileChanged): only from another client of my own account,
+// one-to-one.
+bool mayAnnounceMyProfileChange(const Incoming& in);
 // The wallet notifications of a payment or bank notice (Handler::Payment).
 bool mayPostPaymentNotice(const Incoming& in);
 // The notice that a phone contact registered (kTypeFriendContactRegistered):

@@ -276,6 +276,8 @@ bool zpdispatch::mayClearRoomRecord(const Incoming& in, const std::string& roomJ
 
 bool zpdispatch::maySignOut(const Incoming& in) { return senderIsSystem(in); }
 
+bool zpdispatch::mayAnnounceMyProfileChange(const Incoming& in) { return in.oneToOne && in.fromMyAccount; }
+
 bool zpdispatch::mayPostPaymentNotice(const Incoming& in) {
     if (senderIsSystem(in) || senderIsPaymentAccount(in)) return true;
     // A transfer's receipt also from the peer it went to, writing in its

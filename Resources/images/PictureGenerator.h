@@ -49,6 +49,17 @@ inline void strokePolyline(platform::Canvas& c, std::initializer_list<platform::
     c.strokePath();
 }
 
+// A closed shape through `points`, filled.
+inline void fillPolygon(platform::Canvas& c, const std::vector<platform::Point>& points, platform::Color color) {
+    if (points.empty()) return;
+    c.beginPath();
+    c.moveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i) c.lineTo(points[i]);
+    c.closePath();
+    c.setFillColor(color);
+    c.fillPath();
+}
+
 // A straight line from `from` to `to` with the round pen.
 inline void strokeLine(platform::Canvas& c, platform::Point from, platform::Point to, platform::Color color,
                        double width) {

@@ -32,15 +32,6 @@ void discoverTile(Canvas& c, Color colour) {
     c.fillRoundedRect(Rect(0, 0, kDiscoverSide, kDiscoverSide), kDiscoverRadius, colour);
 }
 
-void discoverFillPolygon(Canvas& c, const std::vector<platform::Point>& points, Color colour) {
-    c.beginPath();
-    c.moveTo(points.front());
-    for (size_t i = 1; i < points.size(); ++i) c.lineTo(points[i]);
-    c.closePath();
-    c.setFillColor(colour);
-    c.fillPath();
-}
-
 void lifeCircle(Canvas& c) {
     discoverTile(c, Color::fromRgb(0xF5A623));
     c.beginPath();
@@ -53,13 +44,13 @@ void lifeCircle(Canvas& c) {
 
 void shortVideo(Canvas& c) {
     discoverTile(c, Color::fromRgb(0xF0506E));
-    discoverFillPolygon(c, {{7.5, 5.5}, {15, 10}, {7.5, 14.5}}, Color::whiteColor());
+    pictures::fillPolygon(c, {{7.5, 5.5}, {15, 10}, {7.5, 14.5}}, Color::whiteColor());
 }
 
 void videoMeeting(Canvas& c) {
     discoverTile(c, Color::fromRgb(0x4776C6));
     c.fillRoundedRect(Rect(3.5, 6.5, 9, 7), 1.5, Color::whiteColor());
-    discoverFillPolygon(c, {{13, 9.2}, {16.5, 7}, {16.5, 13}, {13, 10.8}}, Color::whiteColor());
+    pictures::fillPolygon(c, {{13, 9.2}, {16.5, 7}, {16.5, 13}, {13, 10.8}}, Color::whiteColor());
 }
 
 void liveRooms(Canvas& c) {
@@ -72,7 +63,7 @@ void liveRooms(Canvas& c) {
     c.setStrokeColor(Color::whiteColor());
     c.setLineWidth(1.4);
     c.strokePath();
-    discoverFillPolygon(c, {{8.5, 9}, {12.5, 11.5}, {8.5, 14}}, Color::fromRgb(0x9B59D0));
+    pictures::fillPolygon(c, {{8.5, 9}, {12.5, 11.5}, {8.5, 14}}, Color::fromRgb(0x9B59D0));
 }
 
 void nearbyPeople(Canvas& c) {
@@ -89,14 +80,14 @@ void nearbyPeople(Canvas& c) {
 void publicAccounts(Canvas& c) {
     discoverTile(c, Color::fromRgb(0x1AAD9B));
     c.fillRoundedRect(Rect(3.5, 4.5, 13, 9), 2.5, Color::whiteColor());
-    discoverFillPolygon(c, {{6.5, 13}, {6.5, 16.5}, {10, 13}}, Color::whiteColor());
+    pictures::fillPolygon(c, {{6.5, 13}, {6.5, 16.5}, {10, 13}}, Color::whiteColor());
     for (double x : {6.8, 9.6, 12.4}) c.fillEllipse(Rect(x, 8.2, 1.6, 1.6), Color::fromRgb(0x1AAD9B));
 }
 
 void signRedPacket(Canvas& c) {
     discoverTile(c, Color::fromRgb(0xE8483B));
     c.fillRoundedRect(Rect(5, 3.5, 10, 13), 1.5, Color::fromRgb(0xFFE3D9));
-    discoverFillPolygon(c, {{5, 5}, {15, 5}, {10, 9.5}}, Color::fromRgb(0xF36A5E));
+    pictures::fillPolygon(c, {{5, 5}, {15, 5}, {10, 9.5}}, Color::fromRgb(0xF36A5E));
     c.fillEllipse(Rect(8, 8, 4, 4), Color::fromRgb(0xF8C63D));
 }
 

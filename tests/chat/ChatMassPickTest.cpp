@@ -11,11 +11,11 @@
 #include "Label.h"
 #include "PixelProbe.h"
 #include "QCheckBox.h"
-#include "QV_MineViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPSelectLabels_QVVC.h"
+#include "QV_ZPSetting_QVVC.h"
 #include "TextField.h"
 #include "TimeUtil.h"
 
@@ -338,12 +338,13 @@ TEST_F(ChatMassPickTest, NoReceiversShowsTheToastAndStays) {
     EXPECT_EQ(shell.toasts, Ids{localized("ZP_SelectGroupUsers")});
 }
 
-TEST_F(ChatMassPickTest, TheMeTabOpensThePickerWithNoFriendsStored) {
-    auto mine = std::make_shared<QV_MineViewController>();
-    mine->init();
-    navigation->pushViewController(mine, false);
+TEST_F(ChatMassPickTest, TheOtherSettingsOpenThePickerWithNoFriendsStored) {
+    // The mass send is one of the other settings.
+    auto other = std::make_shared<QV_ZPSetting_QVVC>();
+    other->init();
+    navigation->pushViewController(other, false);
     settle();
-    ASSERT_TRUE(driver->tap(mine->groupMessagesRow));
+    ASSERT_TRUE(driver->tap(other->groupMessagesRow));
     ASSERT_TRUE(runUntil([&] { return std::dynamic_pointer_cast<Picker>(navigation->subViews().back()) != nullptr; }));
     auto picker = std::dynamic_pointer_cast<Picker>(navigation->subViews().back());
     settle();

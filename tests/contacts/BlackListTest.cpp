@@ -12,6 +12,7 @@
 #include "PixelProbe.h"
 #include "QV_BlackList_QVController.h"
 #include "QV_MineViewController.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSettings_QVViewController.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextField.h"
@@ -195,15 +196,42 @@ TEST_F(BlackListTest, NothingBlockedGivesAnEmptyList) {
 }
 
 TEST_F(BlackListTest, TheMeTabOpensThePrivacySettings) {
+    // The settings record comes first; a refusal opens nothing and shows
+    // nothing.
+    auto toasts = std::make_shared<std::vector<std::string>>();
+    AppDelegateHooks::shared().toast = [toasts](const std::string& text) { toasts->push_back(text); };
+    bool refuse = true;
+    http.on("POST", "/user/settings", [&refuse](const RecordedRequest&, TestReply& reply) {
+        reply = TestReply::json(refuse ? nlohmann::json{{"resultCode", 0}, {"resultMsg", "no"}}.dump()
+                                       : nlohmann::json{{"resultCode", 1}, {"data", {{"isEncrypt", 1}}}}.dump());
+    });
     auto mine = std::make_shared<QV_MineViewController>();
     mine->init();
     navigation->pushViewController(mine, false);
     settle();
-    ASSERT_TRUE(driver->tap(mine->privacySettingsRow));
+    const auto row = mine->buttonWithTag(QV_MineViewController::tagForRow(2, 1, mine->qv_redPacketOn));
+    ASSERT_TRUE(row);
+    // The header's profile fetch holds the wait indicator, which takes
+    // every touch, until it is answered.
+    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
+    settle();
+    ASSERT_TRUE(driver->tap(row));
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/user/settings").size() == 1; }));
+    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
+    settle(0.5);
+    EXPECT_EQ(navigation->topViewController(), mine);
+    EXPECT_TRUE(toasts->empty());
+    refuse = false;
+    ASSERT_TRUE(driver->tap(row));
+    ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != mine; }));
     settle();
     auto settings = std::dynamic_pointer_cast<QV_ZPSettings_QVViewController>(navigation->topViewController());
     ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->dataSorce, (nlohmann::json{{"isEncrypt", 1}}));
     EXPECT_EQ(settings->tableView->numberOfRows(0), QV_ZPSettings_QVViewController::kRowCount);
+    const auto asked = http.requestsTo("/user/settings");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back().formValue("userId"), ZPServer::sharedServer().myself->userId);
 }
 
 TEST_F(BlackListTest, ThePicture) {

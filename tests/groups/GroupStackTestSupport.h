@@ -99,6 +99,17 @@ protected:
         return answer.value("ok", false);
     }
 
+    template <class Screen>
+    std::shared_ptr<Screen> top() const {
+        return std::dynamic_pointer_cast<Screen>(navigation->topViewController());
+    }
+    // Waits until no request holds the wait indicator and the loop is quiet.
+    bool idle() {
+        if (!client->runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); })) return false;
+        settle(0.5);
+        driver->layout();
+        return true;
+    }
     // Taps once the wait indicator, which takes every touch while it is up,
     // has gone: the reply to another screen's request (the chat beneath
     // fetching the room's messages) may still hold it on a busy machine.

@@ -33,17 +33,6 @@ namespace {
 
 class OrganisationRoadStackTest : public GroupStackTest {
 protected:
-    template <class Screen>
-    std::shared_ptr<Screen> top() const {
-        return std::dynamic_pointer_cast<Screen>(navigation->topViewController());
-    }
-    // Waits until no request holds the wait indicator and the loop is quiet.
-    bool idle() {
-        if (!client->runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); })) return false;
-        settle(0.5);
-        driver->layout();
-        return true;
-    }
     // Types into the name input on top and confirms it.
     void answerInput(int32_t form, const std::string& text) {
         auto input = top<QV_ZPAddDepart_QVViewController>();

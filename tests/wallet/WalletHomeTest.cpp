@@ -16,6 +16,7 @@
 #include "QV_WithdrawalToBackground_QVViewController.h"
 #include "QV_ZPCashWithDraw_QVViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRecordCode_QVVC.h"
 #include "ScrollView.h"
 #include "TestRun.h"
@@ -304,14 +305,22 @@ TEST_F(WalletHomeTest, AnUpdateShowsTheCachedBalanceAtOnceThenTheServersAndLeavi
 }
 
 TEST_F(WalletHomeTest, TheMeTabsWalletRowOpensTheWalletHome) {
+    // The wallet row shows with the red packets only.
+    AppDelegateHooks::shared().isShowRedPacket = "1";
     auto mine = std::make_shared<QV_MineViewController>();
     mine->init();
     AppDelegate::shared().navigation->pushViewController(mine, false);
     driver->layout();
     driver->settle();
-    ASSERT_TRUE(mine->walletRow);
-    EXPECT_EQ(mine->walletRow->title(), "钱包");
-    ASSERT_TRUE(driver->tap(mine->walletRow));
+    const auto walletRow = mine->buttonWithTag(QV_MineViewController::kWalletTag);
+    ASSERT_TRUE(walletRow);
+    // The header's profile fetch holds the wait indicator, which takes
+    // every touch, until it is answered.
+    ASSERT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
+    driver->settle();
+    ASSERT_EQ(mine->qv_dataArray.size(), 3u);
+    EXPECT_EQ(mine->qv_dataArray[1][0], localized("ZP_MyBalance"));
+    ASSERT_TRUE(driver->tap(walletRow));
     driver->settle();
     auto home = std::dynamic_pointer_cast<WalletHome>(AppDelegate::shared().navigation->topViewController());
     ASSERT_TRUE(home);
@@ -324,4 +333,5 @@ TEST_F(WalletHomeTest, TheMeTabsWalletRowOpensTheWalletHome) {
     EXPECT_FALSE(driver->writeSnapshot().empty());
     closeScreen(*home);
     closeScreen(*mine);
+    AppDelegateHooks::shared().isShowRedPacket = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "SecureStore.h"
 #include "ZPSessionNotifications.h"
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
@@ -97,6 +98,7 @@ protected:
     void oneToOneRoomCommands();
     void refusedFriendMessages();
     void contactRegistered();
+    void profileChanges();
     void forcedSignOut();
 
     std::unique_ptr<SessionPeer> myPc;
@@ -532,6 +534,35 @@ void SessionDispatchForgedTest::contactRegistered() {
     platform::FileSystem::removeItem(platform::PhoneContacts::filePath());
 }
 
+// 1000 and 2000 (my information, my profile changed) count only from
+// another client of my own account: a friend's or a system account's are
+// neither announced nor passed on as news.
+void SessionDispatchForgedTest::profileChanges() {
+    NotificationRecorder profile(zpsession::kUserInfoChangedNotification);
+    NotificationRecorder news(Msg::kNewMsgNotification);
+    const auto announced = [&](const std::string& id) {
+        return std::any_of(news.objects.begin(), news.objects.end(),
+                           [&](const auto& m) { return m && m->messageId == id; });
+    };
+    const std::vector<std::string> refused = {
+        sendChat(peer(), record(Msg::kTypeUserProfileChanged, kPeer, kMe)),
+        sendChat(peer(), record(Msg::kTypeMyProfileChanged, kPeer, kMe, "1")),
+        sendChat(system(), record(Msg::kTypeUserProfileChanged, kSystem, kMe)),
+    };
+    ASSERT_TRUE(chatMarker(peer(), kPeer));
+    ASSERT_TRUE(chatMarker(system(), kSystem));
+    EXPECT_EQ(profile.count, 0);
+    for (const auto& id : refused) EXPECT_FALSE(announced(id));
+
+    // The positive control: the same from my own other client.
+    myPc->sendChat(myJid(), record(Msg::kTypeUserProfileChanged, kMe, kMe).dump());
+    ASSERT_TRUE(waitFor(profile, 1)) << prosody().logText();
+    const std::string mine = platform::xmppstanza::newId();
+    myPc->sendChat(myJid(), record(Msg::kTypeMyProfileChanged, kMe, kMe, "1").dump(), mine);
+    ASSERT_TRUE(runUntil([&] { return announced(mine); })) << prosody().logText();
+    EXPECT_EQ(profile.count, 1);
+}
+
 // 516 signs the user out only from a system account or the server's domain.
 void SessionDispatchForgedTest::forcedSignOut() {
     NotificationRecorder signedOut(ZPXMPP::kSystemLogoutNotification);
@@ -566,6 +597,7 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
         {"room commands one-to-one", [this] { oneToOneRoomCommands(); }},
         {"refused friend-protocol messages", [this] { refusedFriendMessages(); }},
         {"phone contact registered (511)", [this] { contactRegistered(); }},
+        {"profile changes (1000, 2000)", [this] { profileChanges(); }},
         // Last: the session is gone after it.
         {"forced sign-out (516)", [this] { forcedSignOut(); }},
     };

@@ -281,14 +281,18 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
     const std::vector<std::string> ids = {
         sendChat(peer(), record(Msg::kTypeTyping, kPeer, kMe)),
         sendChat(peer(), record(Msg::kTypeAudioCallInvite, kPeer, kMe)),
-        sendChat(peer(), record(Msg::kTypeUserProfileChanged, kPeer, kMe)),
         sendChat(peer(), record(Msg::kTypeRoomFaceToFace, kPeer, kMe)),
         // (Announced by the system account: see the sender rules.)
         sendChat(system(), record(Msg::kTypeFriendContactRegistered, kSystem, kMe,
                                   Json{{"toUserId", kThird}, {"toTelephone", "8613900000070"}}.dump())),
     };
+    // (A profile change counts from my own other client only: see the
+    // sender rules.)
+    const std::string profileChange = platform::xmppstanza::newId();
+    myPc->sendChat(myJid(), record(Msg::kTypeUserProfileChanged, kMe, kMe).dump(), profileChange);
     ASSERT_TRUE(chatMarker(peer(), kPeer));
     ASSERT_TRUE(chatMarker(system(), kSystem));
+    ASSERT_TRUE(waitFor(profile)) << prosody().logText();
     for (const auto& id : ids) EXPECT_EQ(row(kPeer, id), nullptr);
     EXPECT_EQ(row(kSystem, ids.back()), nullptr);
     EXPECT_EQ(typing.count, 1);

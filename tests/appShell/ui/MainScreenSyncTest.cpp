@@ -12,6 +12,7 @@
 #include "Label.h"
 #include "QV_FindViewController.h"
 #include "QV_MineViewController.h"
+#include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPMessageObject.h"
 #include "ZPBlogRemind.h"
 #include "QV_ZPMsg_QVViewController.h"
@@ -292,18 +293,38 @@ TEST_F(MainScreenSyncTest, TheFindTabCountsTheUnreadRemindersEachTimeItIsChosen)
 
 TEST_F(MainScreenSyncTest, TheMeTabOpensTheSecuritySettingsAndThePasswordChange) {
     serveFriends(0, true);
+    http.on("POST", "/user/get", [](const RecordedRequest& request, TestReply& reply) {
+        reply = TestReply::json(nlohmann::json{{"resultCode", 1},
+                                               {"data",
+                                                {{"userId", std::stoll("0" + request.formValue("userId"))},
+                                                 {"nickname", "Ann"},
+                                                 {"account", "ann01"}}}}
+                                    .dump());
+    });
     auto& main = launchToMainScreen();
     main.doSelected(main.tb->arrayBtns.size() - 1);
+    // The header follows the fetched profile.
+    ASSERT_TRUE(runUntil([&] {
+        driver->layout();
+        return main.mineVC->userId && main.mineVC->userId->text().ends_with(":ann01");
+    }));
     advance(0.1);
     driver->layout();
     auto& navigation = *AppDelegate::shared().navigation;
-    ASSERT_TRUE(driver->tap(main.mineVC->securitySettingsRow));
+    const bool on = main.mineVC->qv_redPacketOn;
+    ASSERT_TRUE(driver->tap(main.mineVC->buttonWithTag(QV_MineViewController::tagForRow(2, 0, on))));
     advance(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<QV_ZPSecuritySetting_QVVC>(navigation.subViews().back()));
     navigation.popViewController(false);
     advance(1);
     driver->layout();
-    ASSERT_TRUE(driver->tap(main.mineVC->changePasswordRow));
+    // The password change is one of the other settings.
+    ASSERT_TRUE(driver->tap(main.mineVC->buttonWithTag(QV_MineViewController::tagForRow(2, 2, on))));
+    advance(1);
+    auto other = std::dynamic_pointer_cast<QV_ZPSetting_QVVC>(navigation.subViews().back());
+    ASSERT_TRUE(other);
+    driver->layout();
+    ASSERT_TRUE(driver->tap(other->changePasswordRow));
     advance(1);
     auto change = std::dynamic_pointer_cast<QV_forgetPwd_QVVC>(navigation.subViews().back());
     ASSERT_TRUE(change);

@@ -132,7 +132,8 @@ TEST_F(OpenScreenSwitchTest, ArmedTheSignInBringsTheNamedScreenUpOnTheMainTabsEa
     ASSERT_TRUE(balance);
     // It is a working screen: it asked for the balance and shows it.
     ASSERT_TRUE(runUntil([&] { return balance->balanceLabel()->text() == "\xC2\xA5" "3.50"; }));
-    EXPECT_EQ(http.requestsTo("/user/getUserMoeny").size(), 1u);
+    // (Its own request and the me tab's, once per main screen.)
+    EXPECT_EQ(http.requestsTo("/user/getUserMoeny").size(), 2u);
 
     // A later sign-in in the same run: the new main tabs, the screen once.
     const auto firstMain = app.mainVc;
