@@ -8,8 +8,10 @@
 #include "Log.h"
 #include "QV_Collect_QVViewController.h"
 #include "QV_MyWallet_QVViewController.h"
+#include "QV_PersonalData_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPImageScroll_QVVC.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPSettings_QVViewController.h"
@@ -253,12 +255,17 @@ void QV_MineViewController::openPrivacySettings() {
 void QV_MineViewController::buttonClick(int tag) {
     auto& server = ZPServer::sharedServer();
     switch (rowForTag(tag, qv_redPacketOn)) {
-    case Row::PersonalData:
-        // The personal-data page comes with its own screen; until then the
-        // header card only notes the tap. (Its telephone is shown through
-        // nationalTelephone(); the shared record keeps the stored one.)
-        ZPLOG_INFO("me tab: personal data asked for; the page is not built yet");
+    case Row::PersonalData: {
+        // The page edits the shared record; it shows the telephone through
+        // nationalTelephone(), the record keeps the stored one.
+        if (!server.myself) break;
+        auto screen = std::make_shared<QV_PersonalData_QVViewController>();
+        screen->setUser(server.myself);
+        if (qv_headImgView) screen->setQv_headImage(qv_headImgView->image());
+        screen->init();
+        ZPNavigation::push(screen);
         break;
+    }
     case Row::Wallet: {
         auto screen = std::make_shared<QV_MyWallet_QVViewController>();
         screen->init();
@@ -292,8 +299,9 @@ void QV_MineViewController::buttonClick(int tag) {
 }
 
 void QV_MineViewController::imageTap() {
-    // The full-size avatar viewer comes with its own screen.
-    ZPLOG_INFO("me tab: the avatar viewer asked for; the viewer is not built yet");
+    const auto& me = ZPServer::sharedServer().myself;
+    if (!me) return;
+    presentViewController(QV_ZPImageScroll_QVVC::forAvatar(me->userId, me->userNickname), true);
 }
 
 std::shared_ptr<platform::Button> QV_MineViewController::buttonWithTag(int tag) const {

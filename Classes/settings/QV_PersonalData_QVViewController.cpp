@@ -8,6 +8,7 @@
 #include "Label.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "QV_MineViewController.h"
 #include "QV_QRCode_QVViewController.h"
 #include "QV_SetGroupHeads_QVView.h"
 #include "QV_SkinManage.h"
@@ -225,7 +226,9 @@ std::shared_ptr<platform::View> QV_PersonalData_QVViewController::rowContent(int
         button->addSubview(label);
         return label;
     };
-    const std::string myTelephone = server.myself ? server.myself->profile().telephone : std::string();
+    // The national number for 86, as the me tab shows it; the record keeps
+    // what is stored.
+    const std::string myTelephone = server.myself ? QV_MineViewController::nationalTelephone(*server.myself) : std::string();
     const std::string myInviteCode = server.myself ? server.myself->profile().myInviteCode : std::string();
     switch (tag) {
     case kAvatarTag: {

@@ -21,6 +21,8 @@
 #include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
+#include "QV_PersonalData_QVViewController.h"
+#include "QV_ZPImageScroll_QVVC.h"
 #include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPSettings_QVViewController.h"
 #include "QV_ZPUserObject.h"
@@ -246,10 +248,25 @@ TEST_F(MeTabStackTest, TheHeaderKeepsTheStoredTelephoneAndTheOtherSettingsHoldTh
     me.profile().telephone = std::string("86") + kAnnPhone;
     auto mine = openMeTab("1");
     EXPECT_EQ(Mine::nationalTelephone(me), kAnnPhone);
+    // The header card opens my personal data on the shared record, twice
+    // without shortening the stored number.
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(tapWhenFree(*mine->buttonWithTag(Mine::kPersonalDataTag)));
         ASSERT_TRUE(idle());
+        auto page = top<QV_PersonalData_QVViewController>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->user, ZPServer::sharedServer().myself);
+        navigation->popToViewController(mine, false);
+        ASSERT_TRUE(idle());
     }
+    // The avatar opens its viewer over the tab, and a tap closes it.
+    mine->imageTap();
+    ASSERT_TRUE(idle());
+    auto viewer = std::dynamic_pointer_cast<QV_ZPImageScroll_QVVC>(navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(driver->tap(viewer->view()));
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_EQ(me.profile().telephone, std::string("86") + kAnnPhone);
     EXPECT_EQ(Mine::nationalTelephone(me), kAnnPhone);
 
