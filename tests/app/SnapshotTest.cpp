@@ -39,7 +39,7 @@ std::string shellQuoted(const std::string& s) {
 int runZpchat(const std::string& arguments, const std::string& environment = {}, const std::string& stderrPath = {}) {
     // The app keeps its files under a home of the test's own.
     const fs::path home = fs::temp_directory_path() / ("zpchat-snapshot-home-" + std::to_string(::getpid()));
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ZPCHAT_SCREEN=phone58 HOME=" +
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u ZPCHAT_HOME SDL_VIDEODRIVER=offscreen ZPCHAT_SCREEN=phone58 HOME=" +
                           shellQuoted(home.string()) + " XDG_DATA_HOME= XDG_CACHE_HOME= XDG_CONFIG_HOME= " +
                           environment + " " +
                           shellQuoted((zpchat::testing::buildDir() / "app/zpchat").string()) + " " + arguments + " >/dev/null " +

@@ -67,6 +67,8 @@ protected:
 
 TEST_F(PersonalDataStackTest, TheRowsFollowTheConfigurationSwitches) {
     ASSERT_NO_FATAL_FAILURE(signIn("13900001141", "Ann"));
+    // Shown as the national number, stored as it is.
+    myself->profile().areaCode = "86";
     myself->profile().telephone = "8613900001141";
     myself->profile().myInviteCode = "INV42";
     struct Case {
@@ -91,7 +93,9 @@ TEST_F(PersonalDataStackTest, TheRowsFollowTheConfigurationSwitches) {
         EXPECT_EQ(page->qv_name->placeholder(), localized("ZP_InputName"));
         EXPECT_EQ(page->qv_sex->numberOfSegments(), 2);
         if (c.tel) {
-            EXPECT_TRUE(driver->findByText("8613900001141"));
+            EXPECT_TRUE(driver->findByText("13900001141"));
+            EXPECT_FALSE(driver->findByText("8613900001141"));
+            EXPECT_EQ(myself->profile().telephone, "8613900001141");
         }
         if (c.invite) {
             EXPECT_TRUE(driver->findByText("INV42"));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -253,10 +254,43 @@ bool declareProcessPerCase(const char* suite, const char* reason) {
 
 } // namespace zpchat::testing
 
+namespace {
+
+// A test program that sets no app home of its own (TemporaryAppHome) would
+// use the user's real one, and test programs running side by side (CTest
+// in parallel, or two checkouts) would then share one store, secure store
+// and user defaults: the same user id signed in on two stacks at once reads
+// the other's credentials. Each process gets a home of its own instead,
+// removed when it ends; a ZPCHAT_HOME already set is kept.
+class ProcessAppHome {
+public:
+    ProcessAppHome() {
+        if (std::getenv("ZPCHAT_HOME")) return;
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zpchat-process-home-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data()) == nullptr) return;
+        folder_ = buffer.data();
+        ::setenv("ZPCHAT_HOME", folder_.c_str(), 1);
+    }
+    ~ProcessAppHome() {
+        if (folder_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+private:
+    std::string folder_;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     // As the app does at start-up; the resets around each case keep them.
     registerSensitiveLogFields();
     ::testing::InitGoogleTest(&argc, argv);
+    const ProcessAppHome processHome;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--zpchat_list_groups") == 0) {
             zpchat::testing::listGroups();
