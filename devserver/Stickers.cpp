@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -39,7 +40,11 @@ CREATE TABLE IF NOT EXISTS favourites (
   msg TEXT NOT NULL DEFAULT '',
   msgId TEXT NOT NULL DEFAULT '',
   roomJid TEXT NOT NULL DEFAULT '',
-  createTime INTEGER NOT NULL
+  createTime INTEGER NOT NULL,
+  fileName TEXT NOT NULL DEFAULT '',
+  fileSize TEXT NOT NULL DEFAULT '',
+  fileLength INTEGER NOT NULL DEFAULT 0,
+  collectContent TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS favourites_by_user ON favourites (userId, type);
 CREATE TABLE IF NOT EXISTS sticker_packs (
@@ -247,6 +252,13 @@ nlohmann::json stickerFavouriteRecord(const platform::ResultSet& rs) {
 
 constexpr const char* kFavouriteColumns = "emojiId, userId, type, url, msg, msgId, roomJid, createTime";
 
+// The columns a favourite keeps when its entry gives them (the feed's
+// collect does); a store made before them gains them when opened.
+constexpr const char* kFavouriteDetailColumns[][2] = {{"fileName", "TEXT NOT NULL DEFAULT ''"},
+                                                      {"fileSize", "TEXT NOT NULL DEFAULT ''"},
+                                                      {"fileLength", "INTEGER NOT NULL DEFAULT 0"},
+                                                      {"collectContent", "TEXT NOT NULL DEFAULT ''"}};
+
 // A pack as the store and the user's list show it; "emoDownStatus" says
 // whether `userId` has added it.
 nlohmann::json stickerPackRecord(ApiCall& call, int64_t packId, const std::string& name, const std::string& profile,
@@ -305,6 +317,18 @@ std::string stickerFavouriteText(const nlohmann::json& entry, const char* key, s
     return value;
 }
 
+// An entry's size or length: a text, or a number as JSON writes it; empty
+// when missing or of another kind.
+std::string stickerFavouriteNumberText(const nlohmann::json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || it->is_null()) return {};
+    std::string value;
+    if (it->is_string()) value = it->get<std::string>();
+    else if (it->is_number()) value = it->dump();
+    if (value.size() > 64 || !platform::isValidUtf8(value)) failBadField("emoji", std::string("has an entry whose \"") + key + "\" is too long");
+    return value;
+}
+
 bool stickerWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
 // "user/emoji/add": "emoji", the JSON text of a list of entries ("type" 1 to
@@ -338,9 +362,16 @@ nlohmann::json stickerAddFavourites(ApiCall& call) {
         } else if (msg.empty() && url.empty()) {
             failBadField("emoji", "has an entry with neither \"msg\" nor \"url\"");
         }
+        const std::string fileName = stickerFavouriteText(entry, "fileName", 255);
+        const std::string fileSize = stickerFavouriteNumberText(entry, "fileSize");
+        const std::string lengthText = stickerFavouriteNumberText(entry, "fileLength");
+        const int64_t fileLength = lengthText.empty() ? 0 : static_cast<int64_t>(std::strtod(lengthText.c_str(), nullptr));
+        const std::string collectContent = stickerFavouriteText(entry, "collectContent", kMaxMessageLength);
         model::exec(call.db(),
-                    "INSERT INTO favourites (userId, type, url, msg, msgId, roomJid, createTime) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    call.userId, type, url, msg, msgId, roomJid, call.nowSeconds());
+                    "INSERT INTO favourites (userId, type, url, msg, msgId, roomJid, createTime, fileName, fileSize, "
+                    "fileLength, collectContent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    call.userId, type, url, msg, msgId, roomJid, call.nowSeconds(), fileName, fileSize, fileLength,
+                    collectContent);
         last = call.db().lastInsertRowId();
         // A friend-circle post collected from the feed names itself.
         if (const auto post = stickerFavouriteText(entry, "collectMsgId", 32); !post.empty())
@@ -364,6 +395,35 @@ nlohmann::json stickerList(ApiCall& call) {
                            call.userId, kStickerType, size, call.pageIndex() * size);
     nlohmann::json list = nlohmann::json::array();
     while (rs.next()) list.push_back(stickerFavouriteRecord(rs));
+    return list;
+}
+
+// "user/collection/list": the user's collected items (types 1 to 5, or the
+// one "type" names), newest first, with the details an entry gave. A
+// picture or voice entry that named its address in "msg" only (the feed's
+// collect) answers it as "url" too. A "userId" other than the token's is
+// refused.
+nlohmann::json stickerCollectionList(ApiCall& call) {
+    if (const auto userId = call.optionalInteger("userId", 1); userId && *userId != call.userId)
+        fail(code::kNotPermitted, "Only your own favourites can be listed");
+    const int64_t type = call.optionalInteger("type", 0).value_or(0);
+    if (type < 0 || type > 5) failBadField("type", "must be 1 to 5");
+    const int64_t size = call.pageSize(1000, 1000);
+    auto rs = model::query(call.db(),
+                           std::string("SELECT ") + kFavouriteColumns +
+                               ", fileName, fileSize, fileLength, collectContent FROM favourites WHERE userId = ? AND "
+                               "type BETWEEN ? AND ? ORDER BY emojiId DESC LIMIT ? OFFSET ?",
+                           call.userId, type > 0 ? type : 1, type > 0 ? type : 5, size, call.pageIndex() * size);
+    nlohmann::json list = nlohmann::json::array();
+    while (rs.next()) {
+        auto record = stickerFavouriteRecord(rs);
+        if (record["url"].get<std::string>().empty()) record["url"] = record["msg"];
+        if (const auto fileName = rs.stringForColumn(8); !fileName.empty()) record["fileName"] = fileName;
+        if (const auto fileSize = rs.stringForColumn(9); !fileSize.empty()) record["fileSize"] = fileSize;
+        if (const auto fileLength = rs.int64ForColumn(10); fileLength != 0) record["fileLength"] = fileLength;
+        if (const auto content = rs.stringForColumn(11); !content.empty()) record["collectContent"] = content;
+        list.push_back(std::move(record));
+    }
     return list;
 }
 
@@ -447,6 +507,13 @@ nlohmann::json stickerRemovePack(ApiCall& call) {
 void openStickerStore(platform::Database& db, const std::string& uploadFolder) {
     if (!db.executeStatements(kStickerSchema))
         throw std::runtime_error("cannot create the sticker tables: " + db.lastErrorMessage());
+    for (const auto& [column, declaration] : kFavouriteDetailColumns) {
+        auto rs = db.executeQuery("SELECT 1 FROM pragma_table_info('favourites') WHERE name = ?", {std::string(column)});
+        const bool present = rs.next();
+        rs.close();
+        if (!present && !db.executeStatements(std::string("ALTER TABLE favourites ADD COLUMN ") + column + " " + declaration))
+            throw std::runtime_error("cannot add the favourites' " + std::string(column) + ": " + db.lastErrorMessage());
+    }
     for (const auto& pack : kStickerPacks) {
         const std::string folder = uploadFolder + "/files/stickers/" + pack.folder;
         if (!platform::FileSystem::createDirectories(folder))
@@ -471,6 +538,7 @@ void addStickerEndpoints(EndpointTable& table) {
     table["user/emoji/add"] = {Access::Token, stickerAddFavourites};
     table["user/emoji/list"] = {Access::Token, stickerList};
     table["user/emoji/delete"] = {Access::Token, stickerDeleteFavourites};
+    table["user/collection/list"] = {Access::Token, stickerCollectionList};
     table["user/emojiUserStoreList/page"] = {Access::Token, stickerListStore};
     table["user/emojiUserList/page"] = {Access::Token, stickerListMyPacks};
     table["user/emojiUserList/add"] = {Access::Token, stickerAddPack};

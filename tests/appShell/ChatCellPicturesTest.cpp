@@ -57,7 +57,7 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         {"chat_voice_left_1", {20, 20}},   {"chat_voice_left_2", {20, 20}},
         {"chat_voice_left_3", {20, 20}},   {"chat_voice_right_1", {20, 20}},
         {"chat_voice_right_2", {20, 20}},  {"chat_voice_right_3", {20, 20}},
-        {"playvideo", {35, 35}},
+        {"playvideo", {35, 35}},           {"icon_collectionVideoPlay", {68, 68}},
         {"QV_hongbao_background", {40, 60}}, {"QV_hongbao_top", {35, 41}},
         {"ic_transfer_money", {36, 36}},
         {"QV_file_dir", {40, 40}},         {"发送位置", {260, 100}},

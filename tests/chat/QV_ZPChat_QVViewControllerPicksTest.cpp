@@ -272,8 +272,13 @@ TEST_F(ChatPicksTest, AFavouriteFileIsCopiedByTheServerFirstAndFavouritePictures
     auto list = std::dynamic_pointer_cast<QV_Collect_QVViewController>(navigation->topViewController());
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isSend);
-    list->setItems({favourite});
-    list->tapRow(0);
+    // The list's own reply is not waited for: the favourite is given, tapped
+    // and confirmed at once.
+    list->qv_listArray = {favourite};
+    list->didSelectRow(*list->qv_listTable, platform::IndexPath(0, 0));
+    ASSERT_TRUE(list->qv_sendAlert);
+    EXPECT_EQ(list->qv_sendAlert->tag, QV_Collect_QVViewController::kSendAlertTag);
+    list->qv_sendAlert->tap(QV_Collect_QVViewController::kSendConfirmIndex);
     settle();
     EXPECT_EQ(navigation->topViewController(), chat);
     ASSERT_TRUE(runUntil([&] { return chat->array.size() == 1; }));

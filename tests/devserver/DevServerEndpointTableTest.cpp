@@ -28,7 +28,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "redPacket/sendRedPacket",
     "room/setInvisibleGuardian",
     "room/signInGroup",
-    "user/collection/list",
     "user/getWxOpenId",
 };
 

@@ -229,3 +229,62 @@ TEST_F(DevServerStickersTest, StickersAreServedAsAnimatedGifs) {
 }
 
 } // namespace
+
+namespace {
+
+class DevServerCollectionListTest : public DevServerStickersTest {
+protected:
+    RecordingCaller::Event collection(int type = 0) {
+        return ask([&](const auto& c) { server().emoticons().QV_userCollectionListWithType(type, 0, c); });
+    }
+};
+
+} // namespace
+
+TEST_F(DevServerCollectionListTest, ListsTheFiveKindsNewestFirstWithTheirDetailsAndOnlyOwnOnes) {
+    // As the chat's favourite action sends them (no details), a sticker,
+    // and as the feed's collect sends a voice clip (the address in "msg").
+    auto added = ask([&](const auto& c) {
+        server().emoticons().QV_addFavoriteWithEmoji(
+            {{{"msg", "http://f.test/a.jpg"}, {"type", "1"}, {"url", "http://f.test/a.jpg"}},
+             {{"msg", "http://f.test/v.mp4"}, {"type", "2"}, {"url", "http://f.test/v.mp4"}},
+             {{"msg", "http://f.test/x.pdf"}, {"type", "3"}, {"url", "http://f.test/x.pdf"}, {"fileName", "x.pdf"},
+              {"fileSize", 2048}},
+             {{"msg", "http://f.test/s.gif"}, {"type", "6"}, {"url", "http://f.test/s.gif"}},
+             {{"msg", "http://f.test/m.amr"}, {"type", 4}, {"fileLength", 7.0}, {"fileSize", "99"},
+              {"collectContent", "a memo"}},
+             {{"msg", "hello"}, {"type", "5"}}},
+            c);
+    });
+    ASSERT_EQ(added.kind, "success") << added.dict.dump();
+
+    auto all = collection();
+    ASSERT_EQ(all.kind, "success") << all.dict.dump();
+    std::vector<int> types;
+    for (const auto& e : all.array) types.push_back(e.value("type", 0));
+    EXPECT_EQ(types, (std::vector<int>{5, 4, 3, 2, 1})) << "newest first, no sticker";
+    const auto& voice = all.array[1];
+    EXPECT_EQ(voice.value("url", std::string()), "http://f.test/m.amr");
+    EXPECT_EQ(voice.value("fileLength", 0), 7);
+    EXPECT_EQ(voice.value("fileSize", std::string()), "99");
+    EXPECT_EQ(voice.value("collectContent", std::string()), "a memo");
+    const auto& file = all.array[2];
+    EXPECT_EQ(file.value("fileName", std::string()), "x.pdf");
+    EXPECT_EQ(file.value("fileSize", std::string()), "2048");
+    EXPECT_FALSE(all.array[3].contains("fileName")) << "the chat's entries give no details";
+    EXPECT_FALSE(all.array[3].contains("collectContent"));
+    EXPECT_EQ(all.array[0].value("msg", std::string()), "hello");
+    EXPECT_GT(all.array[0].value("emojiId", int64_t{0}), 0);
+
+    auto files = collection(3);
+    ASSERT_EQ(files.array.size(), 1u);
+    EXPECT_EQ(files.array[0].value("type", 0), 3);
+
+    // Another user's list is refused; that user's own is empty.
+    auto other = send("user/collection/list", {{"access_token", tokenField()}, {"userId", "999999"}});
+    EXPECT_EQ(other.kind, "failed");
+    signedInAccount("13700000072", "Bob");
+    auto bobs = collection();
+    EXPECT_EQ(bobs.kind, "success");
+    EXPECT_TRUE(bobs.array.empty());
+}
