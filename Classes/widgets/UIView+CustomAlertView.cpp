@@ -32,10 +32,12 @@ struct CustomAlertPopup {
     platform::ObserverToken keyboardWillHide;
 };
 
-// The pop-ups shown, oldest first.
+// The pop-ups shown, oldest first. Never destroyed: a pop-up still shown
+// when the program exits holds views whose animations unregister from
+// tables that static destruction may already have taken down.
 std::vector<std::unique_ptr<CustomAlertPopup>>& customAlertPopups() {
-    static std::vector<std::unique_ptr<CustomAlertPopup>> popups;
-    return popups;
+    static auto* popups = new std::vector<std::unique_ptr<CustomAlertPopup>>();
+    return *popups;
 }
 
 CustomAlertPopup* customAlertPopupOf(const platform::View& view) {
