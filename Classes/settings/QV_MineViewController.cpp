@@ -83,7 +83,10 @@ std::shared_ptr<platform::ImageView> iconView(Rect frame, const std::string& nam
 
 } // namespace
 
-QV_MineViewController::QV_MineViewController() : TGBaseViewController(kScreenDefaults) {}
+QV_MineViewController::QV_MineViewController() : TGBaseViewController(kScreenDefaults) {
+    // A tab of the main screen: nothing to go back to.
+    qv_isGotoBack = false;
+}
 QV_MineViewController::~QV_MineViewController() = default;
 
 bool QV_MineViewController::redPacketShown() { return ZPInteger(AppDelegateHooks::shared().isShowRedPacket) == 1; }

@@ -247,6 +247,8 @@ TEST_F(MeTabStackTest, TheHeaderKeepsTheStoredTelephoneAndTheOtherSettingsHoldTh
     me.profile().areaCode = "86";
     me.profile().telephone = std::string("86") + kAnnPhone;
     auto mine = openMeTab("1");
+    // A tab of the main screen: no way back in its header.
+    EXPECT_FALSE(mine->qv_gotoBackBtn);
     EXPECT_EQ(Mine::nationalTelephone(me), kAnnPhone);
     // The header card opens my personal data on the shared record, twice
     // without shortening the stored number.
