@@ -243,7 +243,8 @@ std::shared_ptr<platform::View> QV_PersonalData_QVViewController::rowContent(int
         break;
     }
     case kNicknameTag:
-        qv_name = QV_createNoVekTextField(user ? user->userNickname : std::string(), localized("ZP_InputName"));
+        qv_name = QV_createNoVekTextField(typedName_ ? *typedName_ : user ? user->userNickname : std::string(),
+                                          localized("ZP_InputName"));
         qv_name->delegate().didChange = [](platform::TextField& field) {
             const std::string cut = cutToCharacters(field.text(), kNicknameLimit);
             if (cut.size() != field.text().size()) field.setText(cut);
@@ -260,7 +261,7 @@ std::shared_ptr<platform::View> QV_PersonalData_QVViewController::rowContent(int
         qv_sex->setBorderWidth(1.5);
         qv_sex->setCornerRadius(5);
         qv_sex->setClipsToBounds(true);
-        qv_sex->setSelectedSegmentIndex(user && ZPInteger(user->profile().sex) == 1 ? 1 : 0);
+        qv_sex->setSelectedSegmentIndex(chosenSex_ ? *chosenSex_ : user && ZPInteger(user->profile().sex) == 1 ? 1 : 0);
         // Titles longer than the 80 points widen the control leftwards.
         const double fitted = qv_sex->sizeThatFits(platform::Size(width, 29)).width;
         if (fitted > 80) {
@@ -379,6 +380,10 @@ void QV_PersonalData_QVViewController::buttonClick(int tag) {
 }
 
 void QV_PersonalData_QVViewController::setTessuNum(QV_ZPSetTessuNum_QVVC&, const std::string&) {
+    // The rows are built again for the new number; what was typed and
+    // chosen but not saved yet stays.
+    if (qv_name) typedName_ = qv_name->text();
+    if (qv_sex) chosenSex_ = qv_sex->selectedSegmentIndex();
     UIFactory::sharedUIFactory().removeAllChild(*qv_tableBody);
     createContentView();
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,10 @@ public:
     std::shared_ptr<platform::TableView> qv_cTableView;
     std::shared_ptr<QV_ZPImageView> head;
     std::shared_ptr<platform::TextField> qv_name;
+    // What was typed and chosen but not saved, kept when the rows are built
+    // again (a new account number).
+    std::optional<std::string> typedName_;
+    std::optional<int> chosenSex_;
     std::shared_ptr<platform::SegmentedControl> qv_sex;
     std::shared_ptr<platform::TextField> qv_birthday;
     std::shared_ptr<QV_ZPDatePicker> qv_date;

@@ -29,7 +29,8 @@ void QV_ZPSetTessuNum_QVVC::init() {
     qv_isGotoBack = true;
     qv_heightFooter = 0;
     qv_heightHeader = standardHeaderHeight();
-    setTitle(localized("Quvo_ZPSetting_QuvoVC_Set") + localized("ZP_Communication"));
+    // "设置" and "账号" as one text: other languages do not join the two.
+    setTitle(localized("AccountNumber_Title"));
 }
 
 void QV_ZPSetTessuNum_QVVC::viewDidLoad() {

@@ -12,3 +12,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SelectDateOfBirth', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('PersonalData_AvatarFailed', '头像上传失败', '頭像上傳失敗', 'Gagal memuat naik avatar', 'อัปโหลดรูปโปรไฟล์ไม่สำเร็จ', 'The avatar could not be uploaded');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CommunicationOnlySetOne', '账号只能设置一次', '帳號只能設置一次', 'Nombor akaun hanya boleh ditetapkan sekali', 'ตั้งหมายเลขบัญชีได้เพียงครั้งเดียว', 'The account number can be set only once');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('HeadImage_ChooseTitle', '选择头像', '選擇頭像', 'Pilih avatar', 'เลือกรูปโปรไฟล์', 'Choose an avatar');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('AccountNumber_Title', '设置账号', '設定帳號', 'Tetapkan akaun', 'ตั้งบัญชี', 'Set account');

@@ -247,6 +247,9 @@ TEST_F(PersonalDataStackTest, AProfileChangeFromAnotherDeviceShowsTheServersCopy
 TEST_F(PersonalDataStackTest, TheAccountRowOpensTheNumberOnceAndThePageShowsTheNewNumber) {
     ASSERT_NO_FATAL_FAILURE(signIn("13900001147", "Gus"));
     auto page = open();
+    // A nickname typed and a sex chosen before, not saved yet.
+    page->qv_name->setText("Gustav");
+    page->qv_sex->setSelectedSegmentIndex(1);
     page->buttonClick(Page::kAccountTag);
     settleScreens();
     auto number = top<QV_ZPSetTessuNum_QVVC>();
@@ -258,6 +261,9 @@ TEST_F(PersonalDataStackTest, TheAccountRowOpensTheNumberOnceAndThePageShowsTheN
     ASSERT_TRUE(page->accountLabel);
     EXPECT_EQ(page->accountLabel->text(), "gus77");
     EXPECT_FALSE(page->mayStillSetAccount());
+    // The rows built again keep them.
+    EXPECT_EQ(page->qv_name->text(), "Gustav");
+    EXPECT_EQ(page->qv_sex->selectedSegmentIndex(), 1);
     // Set once: the row does nothing now.
     page->buttonClick(Page::kAccountTag);
     settleScreens();
