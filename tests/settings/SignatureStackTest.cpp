@@ -18,6 +18,8 @@
 #include "ZPEndpoints.h"
 #include "ZPServer+User.h"
 
+#include "ZPSettingsText.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,11 +28,6 @@
 ZPCHAT_TEST_TIME_LIMIT("SignatureStackTest", 120);
 
 namespace {
-
-std::string replaced(std::string format, const std::string& value) {
-    if (const auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, value);
-    return format;
-}
 
 using Signature = QV_Signature_QVViewController;
 
@@ -80,7 +77,7 @@ TEST_F(SignatureStackTest, LevelZeroIsRefusedAndTheButtonLocked) {
     signInAsAnn("13900000950");
     auto page = open();
     ASSERT_TRUE(weekArrived());
-    EXPECT_EQ(page->tip1Lbl->text(), replaced(localized("ZPSignature_LevelTooLow"), "0"));
+    EXPECT_EQ(page->tip1Lbl->text(), zpsettings::filled(localized("ZPSignature_LevelTooLow"), "0"));
     EXPECT_EQ(page->signBtn->title(), localized("ZPSignature_CannotSign"));
     EXPECT_TRUE(page->signLocked());
     EXPECT_FALSE(page->signBtn->isUserInteractionEnabled());
