@@ -142,6 +142,19 @@ bool signInOn(ApiCall& call, const std::string& roomId) {
 
 // ---- counting
 
+// The run of consecutive signed days (local days, "yyyy-MM-dd") that ends
+// today, or yesterday when today is not signed yet.
+int64_t runEndingToday(const ApiCall& call, const std::set<std::string>& days) {
+    std::string day = dayOf(call, call.now);
+    if (!days.count(day)) day = dayBefore(day);
+    int64_t count = 0;
+    while (count < kLongestRun && days.count(day)) {
+        ++count;
+        day = dayBefore(day);
+    }
+    return count;
+}
+
 // The member's consecutive days in the room as of today.
 int64_t serialCount(ApiCall& call, const std::string& roomId, int64_t userId) {
     std::string cleared;
@@ -156,14 +169,7 @@ int64_t serialCount(ApiCall& call, const std::string& roomId, int64_t userId) {
                                roomId, userId, cleared);
         while (rs.next()) days.insert(rs.stringForColumn(0));
     }
-    std::string day = dayOf(call, call.now);
-    if (!days.count(day)) day = dayBefore(day);
-    int64_t count = 0;
-    while (count < kLongestRun && days.count(day)) {
-        ++count;
-        day = dayBefore(day);
-    }
-    return count;
+    return runEndingToday(call, days);
 }
 
 bool signedToday(ApiCall& call, const std::string& roomId, int64_t userId) {
@@ -237,14 +243,7 @@ int64_t userSeries(ApiCall& call, int64_t userId) {
         auto rs = model::query(call.db(), "SELECT day FROM user_sign_ins WHERE userId = ?", userId);
         while (rs.next()) days.insert(rs.stringForColumn(0));
     }
-    std::string day = dayOf(call, call.now);
-    if (!days.count(day)) day = dayBefore(day);
-    int64_t count = 0;
-    while (count < kLongestRun && days.count(day)) {
-        ++count;
-        day = dayBefore(day);
-    }
-    return count;
+    return runEndingToday(call, days);
 }
 
 // The week status both sign-in paths reply with.
