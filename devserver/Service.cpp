@@ -397,6 +397,13 @@ CREATE TABLE IF NOT EXISTS pass_cards (
   usedBy INTEGER NOT NULL DEFAULT 0,
   createTime INTEGER NOT NULL
 );
+-- The device identifier each daily sign-in was made with.
+CREATE TABLE IF NOT EXISTS user_sign_in_devices (
+  userId INTEGER NOT NULL,
+  day TEXT NOT NULL,
+  device TEXT NOT NULL,
+  PRIMARY KEY (userId, day)
+);
 -- The users' own daily sign-ins, by local day of the sign-in zone.
 CREATE TABLE IF NOT EXISTS user_sign_ins (
   userId INTEGER NOT NULL,

@@ -15,8 +15,8 @@
 //
 // The users' own daily sign-in ("extend/signIn") takes a user level
 // ("vip", the stack command set-level; 0 for new users) of 1 or more and
-// books once a local day: a second sign-in that day is refused and changes
-// nothing. Each sign-in credits kDailyAward to the wallet's journal
+// books once a local day (with the "device" it was made with): a second
+// sign-in that day is refused and changes nothing. Each sign-in credits kDailyAward to the wallet's journal
 // (ledger::Kind::SignInAward). "signAward" lists the awards of the current
 // run, the newest first, "day:yuan" joined by ",".
 //
@@ -270,7 +270,7 @@ nlohmann::json userWeekStatus(ApiCall& call) {
 
 nlohmann::json userSignIn(ApiCall& call) {
     if (call.id("userId") != call.userId) fail(code::kNotPermitted, "Only the own sign-in can be made");
-    (void)call.text("device", 128);
+    const std::string device = call.text("device", 128);
     if (model::userLevel(call.db(), call.userId) < 1) fail(code::kNotPermitted, "Signing in needs level V1 or above");
     const std::string today = dayOf(call, call.now);
     auto rs = model::query(call.db(), "SELECT 1 FROM user_sign_ins WHERE userId = ? AND day = ?", call.userId, today);
@@ -278,6 +278,8 @@ nlohmann::json userSignIn(ApiCall& call) {
     rs.close();
     model::exec(call.db(), "INSERT INTO user_sign_ins (userId, day, time) VALUES (?, ?, ?)", call.userId, today,
                 call.nowSeconds());
+    model::exec(call.db(), "INSERT INTO user_sign_in_devices (userId, day, device) VALUES (?, ?, ?)", call.userId,
+                today, device);
     ledger::book(call, {.userId = call.userId, .fen = kDailyAward, .kind = ledger::Kind::SignInAward,
                         .reference = today, .description = "Daily sign-in"}, "the sign-in award");
     nlohmann::json status = userWeekStatus(call);

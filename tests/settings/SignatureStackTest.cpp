@@ -2,13 +2,15 @@
 // refusal and a locked button; at level 1 a double tap sends one
 // "extend/signIn", the award is booked once in the wallet's journal and the
 // total counts up to it on the manual clock; a second sign-in that day is
-// refused by the stack. The week's packets, the award list and the page's
+// refused by the stack; the device the sign-in names is the install's, the
+// same after the app starts again. The week's packets, the award list and the page's
 // pixels against replies given directly.
 
 #include "GroupStackTestSupport.h"
 
 #include "Button.h"
 #include "DevServer.h"
+#include "DeviceInfo.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "PixelProbe.h"
@@ -122,6 +124,9 @@ TEST_F(SignatureStackTest, ADoubleTapSignsInOnceAndTheTotalCountsUp) {
     EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 88);
 
     EXPECT_EQ(stored("SELECT COUNT(*) FROM user_sign_ins WHERE userId = ?", {std::stoll(annId)}), "1");
+    // The device the sign-in names is this install's, and stays so across app starts.
+    const std::string device = stored("SELECT device FROM user_sign_in_devices WHERE userId = ?", {std::stoll(annId)});
+    EXPECT_EQ(device, platform::DeviceInfo::installIdentifier());
     EXPECT_EQ(stored("SELECT group_concat(fen) FROM ledger_journal WHERE userId = ? AND kind = 19", {std::stoll(annId)}),
               "88");
     const auto again = client->request([&](ZPServer& server, const std::weak_ptr<ZPServerResult>& to) {
@@ -144,6 +149,8 @@ TEST_F(SignatureStackTest, ADoubleTapSignsInOnceAndTheTotalCountsUp) {
     });
     ASSERT_TRUE(month.ok());
     EXPECT_EQ(month.array.size(), 1u) << month.dict.dump() << month.array.dump();
+    reopenApp();
+    EXPECT_EQ(platform::DeviceInfo::installIdentifier(), device) << "the next app start names the same device";
 }
 
 TEST_F(SignatureStackTest, TheWeekOpensAtMostSevenPacketsAndShowsTheFirstAward) {
