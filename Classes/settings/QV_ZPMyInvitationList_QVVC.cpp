@@ -24,7 +24,7 @@ namespace {
 using platform::Rect;
 
 constexpr double kInvitedAvatarSide = 35;
-constexpr double kInvitedAddWidth = 64;
+constexpr double kInvitedAddWidth = 76;
 constexpr double kInvitedAddHeight = 28;
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "LocalStack.h"
 #include "Md5.h"
 #include "Pasteboard.h"
+#include "PixelProbe.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPMyInvitationList_QVVC.h"
 #include "QV_ZPMyPromotion_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
@@ -159,6 +161,20 @@ TEST_F(PromotionStackTest, CodeCardsPagesClearingAndInvitedUsers) {
     ASSERT_TRUE(client->runUntil([&] { return list->dataArr.size() == 2; }));
     settle();
     window->layoutIfNeeded();
+    driver->writeSnapshot("invitations");
+    {
+        const PixelProbe probe(window->snapshot());
+        for (int row : {0, 1}) {
+            auto shown = std::dynamic_pointer_cast<QV_ZPHaveInverted_QVCell>(list->tableView->cellForRowAtIndexPath({0, row}));
+            ASSERT_TRUE(shown) << row;
+            const bool isBob = zppromotion::textOf(list->dataArr[static_cast<size_t>(row)], "inviteUserId") == bob;
+            const auto button = driver->frameInWindow(*shown->addBtn);
+            const auto colour = probe.at({button.minX() + 8, button.midY()});
+            EXPECT_TRUE(PixelProbe::near(colour, isBob ? platform::Color::fromRgb(0xD9D9D9)
+                                                       : QV_SkinManage::sharedInstance().themeColor()))
+                << row << " " << PixelProbe::describe(colour);
+        }
+    }
     for (int row : {0, 1}) {
         auto cell = std::dynamic_pointer_cast<QV_ZPHaveInverted_QVCell>(list->cellForRow(*list->tableView, {0, row}));
         ASSERT_TRUE(cell);
@@ -170,7 +186,6 @@ TEST_F(PromotionStackTest, CodeCardsPagesClearingAndInvitedUsers) {
             cell->addBtn->sendActions(platform::ControlEvent::TouchUpInside);
         }
     }
-    driver->writeSnapshot("invitations");
     auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->topViewController());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->qv_userId, cy);
