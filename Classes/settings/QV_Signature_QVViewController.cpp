@@ -259,8 +259,7 @@ void QV_Signature_QVViewController::replyArrived(const std::string& action, cons
         // At level 1 the week shows once the user signs in.
         if (level < 2) return;
         if (const int64_t series = ZPInteger(ZPValueIn(dict, "seriesSignCount")); series > 0)
-            seriesDayLbl->setText(localized("ZPSignature_SeriesPrefix") + std::to_string(series) +
-                                  localized("ZPSignature_SeriesSuffix"));
+            seriesDayLbl->setText(zpsettings::filled(localized("ZPSignature_Series"), std::to_string(series)));
         applyWeekStatus(dict);
     } else if (action == zpendpoints::kUserGetUserMoeny) {
         AppDelegateHooks::shared().storeBalanceReply(dict);

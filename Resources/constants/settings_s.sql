@@ -10,8 +10,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_Day', '第%
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_LevelTooLow', '您的等级为V%@(V1及以上才能签到)', '您的等級為V%@(V1及以上才能簽到)', 'Tahap anda V%@ (daftar masuk perlu V1 ke atas)', 'ระดับของคุณคือ V%@ (ต้อง V1 ขึ้นไปจึงเช็คอินได้)', 'Your level is V%@ (signing in needs V1 or above)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_CannotSign', '无法签到', '無法簽到', 'Tidak boleh daftar masuk', 'เช็คอินไม่ได้', 'Cannot sign in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_Toast', '签到', '簽到', 'Daftar masuk', 'เช็คอิน', 'Signed in');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_SeriesPrefix', '你已连续签到', '你已連續簽到', 'Hari berturut-turut: ', 'เช็คอินติดต่อกัน ', 'Days in a row: ');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_SeriesSuffix', '天', '天', '', ' วัน', '');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_Series', '你已连续签到%@天', '你已連續簽到%@天', '%@ hari berturut-turut', 'เช็คอินติดต่อกัน %@ วัน', '%@ days in a row');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_Received', '恭喜你今天领到%@红包', '恭喜你今天領到%@紅包', 'Tahniah, anda menerima angpau %@ hari ini', 'ยินดีด้วย วันนี้คุณได้รับอั่งเปา %@', 'You got today''s %@ red packet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_SignedToday', '今日已签到', '今日已簽到', 'Sudah daftar masuk hari ini', 'เช็คอินวันนี้แล้ว', 'Signed in today');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignature_RequestFailed', '请求报错,请重试!', '請求報錯,請重試!', 'Permintaan gagal, cuba lagi!', 'คำขอผิดพลาด โปรดลองอีกครั้ง!', 'The request failed, please try again!');

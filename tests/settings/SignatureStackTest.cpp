@@ -167,8 +167,7 @@ TEST_F(SignatureStackTest, TheWeekOpensAtMostSevenPacketsAndShowsTheFirstAward) 
     const double halfway = std::stod(page->totalMoneyLable->text());
     EXPECT_GT(halfway, 0.3);
     EXPECT_LT(halfway, 0.6);
-    EXPECT_EQ(page->seriesDayLbl->text(),
-              localized("ZPSignature_SeriesPrefix") + "9" + localized("ZPSignature_SeriesSuffix"));
+    EXPECT_EQ(page->seriesDayLbl->text(), zpsettings::filled(localized("ZPSignature_Series"), "9"));
     EXPECT_FALSE(page->signLocked());
     clock->advance(0.6);
     EXPECT_EQ(page->totalMoneyLable->text(), "0.88");
