@@ -200,6 +200,11 @@ void addRoomCommands(EndpointTable& table);
 // Those reports one a line, as the command line prints them.
 std::string reportLines(const nlohmann::json& data);
 void addSignInEndpoints(EndpointTable& table);
+// The invitation code, pass cards and invited users ("invite/"), Invites.cpp.
+void addInviteEndpoints(EndpointTable& table);
+// The stack commands "set-level" ({"user", "vip"}) and "make-pass-cards"
+// ({"user", "count"}).
+void addInviteCommands(EndpointTable& table);
 void addRoomFileEndpoints(EndpointTable& table);
 void addHistoryEndpoints(EndpointTable& table);
 void addUploadEndpoints(EndpointTable& table);

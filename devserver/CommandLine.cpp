@@ -54,9 +54,16 @@ bool commandLineTakesWhoOnly(std::string_view name) {
 }
 
 // The stack commands that take --who USER: money (and --change), those above,
-// release-coins (and --order) and set-coins (and --coins).
+// release-coins (and --order), set-coins (and --coins), set-level (and
+// --level) and make-pass-cards (and --count).
 bool commandLineTakesWho(std::string_view name) {
-    return name == "money" || name == "release-coins" || name == "set-coins" || commandLineTakesWhoOnly(name);
+    return name == "money" || name == "release-coins" || name == "set-coins" || name == "set-level" ||
+           name == "make-pass-cards" || commandLineTakesWhoOnly(name);
+}
+
+bool smallWholeNumber(const std::string& value) {
+    return !value.empty() && value.size() <= 6 &&
+           std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -129,6 +136,8 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] refuse-withdrawal --who USER\n"
            "       zpchat-devserver --data DIR [options] release-coins --who USER [--order N]\n"
            "       zpchat-devserver --data DIR [options] set-coins --who USER --coins N\n"
+           "       zpchat-devserver --data DIR [options] set-level --who USER --level N\n"
+           "       zpchat-devserver --data DIR [options] make-pass-cards --who USER --count N\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "       zpchat-devserver --data DIR [options] block-url --url U\n"
            "       zpchat-devserver --data DIR [options] reports\n"
@@ -252,7 +261,10 @@ std::string usageText() {
            "release-coins asks it the same way to release USER's newest coin order reported\n"
            "paid (or order number N of USER's): it is done and its coins are credited, once (a\n"
            "second release changes nothing and says so). set-coins makes USER's coins N (a\n"
-           "whole number); money also prints USER's coins, coin orders and coin withdrawals.\n";
+           "whole number); money also prints USER's coins, coin orders and coin withdrawals.\n"
+           "set-level makes USER's level (\"vip\", 0 for new users; signing in daily takes 1\n"
+           "or more) N, 0 to 10; make-pass-cards gives USER N new pass cards (1 to 100),\n"
+           "one-use invitation codes, and prints them.\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -279,6 +291,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::optional<int64_t> moneyChange;
     std::optional<std::string> coinOrder;
     std::optional<std::string> coinCount;
+    std::optional<std::string> levelValue;
+    std::optional<std::string> cardCount;
     SampleMessages samples;
     bool userOptions = false;
     NewUser newUser;
@@ -430,6 +444,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         } else if (arg == "--order") {
             if (value.empty() || value.size() > 64) return bad();
             coinOrder = value;
+        } else if (arg == "--level" || arg == "--count") {
+            if (!smallWholeNumber(value)) return bad();
+            (arg == "--level" ? levelValue : cardCount) = value;
         } else if (arg == "--coins") {
             if (value.empty() || value.size() > 12 ||
                 !std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
@@ -618,14 +635,19 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         const bool money = stackCommand.name == "money";
         const bool release = stackCommand.name == "release-coins";
         const bool setCoins = stackCommand.name == "set-coins";
+        const bool setLevel = stackCommand.name == "set-level";
+        const bool makeCards = stackCommand.name == "make-pass-cards";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
             !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || !moneyUser ||
-            (!money && moneyChange) || (!release && coinOrder) || setCoins != coinCount.has_value()) {
-            *error = money      ? "money needs --who USER (and takes --change, no other command's options)"
-                     : release  ? "release-coins needs --who USER (and takes --order, no other command's options)"
-                     : setCoins ? "set-coins needs --who USER and --coins N (and takes no other command's options)"
-                                : stackCommand.name + " needs --who USER (and takes no other command's options)";
+            (!money && moneyChange) || (!release && coinOrder) || setCoins != coinCount.has_value() ||
+            setLevel != levelValue.has_value() || makeCards != cardCount.has_value()) {
+            *error = money       ? "money needs --who USER (and takes --change, no other command's options)"
+                     : release   ? "release-coins needs --who USER (and takes --order, no other command's options)"
+                     : setCoins  ? "set-coins needs --who USER and --coins N (and takes no other command's options)"
+                     : setLevel  ? "set-level needs --who USER and --level N (and takes no other command's options)"
+                     : makeCards ? "make-pass-cards needs --who USER and --count N (and takes no other command's options)"
+                                 : stackCommand.name + " needs --who USER (and takes no other command's options)";
             return std::nullopt;
         }
         if (options.archiveFeedSecret.empty()) {
@@ -636,9 +658,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         if (moneyChange) stackCommand.fields.emplace_back("fen", std::to_string(*moneyChange));
         if (coinOrder) stackCommand.fields.emplace_back("ordernum", *coinOrder);
         if (coinCount) stackCommand.fields.emplace_back("coins", *coinCount);
-    } else if (moneyUser || moneyChange || coinOrder || coinCount) {
-        *error = "--who belongs to money, confirm-bank-order, approve-withdrawal, refuse-withdrawal, release-coins "
-                 "and set-coins, --change to money, --order to release-coins, --coins to set-coins";
+        if (levelValue) stackCommand.fields.emplace_back("vip", *levelValue);
+        if (cardCount) stackCommand.fields.emplace_back("count", *cardCount);
+    } else if (moneyUser || moneyChange || coinOrder || coinCount || levelValue || cardCount) {
+        *error = "--who belongs to money, confirm-bank-order, approve-withdrawal, refuse-withdrawal, release-coins, "
+                 "set-coins, set-level and make-pass-cards, --change to money, --order to release-coins, --coins to "
+                 "set-coins, --level to set-level, --count to make-pass-cards";
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&

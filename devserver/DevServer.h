@@ -33,7 +33,8 @@ struct SignUpSwitches {
     // SMS codes required for a phone registration ("isOpenSMSCode").
     bool smsCodes = false;
     // Invitation codes ("registerInviteCode"): 0 none, 1 required, 2 (or any
-    // other value) optional; a given code must be one of inviteCodes.
+    // other value) optional; a given code must be one of inviteCodes, a
+    // user's own invitation code or a valid pass card (Invites.cpp).
     int registerInviteCode = 0;
     std::vector<std::string> inviteCodes;
     // The client locates itself ("isOpenPositionService" 0).

@@ -43,6 +43,7 @@ enum class Kind : int {
     VendorWithdrawal = 16, // "transfer/wx/pay" / "alipay/transfer" (Withdrawals.h)
     WithdrawalReturned = 17, // a withdrawal for review the operator refused
     OutsideOrderPaid = 18, // "pay/passwordPayment": a partner app's order
+    SignInAward = 19,     // "extend/signIn", once a day
     Recharged = 21,       // a top-up paid from outside (Recharges.h)
 };
 

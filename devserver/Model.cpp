@@ -127,6 +127,11 @@ nlohmann::json relation(platform::Database& db, int64_t viewer, int64_t userId) 
 
 } // namespace
 
+int64_t userLevel(platform::Database& db, int64_t userId) {
+    auto rs = query(db, "SELECT vip FROM user_levels WHERE userId = ?", userId);
+    return rs.next() ? rs.int64ForColumn(0) : 0;
+}
+
 nlohmann::json userObject(platform::Database& db, int64_t userId, int64_t viewer) {
     auto rs = query(db, "SELECT * FROM users WHERE userId = ?", userId);
     if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(userId));
@@ -170,6 +175,7 @@ nlohmann::json userObject(platform::Database& db, int64_t userId, int64_t viewer
                       {"serial", rs.stringForColumn("serial")}};
     }
     rs.close();
+    u["vip"] = userLevel(db, userId);
     u["attCount"] = countOf(db, "SELECT COUNT(*) FROM friends WHERE userId = ?", userId);
     u["fansCount"] = countOf(db, "SELECT COUNT(*) FROM friends WHERE toUserId = ?", userId);
     u["friendsCount"] =

@@ -52,6 +52,8 @@ bool userExists(platform::Database& db, int64_t userId);
 // Fails the request with "not found" unless the user exists.
 void requireUser(platform::Database& db, int64_t userId);
 std::string nicknameOf(platform::Database& db, int64_t userId);
+// The user's level ("vip"): the stack command set-level's, 0 until then.
+int64_t userLevel(platform::Database& db, int64_t userId);
 
 // The user id of "<digits>@<domain>[/resource]"; 0 for any other JID.
 int64_t userOfJid(const std::string& jid, const std::string& domain);

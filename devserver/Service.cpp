@@ -382,6 +382,28 @@ CREATE TABLE IF NOT EXISTS room_sign_in_gifts (
   exchangedBy INTEGER NOT NULL,
   time INTEGER NOT NULL
 );
+-- The users' levels ("vip"; the stack command set-level), 0 when absent.
+CREATE TABLE IF NOT EXISTS user_levels (
+  userId INTEGER PRIMARY KEY,
+  vip INTEGER NOT NULL
+);
+-- Pass cards (Invites.cpp): one-use invitation codes of a user; status 1
+-- valid, 2 used (by the user in usedBy).
+CREATE TABLE IF NOT EXISTS pass_cards (
+  id INTEGER PRIMARY KEY,
+  userId INTEGER NOT NULL,
+  code TEXT NOT NULL UNIQUE,
+  status INTEGER NOT NULL DEFAULT 1,
+  usedBy INTEGER NOT NULL DEFAULT 0,
+  createTime INTEGER NOT NULL
+);
+-- The device identifier each daily sign-in was made with.
+CREATE TABLE IF NOT EXISTS user_sign_in_devices (
+  userId INTEGER NOT NULL,
+  day TEXT NOT NULL,
+  device TEXT NOT NULL,
+  PRIMARY KEY (userId, day)
+);
 -- The users' own daily sign-ins, by local day of the sign-in zone.
 CREATE TABLE IF NOT EXISTS user_sign_ins (
   userId INTEGER NOT NULL,
@@ -417,6 +439,7 @@ void addAllEndpoints(EndpointTable& table) {
     addAddressBookEndpoints(table);
     addRoomEndpoints(table);
     addSignInEndpoints(table);
+    addInviteEndpoints(table);
     addRoomFileEndpoints(table);
     addHistoryEndpoints(table);
     addUploadEndpoints(table);
@@ -465,6 +488,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addOutsideOrderCommands(stackCommands_);
     addWebPageCommands(stackCommands_);
     addRoomCommands(stackCommands_);
+    addInviteCommands(stackCommands_);
 }
 
 Service::~Service() { close(); }

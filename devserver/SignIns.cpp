@@ -13,12 +13,20 @@
 // every member with days to redeem gets a prize entry with the count the
 // server holds, and the count starts again from nothing.
 //
+// The users' own daily sign-in ("extend/signIn") takes a user level
+// ("vip", the stack command set-level; 0 for new users) of 1 or more and
+// books once a local day (with the "device" it was made with): a second
+// sign-in that day is refused and changes nothing. Each sign-in credits kDailyAward to the wallet's journal
+// (ledger::Kind::SignInAward). "signAward" lists the awards of the current
+// run, the newest first, "day:yuan" joined by ",".
+//
 // A member's prizes come with the sign-in details as "roomSignInGift", the
 // newest first: {"id", "roomId", "userId", "exchangeTime" (milliseconds),
 // "serialCount" (the days redeemed), "status" (1 exchanged)}.
 
 #include "ApiCall.h"
 #include "DateFormatter.h"
+#include "Ledger.h"
 #include "Model.h"
 
 #include <nlohmann/json.hpp>
@@ -42,6 +50,9 @@ constexpr int64_t kAdmin = 2;
 constexpr int64_t kGiftExchanged = 1;
 // The longest run a count walks back (some 27 years).
 constexpr int kLongestRun = 10000;
+
+// The award of one daily sign-in, in fen.
+constexpr int64_t kDailyAward = 88;
 
 // ---- days of the sign-in zone
 
@@ -131,6 +142,19 @@ bool signInOn(ApiCall& call, const std::string& roomId) {
 
 // ---- counting
 
+// The run of consecutive signed days (local days, "yyyy-MM-dd") that ends
+// today, or yesterday when today is not signed yet.
+int64_t runEndingToday(const ApiCall& call, const std::set<std::string>& days) {
+    std::string day = dayOf(call, call.now);
+    if (!days.count(day)) day = dayBefore(day);
+    int64_t count = 0;
+    while (count < kLongestRun && days.count(day)) {
+        ++count;
+        day = dayBefore(day);
+    }
+    return count;
+}
+
 // The member's consecutive days in the room as of today.
 int64_t serialCount(ApiCall& call, const std::string& roomId, int64_t userId) {
     std::string cleared;
@@ -145,14 +169,7 @@ int64_t serialCount(ApiCall& call, const std::string& roomId, int64_t userId) {
                                roomId, userId, cleared);
         while (rs.next()) days.insert(rs.stringForColumn(0));
     }
-    std::string day = dayOf(call, call.now);
-    if (!days.count(day)) day = dayBefore(day);
-    int64_t count = 0;
-    while (count < kLongestRun && days.count(day)) {
-        ++count;
-        day = dayBefore(day);
-    }
-    return count;
+    return runEndingToday(call, days);
 }
 
 bool signedToday(ApiCall& call, const std::string& roomId, int64_t userId) {
@@ -216,6 +233,63 @@ nlohmann::json signInDates(ApiCall& call) {
                          {"roomId", room.id},
                          {"signInDate", rs.int64ForColumn(0) * 1000}});
     return dates;
+}
+
+// The user's consecutive days signed in as of today (the run that ends
+// today, or yesterday when today is not signed yet).
+int64_t userSeries(ApiCall& call, int64_t userId) {
+    std::set<std::string> days;
+    {
+        auto rs = model::query(call.db(), "SELECT day FROM user_sign_ins WHERE userId = ?", userId);
+        while (rs.next()) days.insert(rs.stringForColumn(0));
+    }
+    return runEndingToday(call, days);
+}
+
+// The week status both sign-in paths reply with.
+nlohmann::json userWeekStatus(ApiCall& call) {
+    const int64_t series = userSeries(call, call.userId);
+    auto today = model::query(call.db(), "SELECT 1 FROM user_sign_ins WHERE userId = ? AND day = ?", call.userId,
+                              dayOf(call, call.now));
+    const bool signedToday = today.next();
+    today.close();
+    auto total = model::query(call.db(), "SELECT COUNT(*) FROM user_sign_ins WHERE userId = ?", call.userId);
+    const int64_t signCount = total.next() ? total.int64ForColumn(0) : 0;
+    total.close();
+    std::string awards;
+    for (int64_t day = series; day >= 1; --day) {
+        if (!awards.empty()) awards += ",";
+        awards += std::to_string(day) + ":" + ledger::twoDecimals(kDailyAward);
+    }
+    return {{"signStatus", signedToday ? 1 : 0},
+            {"seriesSignCount", series},
+            {"sevenCount", series % 7},
+            {"signCount", signCount},
+            {"signAward", awards}};
+}
+
+nlohmann::json userSignIn(ApiCall& call) {
+    if (call.id("userId") != call.userId) fail(code::kNotPermitted, "Only the own sign-in can be made");
+    const std::string device = call.text("device", 128);
+    if (model::userLevel(call.db(), call.userId) < 1) fail(code::kNotPermitted, "Signing in needs level V1 or above");
+    const std::string today = dayOf(call, call.now);
+    auto rs = model::query(call.db(), "SELECT 1 FROM user_sign_ins WHERE userId = ? AND day = ?", call.userId, today);
+    if (rs.next()) fail(code::kNotPermitted, "Already signed in today");
+    rs.close();
+    model::exec(call.db(), "INSERT INTO user_sign_ins (userId, day, time) VALUES (?, ?, ?)", call.userId, today,
+                call.nowSeconds());
+    model::exec(call.db(), "INSERT INTO user_sign_in_devices (userId, day, device) VALUES (?, ?, ?)", call.userId,
+                today, device);
+    ledger::book(call, {.userId = call.userId, .fen = kDailyAward, .kind = ledger::Kind::SignInAward,
+                        .reference = today, .description = "Daily sign-in"}, "the sign-in award");
+    nlohmann::json status = userWeekStatus(call);
+    status["msg"] = "Signed in: " + ledger::twoDecimals(kDailyAward);
+    return status;
+}
+
+nlohmann::json userSignWeek(ApiCall& call) {
+    if (call.id("userId") != call.userId) fail(code::kNotPermitted, "Only the own sign-ins can be read");
+    return userWeekStatus(call);
 }
 
 nlohmann::json userSignDates(ApiCall& call) {
@@ -308,6 +382,8 @@ void addSignInEndpoints(EndpointTable& table) {
     table["room/signInRightNow"] = {Access::Token, signins::signInRightNow};
     table["room/getSignInDate"] = {Access::Token, signins::signInDates};
     table["extend/getUserSignDateByMonth"] = {Access::Token, signins::userSignDates};
+    table["extend/signIn"] = {Access::Token, signins::userSignIn};
+    table["extend/getUserSignDateByWeek"] = {Access::Token, signins::userSignWeek};
     table["room/signInDetailsRoom"] = {Access::Token, signins::roomSignInList};
     table["room/exchangeGift"] = {Access::Token, signins::exchangeGift};
 }

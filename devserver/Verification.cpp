@@ -319,14 +319,36 @@ std::optional<std::string> verification::checkedInviteCode(const ApiCall& call, 
         return std::nullopt;
     }
     const auto& codes = call.options().signUp.inviteCodes;
-    if (std::find(codes.begin(), codes.end(), *given) == codes.end())
+    if (std::find(codes.begin(), codes.end(), *given) == codes.end() && inviterOf(call.db(), *given) == 0)
         fail(code::kNotPermitted, "The invitation code is not valid");
     return given;
 }
 
 void verification::recordInviteCode(ApiCall& call, int64_t userId, const std::string& code) {
+    std::string kept = code;
+    auto card = model::query(call.db(), "SELECT userId FROM pass_cards WHERE code = ? AND status = 1", code);
+    if (card.next()) {
+        const int64_t owner = card.int64ForColumn(0);
+        card.close();
+        model::exec(call.db(), "UPDATE pass_cards SET status = 2, usedBy = ? WHERE code = ?", userId, code);
+        kept = ownInviteCode(owner);
+    } else {
+        card.close();
+    }
     model::exec(call.db(), "INSERT OR REPLACE INTO user_invites (userId, inviteCode, createTime) VALUES (?, ?, ?)",
-                userId, code, call.nowSeconds());
+                userId, kept, call.nowSeconds());
+}
+
+std::string verification::ownInviteCode(int64_t userId) { return "ZP" + std::to_string(userId); }
+
+int64_t verification::inviterOf(platform::Database& db, const std::string& code) {
+    if (code.size() > 2 && code.compare(0, 2, "ZP") == 0 && code.size() <= 20 &&
+        code.find_first_not_of("0123456789", 2) == std::string::npos && code[2] != '0') {
+        const int64_t id = std::stoll(code.substr(2));
+        if (model::userExists(db, id)) return id;
+    }
+    auto rs = model::query(db, "SELECT userId FROM pass_cards WHERE code = ? AND status = 1", code);
+    return rs.next() ? rs.int64ForColumn(0) : 0;
 }
 
 bool verification::inviteRecorded(platform::Database& db, int64_t userId) {

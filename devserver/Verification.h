@@ -26,10 +26,13 @@ void checkSmsCode(ApiCall& call, const std::string& telephone, const std::string
 
 // The request's "inviteCode" as the configuration asks for it: nullopt
 // when none is given or none is asked for. Fails when a given code is not
-// one of the server's, and, with `missingRefused`, when a required one is
+// one of the server's, a user's own invitation code or a valid pass card
+// (Invites.cpp), and, with `missingRefused`, when a required one is
 // missing.
 std::optional<std::string> checkedInviteCode(const ApiCall& call, bool missingRefused);
-// Keeps the invitation code an account gave (an empty one: asked, none given).
+// Keeps the invitation code an account gave (an empty one: asked, none
+// given). A pass card is used up by it and kept as its owner's own code,
+// so that the owner's invited users list the account.
 void recordInviteCode(ApiCall& call, int64_t userId, const std::string& code);
 // Whether the account was asked for its invitation code already.
 bool inviteRecorded(platform::Database& db, int64_t userId);
@@ -58,5 +61,10 @@ void useQuestionPass(ApiCall& call, int64_t userId);
 void limitAttempts(ApiCall& call, std::string_view kind, int64_t userId, int limit, double window);
 // Records one attempt; it stands even when the request is refused.
 void recordAttempt(ApiCall& call, std::string_view kind, int64_t userId);
+
+// A user's own invitation code, "ZP" and the user id.
+std::string ownInviteCode(int64_t userId);
+// The user whose own code or valid pass card `code` is; 0 for none.
+int64_t inviterOf(platform::Database& db, const std::string& code);
 
 } // namespace devserver::verification

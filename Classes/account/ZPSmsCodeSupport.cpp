@@ -102,13 +102,18 @@ bool showCaptcha(const CaptchaResult& result, platform::Button& button) {
     return false;
 }
 
-std::string agreementUrl() {
+std::string websiteAddress() {
     std::string site = BuildSettings::shared().string(kWebsiteSetting);
     if (site.empty())
         if (const auto& config = ZPServer::sharedServer().config) site = config->website;
     if (site.empty()) site = kDefaultWebsiteHost;
     if (site.rfind("http://", 0) != 0 && site.rfind("https://", 0) != 0) site = "https://" + site;
     while (!site.empty() && site.back() == '/') site.pop_back();
+    return site;
+}
+
+std::string agreementUrl() {
+    const std::string site = websiteAddress();
     const std::string language = QV_ZPConstant::sharedConstant().sysLanguage();
     const std::string page = language == "zh" || language == "big5" ? language : "en";
     return site + "/agreement/" + page + ".html";

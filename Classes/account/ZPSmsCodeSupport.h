@@ -56,6 +56,8 @@ constexpr double kCaptchaTimeout = 10;
 // "website", else kDefaultWebsiteHost; a host, or an address with its own
 // scheme: https unless it names another one.
 std::string agreementUrl();
+// That product web site's scheme and host, without a closing "/".
+std::string websiteAddress();
 constexpr const char* kWebsiteSetting = "productWebsite";
 constexpr const char* kDefaultWebsiteHost = "www.zpchat.local";
 

@@ -4,11 +4,14 @@
 #include "NoVek_WithdrawCoin_NoVekVC.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
+#include "QV_ComplaintViewController.h"
 #include "QV_OrganizTree_QVViewController.h"
 #include "QV_UserInfoViewController.h"
 #include "QV_ZPUserBaseObj.h"
+#include "QV_ZPAbout_QVVC.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
+#include "QV_ZPMyPromotion_QVVC.h"
 #include "QV_ZPSelDepart_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
@@ -66,6 +69,9 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         {"department-chooser", &openScreenSwitchInitialised<QV_ZPSelDepart_QVViewController>},
         {"organisation-tree", &openScreenSwitchInitialised<QV_OrganizTree_QVViewController>},
         {"alternative-profile", &openScreenSwitchOwnProfile},
+        {"my-promotion", &openScreenSwitchInitialised<QV_ZPMyPromotion_QVVC>},
+        {"about", &openScreenSwitchInitialised<QV_ZPAbout_QVVC>},
+        {"complaint", &openScreenSwitchInitialised<QV_ComplaintViewController>},
     };
     return entries;
 }

@@ -143,6 +143,12 @@ inline constexpr std::string_view kOrgEmployeeGet = "org/employee/get";
 inline constexpr std::string_view kOrgDepartmentModify = "org/department/modify";
 inline constexpr std::string_view kOrgDepartmentDelete = "org/department/delete";
 
+// ---- invitations (ZPServer+Invite.h)
+inline constexpr std::string_view kInviteGetUserInvite = "invite/getUserInvite";
+inline constexpr std::string_view kInviteFindUserPassCard = "invite/findUserPassCard";
+inline constexpr std::string_view kInviteDelUserPassCard = "invite/delUserPassCard";
+inline constexpr std::string_view kInviteFindUserInviteMember = "invite/findUserInviteMember";
+
 // ---- friend circle (ZPServer+Blog.h)
 inline constexpr std::string_view kBCircleMsgList = "b/circle/msg/list";
 inline constexpr std::string_view kBCircleMsgUser = "b/circle/msg/user";
@@ -387,6 +393,11 @@ inline constexpr Endpoint kEndpoints[] = {
     {kOrgEmployeeGet, Signing::Standard, Token::Last},
     {kOrgDepartmentModify, Signing::Standard, Token::Last},
     {kOrgDepartmentDelete, Signing::Standard, Token::Last},
+    // invitations (ZPServer+Invite.h)
+    {kInviteGetUserInvite, Signing::Standard, Token::Last},
+    {kInviteFindUserPassCard, Signing::Standard, Token::Last},
+    {kInviteDelUserPassCard, Signing::Standard, Token::Last},
+    {kInviteFindUserInviteMember, Signing::Standard, Token::Last},
     // friend circle (ZPServer+Blog.h)
     {kBCircleMsgList, Signing::Standard, Token::Last},
     {kBCircleMsgUser, Signing::Standard, Token::Last},

@@ -182,6 +182,7 @@ public:
     class Users;
     class OpenAuth;
     class Organisation;
+    class Invite;
     class Blog;
     class Emoticons;
     class Rooms;
@@ -195,6 +196,7 @@ public:
     Users users();
     OpenAuth openAuth();
     Organisation organisation();
+    Invite invite();
     Blog blog();
     Emoticons emoticons();
     Rooms rooms();

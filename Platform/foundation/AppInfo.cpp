@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 
 #include <cstdlib>
+#include <utility>
 
 #ifndef ZPCHAT_APP_VERSION
 #error "ZPCHAT_APP_VERSION must be defined by the build"
@@ -20,10 +21,26 @@
 
 namespace platform {
 
+namespace {
+std::optional<std::string>& shortVersionOverride() {
+    static std::optional<std::string> value;
+    return value;
+}
+std::optional<std::string>& buildVersionOverride() {
+    static std::optional<std::string> value;
+    return value;
+}
+} // namespace
+
 std::string AppInfo::bundleIdentifier() { return ZPCHAT_BUNDLE_ID; }
 std::string AppInfo::appGroupIdentifier() { return ZPCHAT_APP_GROUP_ID; }
-std::string AppInfo::shortVersion() { return ZPCHAT_APP_VERSION; }
-std::string AppInfo::buildVersion() { return ZPCHAT_BUILD_NUMBER; }
+std::string AppInfo::shortVersion() { return shortVersionOverride().value_or(ZPCHAT_APP_VERSION); }
+std::string AppInfo::buildVersion() { return buildVersionOverride().value_or(ZPCHAT_BUILD_NUMBER); }
+
+void AppInfo::setVersionsForTesting(std::optional<std::string> shortVersion, std::optional<std::string> buildVersion) {
+    shortVersionOverride() = std::move(shortVersion);
+    buildVersionOverride() = std::move(buildVersion);
+}
 std::string AppInfo::displayName() { return "zpchat"; }
 
 std::string AppInfo::resourcesFolder() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -17,6 +18,9 @@ public:
     // The build number, "1".
     static std::string buildVersion();
     static std::string displayName();
+    // Tests: the versions the two above report instead of the build's
+    // (nullopt: the build's again).
+    static void setVersionsForTesting(std::optional<std::string> shortVersion, std::optional<std::string> buildVersion);
     // The folder of the files that ship with the app (the constants
     // database, the settings source, images): $ZPCHAT_RESOURCES when set,
     // else the build's own Resources folder.

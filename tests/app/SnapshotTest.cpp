@@ -123,7 +123,8 @@ TEST_F(DesktopExecutable, OpenScreenTakesOnlyAKnownName) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("no-such-screen"), std::string::npos) << text;
     EXPECT_NE(text.find("balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, my-videos, "
-                        "voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser, organisation-tree, alternative-profile"),
+                        "voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser, organisation-tree, alternative-profile, "
+                        "my-promotion, about, complaint"),
               std::string::npos)
         << text;
     // A known one starts the app as usual.

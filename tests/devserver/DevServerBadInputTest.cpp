@@ -212,7 +212,7 @@ TEST_F(DevServerBadInputTest, TheArchiveFeedTakesOnlyTheStacksServer) {
 }
 
 TEST_F(DevServerBadInputTest, UnservedEndpointsSaySo) {
-    for (const char* path : {"logReport", "user/getWxOpenId", "extend/signIn"}) {
+    for (const char* path : {"logReport", "user/getWxOpenId", "messages/sync"}) {
         auto r = send(path, {{"access_token", tokenField()}});
         EXPECT_EQ(r.kind, "failed") << path;
         EXPECT_EQ(resultCode(r.dict), 1050101) << path;

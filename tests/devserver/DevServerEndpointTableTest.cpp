@@ -20,8 +20,6 @@ constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
-    "extend/getUserSignDateByWeek",
-    "extend/signIn",
     "logReport",
     "messages/sync",
     // The older send; the send screen uses "redPacket/sendRedPacket/v1".

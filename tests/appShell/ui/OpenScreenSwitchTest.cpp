@@ -10,12 +10,15 @@
 #include "QV_LoginViewController.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
+#include "QV_ComplaintViewController.h"
 #include "QV_OrganizTree_QVViewController.h"
 #include "QV_UserInfoViewController.h"
+#include "QV_ZPAbout_QVVC.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
+#include "QV_ZPMyPromotion_QVVC.h"
 #include "QV_ZPSelDepart_QVViewController.h"
 #include "QV_myMedia_QVVC.h"
 #include "QV_recordVideo_QVViewController.h"
@@ -74,6 +77,9 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
         {"department-chooser", of(static_cast<QV_ZPSelDepart_QVViewController*>(nullptr))},
         {"organisation-tree", of(static_cast<QV_OrganizTree_QVViewController*>(nullptr))},
         {"alternative-profile", of(static_cast<QV_UserInfoViewController*>(nullptr))},
+        {"my-promotion", of(static_cast<QV_ZPMyPromotion_QVVC*>(nullptr))},
+        {"about", of(static_cast<QV_ZPAbout_QVVC*>(nullptr))},
+        {"complaint", of(static_cast<QV_ComplaintViewController*>(nullptr))},
     };
     std::vector<std::string> names;
     for (const auto& c : cases) {
@@ -87,7 +93,8 @@ TEST_F(OpenScreenSwitchTest, EachNameMakesItsScreenAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(ZPOpenScreenSwitch::names(), names);
     EXPECT_EQ(ZPOpenScreenSwitch::namesText(), "balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal, short-video-grid, "
-              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser, organisation-tree, alternative-profile");
+              "my-videos, voice-effects-recorder, older-video-recorder, country-picker, callout-map, department-chooser, organisation-tree, alternative-profile, "
+              "my-promotion, about, complaint");
 
     ASSERT_TRUE(ZPOpenScreenSwitch::arm("pay-centre"));
     for (const char* unknown : {"", "Balance", "wallet", "balance ", "QV_ZPMyMoney_QVViewController"}) {

@@ -1,0 +1,70 @@
+#include "QV_ZPAbout_QVVC.h"
+
+#include "AppInfo.h"
+#include "Font.h"
+#include "Label.h"
+#include "QV_SkinManage.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPImageView.h"
+#include "Screen.h"
+#include "ScrollView.h"
+#include "UIFactory.h"
+#include "ZPSettingsText.h"
+
+namespace {
+
+using platform::Rect;
+
+
+} // namespace
+
+QV_ZPAbout_QVVC::QV_ZPAbout_QVVC() : TGBaseViewController(kScreenDefaults) {}
+
+QV_ZPAbout_QVVC::~QV_ZPAbout_QVVC() = default;
+
+std::string QV_ZPAbout_QVVC::nameText() { return zpsettings::filled(localized("ZPAbout_Name"), platform::AppInfo::displayName()); }
+
+std::string QV_ZPAbout_QVVC::versionText() {
+    // The bundle's short version, which the configuration never changes.
+    return zpsettings::filled(zpsettings::filled(localized("ZPAbout_Version"), platform::AppInfo::shortVersion()),
+                  platform::AppInfo::buildVersion());
+}
+
+std::shared_ptr<platform::Label> QV_ZPAbout_QVVC::QV_createLabel(platform::View& parent, const std::string& text) {
+    const double width = platform::Screen::width();
+    auto label = std::make_shared<platform::Label>(Rect(width / 2, 10, width / 2 - 20, 35));
+    label->setUserInteractionEnabled(false);
+    label->setText(text);
+    label->setFont(platform::Font::systemFont(13));
+    label->setTextAlignment(platform::TextAlignment::Right);
+    parent.addSubview(label);
+    return label;
+}
+
+void QV_ZPAbout_QVVC::init() {
+    if (initialised_) return;
+    initialised_ = true;
+    setTitle(localized("Quvo_AboutUs_Quvo"));
+    createHeadAndFoot();
+    const auto& style = UIFactory::sharedUIFactory();
+    qv_tableBody->setBackgroundColor(style.globalBgColor);
+    qv_tableBody->setScrollEnabled(true);
+    const double width = platform::Screen::width();
+
+    logoView = std::make_shared<QV_ZPImageView>(Rect((width - kLogoSide) / 2, kLogoTop, kLogoSide, kLogoSide));
+    logoView->setImage(QV_SkinManage::imageNamed("appLogo"));
+    logoView->setCornerRadius(style.cardCornerRadius);
+    logoView->setClipsToBounds(true);
+    qv_tableBody->addSubview(logoView);
+
+    nameLabel = QV_createLabel(*qv_tableBody, nameText());
+    nameLabel->setFrame(Rect(0, logoView->frame().maxY() + 20, width, 31));
+    nameLabel->setTextAlignment(platform::TextAlignment::Center);
+    nameLabel->setFont(platform::Font::boldSystemFont(20));
+
+    versionLabel = QV_createLabel(*qv_tableBody, versionText());
+    versionLabel->setFrame(Rect(0, nameLabel->frame().maxY() + 5, width, 23));
+    versionLabel->setTextAlignment(platform::TextAlignment::Center);
+    versionLabel->setFont(platform::Font::systemFont(14));
+    versionLabel->setTextColor(platform::Color::fromRgb(0x333333));
+}
