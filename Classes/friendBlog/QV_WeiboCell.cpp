@@ -478,24 +478,15 @@ void QV_WeiboCell::layoutVideoCover(double y) {
     std::weak_ptr<QV_WeiboCell> weakCell = std::static_pointer_cast<QV_WeiboCell>(shared_from_this());
     std::weak_ptr<WeiboData> weakPost = weibo_;
     std::weak_ptr<QV_ZPImageView> weakCover = cover;
-    auto loaded = [weakCell, weakPost, weakCover](const platform::ImageRef& image, const std::string&,
-                                                  const std::optional<ZIDadaError>&, bool) {
+    // A cover that could not be loaded still gets the video's first frame
+    // and the play button: the video plays without one.
+    UIImageView_ZIDadaCache::setCoverImage(cover, coverUrl, placeholder, [weakCell, weakPost, weakCover] {
         auto cell = weakCell.lock();
         auto post = weakPost.lock();
         auto view = weakCover.lock();
-        // A cover that could not be loaded still gets the video's first
-        // frame and the play button: the video plays without one.
-        (void)image;
         if (!cell || !post || !view || cell->weibo() != post || cell->qv_imagePlayer != view) return;
         cell->coverDidLoad();
-    };
-    if (FileInfo::isWebAddress(coverUrl)) {
-        UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImageProcessComplete(
-            cover, coverUrl, HBImageLayoutNormal, placeholder, nullptr, loaded);
-    } else {
-        cover->setImage(placeholder);
-        coverDidLoad();
-    }
+    });
 }
 
 void QV_WeiboCell::coverDidLoad() {

@@ -269,21 +269,13 @@ void QV_Collect_QVTableViewCell::layoutVideoCover() {
     std::weak_ptr<QV_ZPImageView> weakCover = cover;
     // Loaded or not, the cover ends with the video's first frame and the
     // play button.
-    auto loaded = [weakCell, weakData, weakCover](const platform::ImageRef&, const std::string&,
-                                                   const std::optional<ZIDadaError>&, bool) {
+    UIImageView_ZIDadaCache::setCoverImage(cover, coverUrl, placeholder, [weakCell, weakData, weakCover] {
         auto cell = weakCell.lock();
         auto data = weakData.lock();
         auto view = weakCover.lock();
         if (!cell || !data || !view || cell->qv_weibo() != data || cell->qv_imagePlayer != view) return;
         cell->coverDidLoad();
-    };
-    if (FileInfo::isWebAddress(coverUrl)) {
-        UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImageProcessComplete(
-            cover, coverUrl, HBImageLayoutNormal, placeholder, nullptr, loaded);
-    } else {
-        cover->setImage(placeholder);
-        coverDidLoad();
-    }
+    });
 }
 
 void QV_Collect_QVTableViewCell::coverDidLoad() {

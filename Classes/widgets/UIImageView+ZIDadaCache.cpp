@@ -4,6 +4,7 @@
 
 #include "UIImageView+ZIDadaCache.h"
 
+#include "FileInfo.h"
 #include "ImageView.h"
 #include "Photo.h"
 #include "ZIDadaImageDownloader.h"
@@ -164,6 +165,21 @@ void UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImage(const UIImag
                                                                     const std::string& url, int32_t layout,
                                                                     const platform::ImageRef& placeholder) {
     setImageWithURLLayoutPlaceholderImageProcessComplete(view, url, layout, placeholder, {}, {});
+}
+
+void UIImageView_ZIDadaCache::setCoverImage(const ImageViewRef& view, const std::string& url,
+                                            const platform::ImageRef& placeholder, std::function<void()> done) {
+    if (!FileInfo::isWebAddress(url)) {
+        if (view) view->setImage(placeholder);
+        if (done) done();
+        return;
+    }
+    setImageWithURLLayoutPlaceholderImageProcessComplete(
+        view, url, HBImageLayoutNormal, placeholder, nullptr,
+        [done = std::move(done)](const platform::ImageRef&, const std::string&, const std::optional<ZIDadaError>&,
+                                 bool) {
+            if (done) done();
+        });
 }
 
 void UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImageProcessComplete(

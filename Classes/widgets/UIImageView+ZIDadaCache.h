@@ -45,6 +45,11 @@ public:
                                                                      const platform::ImageRef& placeholder,
                                                                      ZIDadaProcessBlock process,
                                                                      ZIDadaCompleteBlock complete);
+    // A video's cover: the picture at a web address (the placeholder until
+    // it comes), else the placeholder alone; `done` runs once either way,
+    // when the load ends (failed or not) or at once without one.
+    static void setCoverImage(const ImageViewRef& view, const std::string& url, const platform::ImageRef& placeholder,
+                              std::function<void()> done);
     static void setImageWithURLLayoutPlaceholderImageProcessCompleteOption(
         const ImageViewRef& view, const std::string& url, int32_t layout, const platform::ImageRef& placeholder,
         ZIDadaProcessBlock process, ZIDadaCompleteBlock complete, int32_t option);
