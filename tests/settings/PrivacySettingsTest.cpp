@@ -165,6 +165,43 @@ TEST_F(PrivacySettingsTest, ARefusalOrALostConnectionPutsSwitchAndRecordBackAndS
     }
 }
 
+TEST_F(PrivacySettingsTest, WithTwoUpdatesOutARefusalGoesBackToWhatTheServerLastTook) {
+    const std::string refused = R"({"resultCode":0,"resultMsg":"Settings are locked"})";
+    const std::string taken = R"({"resultCode":1,"data":{"settings":{"isEncrypt":1}}})";
+    struct Case {
+        const char* name;
+        std::string first;
+        const char* finalValue;
+        size_t messages; // every refusal is shown
+    } const cases[] = {{"both refused", refused, "0", 2}, {"the first taken", taken, "1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On, then off at once; the answer to "off" comes later than the
+        // one to "on" (the two may travel on two connections).
+        const TestReply first = TestReply::json(c.first);
+        const TestReply second = TestReply::delayed(0.3, refused);
+        http.on("POST", "/user/settings/update", [first, second](const RecordedRequest& request, TestReply& reply) {
+            reply = request.formValue("isEncrypt") == "1" ? first : second;
+            reply.contentType = "application/json";
+        });
+        field(Privacy::kEncryptRow) = "0";
+        auto screen = open({{"isEncrypt", 0}});
+        auto cell = cellAt(*screen, Privacy::kEncryptRow);
+        ASSERT_TRUE(cell);
+        const size_t before = updatesSent();
+        ASSERT_TRUE(driver->tap(cell->mySwitch));
+        ASSERT_TRUE(driver->tap(cell->mySwitch));
+        EXPECT_EQ(field(Privacy::kEncryptRow), "0");
+        ASSERT_TRUE(runUntil([&] { return updatesSent() == before + 2 && toasts.size() == c.messages; }));
+        settle();
+        EXPECT_EQ(field(Privacy::kEncryptRow), nlohmann::json(c.finalValue));
+        EXPECT_EQ(cell->mySwitch->isOn(), std::string(c.finalValue) == "1");
+        toasts.clear();
+        navigation->popViewController(false);
+        settleUi();
+    }
+}
+
 TEST_F(PrivacySettingsTest, LeavingWithAnUpdateOutCancelsItsReply) {
     http.reply("POST", "/user/settings/update",
                TestReply::delayed(0.5, R"({"resultCode":0,"resultMsg":"Settings are locked"})"));
