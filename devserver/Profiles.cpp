@@ -109,6 +109,8 @@ nlohmann::json settingValue(const ApiCall& call, const std::string& key) {
     return call.optionalInteger(key, 0, 9).value();
 }
 
+// "user/settings/update": the known settings given, each checked; the answer
+// holds the whole record under "settings".
 nlohmann::json updateSettings(ApiCall& call) {
     nlohmann::json settings = model::settingsOf(call.db(), call.userId);
     bool changed = false;
@@ -121,7 +123,7 @@ nlohmann::json updateSettings(ApiCall& call) {
     if (!changed) fail(code::kBadParameter, "Nothing to change: no known setting was given");
     model::exec(call.db(), "UPDATE users SET settings = ?, modifyTime = ? WHERE userId = ?",
                 settings.dump(), static_cast<int64_t>(std::floor(call.now)), call.userId);
-    return settings;
+    return {{"settings", settings}};
 }
 
 // "resume/update": one node of the user's resume ("p", the personal data

@@ -241,7 +241,6 @@ void QV_MineViewController::openPrivacySettings() {
                                                               std::make_shared<QV_ZPSettings_QVViewController>();
                                                           settings->dataSorce =
                                                               dict.is_object() ? dict : nlohmann::json::object();
-                                                          settings->init();
                                                           ZPNavigation::push(settings);
                                                           stopWaiting();
                                                       })

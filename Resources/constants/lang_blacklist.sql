@@ -6,5 +6,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BlackList', '黑名�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('REMOVE', '移除', '移除', 'Buang', 'ลบออก', 'Remove');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PublicNumber', '公众号', '公眾號', 'Akaun awam', 'บัญชีทางการ', 'Public accounts');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PrivacySettings', '隐私设置', '隱私設置', 'Tetapan privasi', 'ตั้งค่าความเป็นส่วนตัว', 'Privacy');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSettings_Encrypt', '消息加密', '消息加密', 'Sulitkan mesej', 'เข้ารหัสข้อความ', 'Encrypt messages');
+-- The switch only scrambles a message's text with a key that anyone
+-- holding the message can remake: its text promises no privacy.
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSettings_Encrypt', '消息加扰（不保密）', '消息加擾（不保密）', 'Kaburkan teks mesej (tidak sulit)', 'สลับข้อความ (ไม่ปลอดภัย)', 'Scramble message text (not private)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Vibration', '新消息震动', '新消息震動', 'Getar untuk mesej baru', 'สั่นเมื่อมีข้อความใหม่', 'Vibrate on new messages');

@@ -13,7 +13,9 @@
 #include "QV_BlackList_QVController.h"
 #include "QV_MineViewController.h"
 #include "QV_ZPProgressIndicator.h"
+#include "QV_ZPSettings_QVCell.h"
 #include "QV_ZPSettings_QVViewController.h"
+#include "Switch.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextField.h"
 #include "UIFactory.h"
@@ -38,15 +40,14 @@ protected:
     // The black list as the privacy settings' row 2 opens it, grouped.
     std::shared_ptr<BlackList> openBlackList() {
         auto settings = std::make_shared<QV_ZPSettings_QVViewController>();
-        settings->init();
         navigation->pushViewController(settings, false);
         settle();
         for (int row = 0; row < QV_ZPSettings_QVViewController::kBlackListRow; ++row) {
-            settings->didSelectRow(*settings->tableView, {0, row});
+            settings->didSelectRow(*settings->myTableView, {0, row});
             settle(1.2); // past the list's tap guard
             EXPECT_EQ(navigation->topViewController(), settings) << "row " << row << " opens nothing";
         }
-        settings->didSelectRow(*settings->tableView, {0, QV_ZPSettings_QVViewController::kBlackListRow});
+        settings->didSelectRow(*settings->myTableView, {0, QV_ZPSettings_QVViewController::kBlackListRow});
         settle();
         auto list = std::dynamic_pointer_cast<BlackList>(navigation->topViewController());
         EXPECT_TRUE(list);
@@ -228,7 +229,11 @@ TEST_F(BlackListTest, TheMeTabOpensThePrivacySettings) {
     auto settings = std::dynamic_pointer_cast<QV_ZPSettings_QVViewController>(navigation->topViewController());
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->dataSorce, (nlohmann::json{{"isEncrypt", 1}}));
-    EXPECT_EQ(settings->tableView->numberOfRows(0), QV_ZPSettings_QVViewController::kRowCount);
+    EXPECT_EQ(settings->myTableView->numberOfRows(0), QV_ZPSettings_QVViewController::kRowCount);
+    auto encrypt = std::dynamic_pointer_cast<QV_ZPSettings_QVCell>(
+        settings->myTableView->cellForRowAtIndexPath({0, QV_ZPSettings_QVViewController::kEncryptRow}));
+    ASSERT_TRUE(encrypt);
+    EXPECT_TRUE(encrypt->mySwitch->isOn()) << "the switch shows the fetched record";
     const auto asked = http.requestsTo("/user/settings");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked.back().formValue("userId"), ZPServer::sharedServer().myself->userId);
