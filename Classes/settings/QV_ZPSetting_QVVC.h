@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDelegateHooks.h"
+#include "QV_ZPImageView.h"
 #include "QV_ZPSelector_QVVC.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
@@ -16,7 +17,6 @@ class Button;
 class Label;
 class View;
 } // namespace platform
-class QV_ZPImageView;
 
 // The settings screen: a column of rounded cards with the app-wide actions.
 //
