@@ -76,6 +76,15 @@ std::string comparablePath(const std::string& path) {
     return p.string();
 }
 
+// A new screen, its properties set, initialised and pushed.
+template <class Screen>
+void pushNew(void (*prepare)(Screen&) = nullptr) {
+    auto screen = std::make_shared<Screen>();
+    if (prepare) prepare(*screen);
+    screen->init();
+    ZPNavigation::push(screen);
+}
+
 } // namespace
 
 QV_ZPSetting_QVVC::QV_ZPSetting_QVVC() : TGBaseViewController(kScreenDefaults) {}
@@ -311,36 +320,17 @@ void QV_ZPSetting_QVVC::onClear() { confirm("ZP_ConfirmClearData", kClearCacheAl
 
 void QV_ZPSetting_QVVC::onClearChatLog() { confirm("ZP_ConfirmClearAllLogs", kClearChatLogAlertTag); }
 
-void QV_ZPSetting_QVVC::groupMessages() {
-    auto screen = std::make_shared<QV_ZPGroupMessagesSelectFriend_QVVC>();
-    screen->init();
-    ZPNavigation::push(screen);
-}
+void QV_ZPSetting_QVVC::groupMessages() { pushNew<QV_ZPGroupMessagesSelectFriend_QVVC>(); }
 
-void QV_ZPSetting_QVVC::setChatBackground() {
-    auto screen = std::make_shared<QV_ZPSetChatBackground_QVVC>();
-    screen->init();
-    ZPNavigation::push(screen);
-}
+void QV_ZPSetting_QVVC::setChatBackground() { pushNew<QV_ZPSetChatBackground_QVVC>(); }
 
-void QV_ZPSetting_QVVC::setChatTextFont() {
-    auto screen = std::make_shared<QV_ZPSetChatTextFont_QVVC>();
-    screen->init();
-    ZPNavigation::push(screen);
-}
+void QV_ZPSetting_QVVC::setChatTextFont() { pushNew<QV_ZPSetChatTextFont_QVVC>(); }
 
 void QV_ZPSetting_QVVC::onForgetPassWord() {
-    auto screen = std::make_shared<QV_forgetPwd_QVVC>();
-    screen->qv_isModify = true;
-    screen->init();
-    ZPNavigation::push(screen);
+    pushNew<QV_forgetPwd_QVVC>([](QV_forgetPwd_QVVC& screen) { screen.qv_isModify = true; });
 }
 
-void QV_ZPSetting_QVVC::onAbout() {
-    auto screen = std::make_shared<QV_ZPAbout_QVVC>();
-    screen->init();
-    ZPNavigation::push(screen);
-}
+void QV_ZPSetting_QVVC::onAbout() { pushNew<QV_ZPAbout_QVVC>(); }
 
 void QV_ZPSetting_QVVC::onLogout() {
     AppDelegate::shared().showAlertDelegate(localized("ZPAlert_LoginOut"),
