@@ -269,12 +269,15 @@ void QV_ZPSetting_QVVC::clearFolderKeeping(const std::string& folder, const std:
     if (!fs::is_directory(folder, ec)) return;
     std::set<std::string> keep;
     for (const auto& path : kept) keep.insert(comparablePath(path));
+    // The walk starts from the folder's own resolved path and follows no
+    // link, so each entry's path is already comparable.
     std::vector<fs::path> doomed;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    fs::recursive_directory_iterator it(comparablePath(folder), fs::directory_options::skip_permission_denied, ec),
+        end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
-        if (keep.count(comparablePath(it->path().string()))) continue;
+        if (keep.count(it->path().lexically_normal().string())) continue;
         doomed.push_back(it->path());
     }
     size_t failed = 0;

@@ -195,6 +195,10 @@ TEST_F(SettingScreenTest, ClearingTheCacheKeepsFoldersTheMediaOfPendingMessagesA
     writeFile(media + "pending.jpg", 300);
     writeFile(media + "failed.amr", 200);
     writeFile(media + "received.jpg", 1000);
+    // A link to a file outside: the link goes, never what it points to.
+    const std::string outside = platform::AppPaths::home() + "/Documents/keep-me.txt";
+    writeFile(outside, 10);
+    fs::create_symlink(outside, cache() + "old/link-out");
     friendRow();
     storeText("m-sent", "http://files.test/sent.jpg", true, 60, kFriend, Msg::kTypeImage,
               [&](Msg& m) { m.setFileName(media + "sent.jpg"); });
@@ -227,6 +231,8 @@ TEST_F(SettingScreenTest, ClearingTheCacheKeepsFoldersTheMediaOfPendingMessagesA
     EXPECT_TRUE(fs::is_directory(media));
     for (const char* gone : {"sent.jpg", "received.jpg"}) EXPECT_FALSE(fs::exists(media + gone)) << gone;
     EXPECT_FALSE(fs::exists(cache() + "old/deep/a.bin"));
+    EXPECT_FALSE(fs::is_symlink(cache() + "old/link-out"));
+    EXPECT_TRUE(fs::exists(outside));
     EXPECT_EQ(fs::file_size(media + "pending.jpg"), 300u) << "waiting to be uploaded";
     EXPECT_EQ(fs::file_size(media + "failed.amr"), 200u) << "waiting to be sent again";
     EXPECT_TRUE(QV_ZPMediaObject::sharedInstance()->fetch().empty());
