@@ -31,6 +31,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 using platform::SqlValue;
 using Msg = QV_ZPMessageObject;
@@ -666,6 +667,76 @@ bool QV_ZPMessageObject::deleteAll() {
     if (!db || !validPeerId(peer)) return false;
     if (!ensureMsgTable(db, peer, false)) return true; // no table: nothing to delete
     return db->executeUpdate("DELETE FROM " + quotedMsgTableName(peer));
+}
+
+namespace {
+
+// The peer ids of the store's message tables ("msg_" + peer id).
+std::vector<std::string> messageTablePeers(platform::Database& db) {
+    std::vector<std::string> peers;
+    auto rs = db.executeQuery("SELECT name FROM sqlite_master WHERE type='table' AND substr(name, 1, 4)='msg_'");
+    while (rs.next()) peers.push_back(rs.stringForColumn(0).substr(4));
+    return peers;
+}
+
+} // namespace
+
+bool QV_ZPMessageObject::deleteAllChatRecordsExcept(const std::vector<std::string>& keptPeerIds) {
+    auto db = msgshared::myDatabase();
+    if (!db) return false;
+    const auto peers = messageTablePeers(*db);
+    platform::Transaction transaction;
+    if (!db->inTransaction()) {
+        transaction = db->beginTransaction(platform::TransactionMode::Immediate);
+        if (!transaction) {
+            ZPLOG_WARN("message store: clearing the chat records could not begin a transaction");
+            return false;
+        }
+    }
+    bool ok = true;
+    for (const auto& peer : peers) {
+        if (std::find(keptPeerIds.begin(), keptPeerIds.end(), peer) != keptPeerIds.end()) continue;
+        ok = db->executeUpdate("DELETE FROM " + platform::Database::quoteIdentifier("msg_" + peer)) && ok;
+    }
+    if (db->tableExists("friend")) {
+        std::string kept;
+        std::vector<SqlValue> values;
+        for (const auto& id : keptPeerIds) {
+            kept += kept.empty() ? "?" : ", ?";
+            values.emplace_back(id);
+        }
+        ok = db->executeUpdate("UPDATE friend SET newMsgs=0, content=NULL, type=NULL, timeSend=NULL WHERE userId NOT IN (" +
+                                   kept +
+                                   ") AND (content IS NOT NULL OR newMsgs>0 OR userId IN (SELECT substr(name, 5) "
+                                   "FROM sqlite_master WHERE type='table' AND substr(name, 1, 4)='msg_'))",
+                               values) &&
+             ok;
+    }
+    if (!ok) {
+        ZPLOG_WARN("message store: clearing the chat records failed; nothing was cleared");
+        if (transaction) transaction.rollback();
+        return false;
+    }
+    if (transaction && !transaction.commit()) {
+        ZPLOG_WARN("message store: clearing the chat records could not commit");
+        return false;
+    }
+    copyDatabaseForExtensions();
+    return true;
+}
+
+std::vector<std::string> QV_ZPMessageObject::fetchPendingMediaFileNames() {
+    std::vector<std::string> names;
+    auto db = msgshared::myDatabase();
+    if (!db) return names;
+    for (const auto& peer : messageTablePeers(*db)) {
+        // Older tables gain the columns read here.
+        if (!ensureMsgTable(db, peer, false)) continue;
+        auto rs = db->executeQuery("SELECT fileName FROM " + platform::Database::quoteIdentifier("msg_" + peer) +
+                                   " WHERE fileName IS NOT NULL AND fileName<>'' AND (isUpload=0 OR isSend IN (0, -2))");
+        while (rs.next()) names.push_back(rs.stringForColumn(0));
+    }
+    return names;
 }
 
 bool QV_ZPMessageObject::deleteTimeOutMsg(const std::string& peerId, const std::optional<std::string>&) {

@@ -471,6 +471,17 @@ public:
     static bool wasBurnt(const std::string& peerId, const std::string& messageId);
     // Deletes every row of this message's table; the table stays.
     bool deleteAll();
+    // Clears every conversation of the signed-in user except those of
+    // `keptPeerIds`, in one transaction: every message table's rows go (the
+    // tables stay), and each conversation row that showed something (a
+    // preview, an unread count, or a message table) gets its summary
+    // cleared as reset() clears it. Then the extensions' copy follows.
+    // False, nothing changed, when the store cannot do all of it.
+    static bool deleteAllChatRecordsExcept(const std::vector<std::string>& keptPeerIds);
+    // The stored file names of the media messages still waiting to be
+    // uploaded (isUpload 0) or sent (isSend 0 or -2, which a resend takes
+    // up again), over every conversation; empty names left out.
+    static std::vector<std::string> fetchPendingMediaFileNames();
     // Deletes from the peer's table every row whose deleteTime is above 0
     // and before now. `chatRecordTimeOut` is not used.
     bool deleteTimeOutMsg(const std::string& peerId, const std::optional<std::string>& chatRecordTimeOut);

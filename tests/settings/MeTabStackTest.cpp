@@ -307,9 +307,14 @@ TEST_F(MeTabStackTest, TheHeaderKeepsTheStoredTelephoneAndTheOtherSettingsHoldTh
     navigation->popViewController(false);
     ASSERT_TRUE(idle());
     EXPECT_FALSE(driver->writeSnapshot("settings_other_settings").empty());
+    // The sign-out asks first; confirmed, it signs out a second after the
+    // reply.
+    shell.alerts.clear();
     ASSERT_TRUE(tapWhenFree(*settings->logOutButton));
+    ASSERT_TRUE(client->runUntil([&] { return !shell.alerts.empty(); }));
+    shell.alerts.back()->tap(1);
     ASSERT_TRUE(client->runUntil([&] { return !served({"user/logout"}).empty(); }));
-    EXPECT_FALSE(ZPServer::sharedServer().isLogin);
+    ASSERT_TRUE(client->runUntil([&] { return !ZPServer::sharedServer().isLogin; }));
 }
 
 } // namespace
