@@ -192,7 +192,7 @@ void QV_ZPSetting_QVVC::init() {
     languageRow = QV_createNoVekButton(localized("ZP_LanguageSwitching"), 0, false, true,
                                        &QV_ZPSetting_QVVC::languageSwitch, *card(1));
     languageLabel = valueLabel(*languageRow);
-    languageLabel->setText(kLanguages[currentLanguageIndex].name);
+    languageLabel->setText(localized(kLanguages[currentLanguageIndex].nameKey));
     auto chat = card(2);
     backgroundRow = QV_createNoVekButton(localized("ZP_SettingUpChatBackground"), 0, false, true,
                                          &QV_ZPSetting_QVVC::setChatBackground, *chat);
@@ -380,7 +380,7 @@ void QV_ZPSetting_QVVC::languageSwitch() {
     currentLanguageIndex = languageIndexOf(QV_ZPConstant::sharedConstant().sysLanguage());
     auto chooser = std::make_shared<QV_ZPSelector_QVVC>();
     chooser->setTitle(localized("ZP_SelectLanguage"));
-    for (const auto& language : kLanguages) chooser->QV_array.emplace_back(language.name);
+    for (const auto& language : kLanguages) chooser->QV_array.emplace_back(localized(language.nameKey));
     chooser->QV_selectIndex = currentLanguageIndex;
     chooser->qv_selectorDelegate = std::static_pointer_cast<QV_ZPSetting_QVVC>(shared_from_this());
     ZPNavigation::push(chooser);

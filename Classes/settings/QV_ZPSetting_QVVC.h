@@ -69,14 +69,15 @@ public:
     static constexpr double kSwitchDelay = 1;
     static constexpr double kClearCacheWaitSeconds = 1;
 
-    // The languages offered: the name shown and the code stored under
+    // The languages offered: the key of the name shown (each language's
+    // own name, the same in every language) and the code stored under
     // "kLocalLanguage", by index.
     struct Language {
-        const char* name;
+        const char* nameKey;
         const char* code;
     };
     static constexpr Language kLanguages[] = {
-        {"简体中文", "zh"}, {"繁體中文(香港)", "big5"}, {"English", "en"}};
+        {"ZPSetting_LanguageZh", "zh"}, {"ZPSetting_LanguageBig5", "big5"}, {"ZPSetting_LanguageEn", "en"}};
     // "zh" 0, "big5" 1, anything else 2.
     static int64_t languageIndexOf(const std::string& code);
 

@@ -16,3 +16,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_ClearCache', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ClearSuccess', '清除成功', '清除成功', 'Berjaya dikosongkan', 'ล้างสำเร็จ', 'Cleared');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SelectLanguage', '选择语言', '選擇語言', 'Pilih bahasa', 'เลือกภาษา', 'Choose a language');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_ClearChatsRefused', '服务器未能清空聊天记录,稍后同步可能会恢复它们', '服務器未能清空聊天記錄,稍後同步可能會恢復它們', 'Pelayan tidak mengosongkan rekod sembang; penyegerakan seterusnya mungkin memulihkannya', 'เซิร์ฟเวอร์ไม่ได้ล้างประวัติแชท การซิงค์ครั้งถัดไปอาจนำกลับมา', 'The server did not clear the chat records; the next sync may bring them back');
+-- The languages offered, each under its own name in every language.
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_LanguageZh', '简体中文', '简体中文', '简体中文', '简体中文', '简体中文');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_LanguageBig5', '繁體中文(香港)', '繁體中文(香港)', '繁體中文(香港)', '繁體中文(香港)', '繁體中文(香港)');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_LanguageEn', 'English', 'English', 'English', 'English', 'English');

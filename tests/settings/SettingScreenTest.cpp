@@ -117,7 +117,7 @@ TEST_F(SettingScreenTest, CardsRowsAndTheirScreens) {
     EXPECT_EQ(screen->logOutButton->frame(), platform::Rect(style.globelEdgeInset, 526, w, 44));
     EXPECT_EQ(screen->fileSizelab->frame(), platform::Rect(w / 2 - 29, 0, w / 2, 55));
     EXPECT_EQ(screen->languageLabel->text(),
-              Setting::kLanguages[Setting::languageIndexOf(QV_ZPConstant::sharedConstant().sysLanguage())].name);
+              localized(Setting::kLanguages[Setting::languageIndexOf(QV_ZPConstant::sharedConstant().sysLanguage())].nameKey));
     EXPECT_EQ(screen->logOutButton->title(), localized("Quvo_ZPSetting_QuvoVC_LogOut"));
 
     // Each row pushes its screen; the password one in change mode.
@@ -408,7 +408,7 @@ TEST_F(SettingScreenTest, TheLanguageSwitchWritesReloadsRenamesAndLogsOut) {
             settle(1);
             EXPECT_EQ(platform::UserDefaults::standard().string("kLocalLanguage"), storedBefore);
             EXPECT_EQ(localized("ZP_ClearSuccess"), textBefore);
-            EXPECT_EQ(screen->languageLabel->text(), Setting::kLanguages[before].name);
+            EXPECT_EQ(screen->languageLabel->text(), localized(Setting::kLanguages[before].nameKey));
             EXPECT_EQ(http.requestsTo("/user/logout").size(), 0u);
         }
     }
