@@ -163,7 +163,7 @@ std::shared_ptr<platform::Label> QV_ZPSetting_QVVC::valueLabel(QV_ZPImageView& r
 void QV_ZPSetting_QVVC::init() {
     if (initialised_) return;
     initialised_ = true;
-    setTitle(localized("Quvo_ZPSetting_QuvoVC_Set"));
+    setTitle(localized("ZPSetting_Title"));
     qv_isGotoBack = true;
     qv_heightHeader = standardHeaderHeight();
     qv_heightFooter = 0;

@@ -20,3 +20,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_ClearChatsRef
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_LanguageZh', '简体中文', '简体中文', '简体中文', '简体中文', '简体中文');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_LanguageBig5', '繁體中文(香港)', '繁體中文(香港)', '繁體中文(香港)', '繁體中文(香港)', '繁體中文(香港)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_LanguageEn', 'English', 'English', 'English', 'English', 'English');
+-- The screen's title: the shared "set" text reads as a verb in the
+-- messages that use it ("… set … as …"), not as a title.
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSetting_Title', '设置', '設定', 'Tetapan', 'การตั้งค่า', 'Settings');
