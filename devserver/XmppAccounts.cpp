@@ -27,16 +27,19 @@ constexpr std::size_t kMaxNameBytes = 1023;
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
-// nodeprep of an ASCII user name (prosodyctl prepares the name so).
-std::optional<std::string> preparedUser(std::string_view user, std::string* error) {
-    if (user.empty() || user.size() > kMaxNameBytes) {
-        *error = "the XMPP user name is empty or too long";
+// An ASCII name as the string preparation leaves it, lower-cased; nullopt
+// for one that is empty, too long or holds a control character, a space,
+// one of `refused` or text beyond ASCII.
+std::optional<std::string> preparedName(std::string_view name, const char* what, const char* refused,
+                                        std::string* error) {
+    if (name.empty() || name.size() > kMaxNameBytes) {
+        *error = std::string("the XMPP ") + what + " is empty or too long";
         return std::nullopt;
     }
     std::string out;
-    for (unsigned char c : user) {
-        if (c >= 0x80 || isControl(c) || c == ' ' || std::strchr("\"&'/:<>@", c) != nullptr) {
-            *error = "the XMPP user name holds a character Prosody refuses or that is not ASCII";
+    for (unsigned char c : name) {
+        if (c >= 0x80 || isControl(c) || c == ' ' || std::strchr(refused, c) != nullptr) {
+            *error = std::string("the XMPP ") + what + " holds a character Prosody refuses or that is not ASCII";
             return std::nullopt;
         }
         out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -44,21 +47,12 @@ std::optional<std::string> preparedUser(std::string_view user, std::string* erro
     return out;
 }
 
-// nameprep of an ASCII domain.
+// nodeprep (prosodyctl prepares user names so) and nameprep.
+std::optional<std::string> preparedUser(std::string_view user, std::string* error) {
+    return preparedName(user, "user name", "\"&'/:<>@", error);
+}
 std::optional<std::string> preparedDomain(std::string_view domain, std::string* error) {
-    if (domain.empty() || domain.size() > kMaxNameBytes) {
-        *error = "the XMPP domain is empty or too long";
-        return std::nullopt;
-    }
-    std::string out;
-    for (unsigned char c : domain) {
-        if (c >= 0x80 || isControl(c) || c == ' ' || c == '/' || c == '@') {
-            *error = "the XMPP domain holds a character Prosody refuses or that is not ASCII";
-            return std::nullopt;
-        }
-        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return out;
+    return preparedName(domain, "domain", "/@", error);
 }
 
 // A version 4 UUID in lower-case hex, as Prosody's salts are.
