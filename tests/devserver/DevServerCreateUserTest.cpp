@@ -181,7 +181,8 @@ TEST_F(DevServerCreateUserTest, XmppAccountIsTakenByTheRunningProsody) {
     const std::string xmppPassword = md5(md5(salt + md5(md5("xmpp pass") + salt)));
 
     // The account's record holds no password, only its SCRAM keys.
-    const std::string record = fileText(prosody.dataFolder() + "/localhost/accounts/" + std::to_string(*userId) + ".dat");
+    const std::string record =
+        fileText(prosody.dataFolder() + "/localhost/accounts/" + std::to_string(*userId) + ".dat");
     EXPECT_NE(record.find("stored_key"), std::string::npos) << record;
     EXPECT_EQ(record.find(xmppPassword), std::string::npos);
 

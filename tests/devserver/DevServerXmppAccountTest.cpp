@@ -62,12 +62,13 @@ TEST(ProsodyAccountRecord, KeysAreTheOnesProsodyComputes) {
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(record->storedKey, "5c41e738158ecae071f55024af18e0a36a1af74d");
     EXPECT_EQ(record->serverKey, "90bc9bb3a855ca490adfcc1ff830d45898934979");
-    EXPECT_EQ(devserver::prosodyAccountText(*record), "return {\n"
-                                                       "\t[\"iteration_count\"] = 10000;\n"
-                                                       "\t[\"salt\"] = \"e55e5c3b-2c55-4eac-bfbd-167458c851db\";\n"
-                                                       "\t[\"server_key\"] = \"90bc9bb3a855ca490adfcc1ff830d45898934979\";\n"
-                                                       "\t[\"stored_key\"] = \"5c41e738158ecae071f55024af18e0a36a1af74d\";\n"
-                                                       "};\n");
+    EXPECT_EQ(devserver::prosodyAccountText(*record),
+              "return {\n"
+              "\t[\"iteration_count\"] = 10000;\n"
+              "\t[\"salt\"] = \"e55e5c3b-2c55-4eac-bfbd-167458c851db\";\n"
+              "\t[\"server_key\"] = \"90bc9bb3a855ca490adfcc1ff830d45898934979\";\n"
+              "\t[\"stored_key\"] = \"5c41e738158ecae071f55024af18e0a36a1af74d\";\n"
+              "};\n");
 
     // Passwords SASLprep refuses, and ones it would change.
     for (const std::string& password : {std::string(), std::string("tab\there"), std::string("line\n"),
@@ -131,7 +132,8 @@ TEST(ProsodyAccountRecord, SymbolicLinksAreNeitherFollowedNorReplaced) {
     ASSERT_EQ(::symlink(data.pathOf("elsewhere").c_str(), data.pathOf("linked").c_str()), 0);
 
     std::string error;
-    for (const auto& mode : {devserver::ProsodyAccountWrite::CreateOrReplace, devserver::ProsodyAccountWrite::ExistingOnly}) {
+    using devserver::ProsodyAccountWrite;
+    for (const auto mode : {ProsodyAccountWrite::CreateOrReplace, ProsodyAccountWrite::ExistingOnly}) {
         EXPECT_FALSE(devserver::writeProsodyAccount(data.path(), "carol", "localhost", "secret", &error, mode));
         EXPECT_FALSE(devserver::writeProsodyAccount(data.path(), "carol", "linked", "secret", &error, mode));
     }
