@@ -155,8 +155,8 @@ std::string usageText() {
            "  --xmpp-port P         its client port (default 5222)\n"
            "  --xmpp-http-port P    the XMPP server's loopback HTTP port, where the rooms'\n"
            "                        messages go (with --feed-secret-file; default: none sent)\n"
-           "  --prosody-config FILE register new accounts with this Prosody (prosodyctl)\n"
-           "  --prosodyctl PATH     the prosodyctl to run (default: prosodyctl from PATH)\n"
+           "  --prosody-config FILE register new accounts with the Prosody of this configuration\n"
+           "                        (one --write-prosody-config wrote: its data beside it)\n"
            "  --token-lifetime S    seconds a login token stays valid (default 2592000)\n"
            "  --max-body BYTES      largest request body (default 50331648)\n"
            "  --feed-secret-file F  the archive feed's shared secret, read from this file\n"
@@ -366,7 +366,6 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             if (!readNumber(value, 1, 65535, &number) || number != static_cast<int>(number)) return bad();
             xmppHttpPort = static_cast<int>(number);
         } else if (arg == "--prosody-config") options.prosodyConfig = value;
-        else if (arg == "--prosodyctl") options.prosodyctl = value;
         else if (arg == "--rtmp-url") {
             if (!rtmpApplicationAddress(value)) return bad();
             options.rtmpUrl = value;

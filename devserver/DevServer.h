@@ -137,11 +137,11 @@ struct Options {
     std::string xmppDomain = "localhost";
     std::string xmppHost = "127.0.0.1";
     int xmppPort = 5222;
-    // When set, every new account is registered with Prosody through
-    // `prosodyctl --config <prosodyConfig> register ...`. Empty: accounts
-    // exist for the API only.
+    // The configuration of the stack's Prosody (writeProsodyConfig): when
+    // set, every new account and password is written into that Prosody's
+    // data, beside the file (writeProsodyAccount). Empty: accounts exist for
+    // the API only.
     std::string prosodyConfig;
-    std::string prosodyctl = "prosodyctl";
     // How long a login token stays valid, in seconds (0: expired at once).
     double tokenLifetime = 30.0 * 24 * 3600;
     // The largest request body accepted, forms and uploads alike.

@@ -1,6 +1,7 @@
 #include "ProsodyConfig.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +48,10 @@ std::string offlinePushUrl(const std::string& host, int port) { return apiServer
 
 std::string roomMessagesUrl(const std::string& host, int httpPort) {
     return apiServerUrl(host, httpPort, kRoomMessagesPath);
+}
+
+std::string prosodyDataFolder(const std::string& configFile) {
+    return (std::filesystem::path(configFile).parent_path() / "data").string();
 }
 
 std::string prosodyConfigText(const ProsodyConfig& config) {

@@ -89,6 +89,10 @@ struct ProsodyConfig {
     std::vector<std::string> extraLines;
 };
 
+// The data folder of the Prosody whose configuration was written to
+// `configFile`: "data" beside it (ProsodyConfig::folder is the file's folder).
+std::string prosodyDataFolder(const std::string& configFile);
+
 // The configuration file's text.
 std::string prosodyConfigText(const ProsodyConfig& config);
 

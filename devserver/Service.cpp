@@ -797,9 +797,8 @@ void Service::keepRefusedWrites(const ApiCall& call) {
 void Service::createXmppAccount(int64_t userId, const std::string& xmppPassword) {
     if (options_.prosodyConfig.empty()) return;
     std::string error;
-    if (!registerXmppAccount(options_.prosodyctl, options_.prosodyConfig, std::to_string(userId),
-                             options_.xmppDomain, xmppPassword,
-                             options_.dataFolder + "/prosodyctl.log", &error)) {
+    if (!writeProsodyAccount(prosodyDataFolder(options_.prosodyConfig), std::to_string(userId), options_.xmppDomain,
+                             xmppPassword, &error)) {
         ZPLOG_WARN("devserver: XMPP account of user {} not created: {}", userId, error);
         fail(code::kXmppAccount, "The XMPP server did not take the new account");
     }
@@ -808,9 +807,8 @@ void Service::createXmppAccount(int64_t userId, const std::string& xmppPassword)
 void Service::changeXmppPassword(int64_t userId, const std::string& xmppPassword) {
     if (options_.prosodyConfig.empty()) return;
     std::string error;
-    if (!devserver::changeXmppPassword(options_.prosodyctl, options_.prosodyConfig, std::to_string(userId),
-                                       options_.xmppDomain, xmppPassword, options_.dataFolder + "/prosodyctl.log",
-                                       &error)) {
+    if (!writeProsodyAccount(prosodyDataFolder(options_.prosodyConfig), std::to_string(userId), options_.xmppDomain,
+                             xmppPassword, &error, ProsodyAccountWrite::ExistingOnly)) {
         ZPLOG_WARN("devserver: XMPP password of user {} not changed: {}", userId, error);
         fail(code::kXmppAccount, "The XMPP server did not take the new password");
     }

@@ -1,7 +1,6 @@
 // `zpchat-devserver create-user`: an account made beside a running server
-// signs in with the client's own login, and its XMPP account is registered
-// with the password on prosodyctl's standard input, never among its
-// arguments.
+// signs in with the client's own login, and its XMPP account is written
+// into the data of the stack's Prosody, which takes it at once.
 
 #include "DevServerTestSupport.h"
 
@@ -165,16 +164,10 @@ TEST_F(DevServerCreateUserTest, PasswordIsTheFirstLineOfItsInput) {
     }
 }
 
-TEST_F(DevServerCreateUserTest, XmppAccountsPasswordGoesOnStandardInput) {
+TEST_F(DevServerCreateUserTest, XmppAccountIsTakenByTheRunningProsody) {
     ProsodyServer prosody;
-    // prosodyctl behind a wrapper that records the arguments it is given.
-    const std::string argsLog = scratch.pathOf("prosodyctl.args");
-    const std::string wrapper =
-        scratch.write("prosodyctl-wrapper", "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" + argsLog + "'\nexec prosodyctl \"$@\"\n");
-    ASSERT_EQ(::chmod(wrapper.c_str(), 0700), 0);
     auto options = serverOptions();
     options.prosodyConfig = prosody.configFile();
-    options.prosodyctl = wrapper;
     options.xmppDomain = prosody.domain();
     options.xmppHost = prosody.host();
     options.xmppPort = prosody.port();
@@ -187,11 +180,13 @@ TEST_F(DevServerCreateUserTest, XmppAccountsPasswordGoesOnStandardInput) {
     const std::string salt = r.dict.value("salt", std::string());
     const std::string xmppPassword = md5(md5(salt + md5(md5("xmpp pass") + salt)));
 
-    const std::string args = fileText(argsLog);
-    EXPECT_NE(args.find("register\n" + std::to_string(*userId) + "\n"), std::string::npos) << args;
-    EXPECT_EQ(args.find(xmppPassword), std::string::npos) << "the password was on prosodyctl's command line";
+    // The account's record holds no password, only its SCRAM keys.
+    const std::string record =
+        fileText(prosody.dataFolder() + "/localhost/accounts/" + std::to_string(*userId) + ".dat");
+    EXPECT_NE(record.find("stored_key"), std::string::npos) << record;
+    EXPECT_EQ(record.find(xmppPassword), std::string::npos);
 
-    // The password given on standard input is the one Prosody took.
+    // The running Prosody takes the account's password.
     platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
     platform::XmppStream::Config c;
     c.host = prosody.host();

@@ -1,5 +1,6 @@
 #include "ProsodyServer.h"
 #include "ChildProcess.h"
+#include "XmppAccounts.h"
 #include "TestPaths.h"
 #include "TestPatience.h"
 
@@ -30,12 +31,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Prosody listens within about a second, stops at once and prosodyctl
-// finishes in a moment; the bounds are for a loaded machine (a wait ends as
-// soon as its process is done).
+// Prosody listens within about a second and stops at once; the bounds are
+// for a loaded machine (a wait ends as soon as its process is done).
 constexpr double kStartTimeout = kPatienceSeconds;
 constexpr double kStopTimeout = kPatienceSeconds;
-constexpr double kProsodyctlTimeout = kPatienceSeconds;
 
 std::string requireExecutable(const std::string& name) {
     std::string found = zpchat::testing::findExecutable(name);
@@ -68,7 +67,6 @@ ProsodyServer::ProsodyServer() : ProsodyServer(Options{}) {}
 
 ProsodyServer::ProsodyServer(Options options) : options_(std::move(options)), folder_("zpchat-prosody") {
     requireExecutable("prosody");
-    requireExecutable("prosodyctl");
     std::filesystem::create_directories(dataFolder());
     if (options_.certificate) {
         certificate_ = *options_.certificate;
@@ -159,23 +157,10 @@ void ProsodyServer::writeConfig() const {
         throw std::runtime_error("Prosody fixture: cannot write " + configFile());
 }
 
-void ProsodyServer::runProsodyctl(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {requireExecutable("prosodyctl"), "--config", configFile()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const std::string output = folder_.pathOf("prosodyctl.out");
-    pid_t pid = zpchat::testing::spawnInGroup(argv, output);
-    int status = 0;
-    if (!zpchat::testing::waitForChild(pid, kProsodyctlTimeout, &status)) {
-        ::kill(-pid, SIGKILL);
-        zpchat::testing::waitForChild(pid, kStopTimeout, &status);
-        throw std::runtime_error("prosodyctl " + args.front() + " did not finish:\n" + readFile(output));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("prosodyctl " + args.front() + " failed:\n" + readFile(output));
-}
-
 void ProsodyServer::addUser(const std::string& name, const std::string& password) {
-    runProsodyctl({"register", name, options_.domain, password});
+    std::string error;
+    if (!devserver::writeProsodyAccount(dataFolder(), name, options_.domain, password, &error))
+        throw std::runtime_error("Prosody fixture: user " + name + " not registered: " + error);
 }
 
 bool ProsodyServer::portAccepts() const { return zpchat::testing::loopbackPortAccepts(port_); }

@@ -18,7 +18,8 @@
 // written from scratch into a temporary folder that also holds the
 // server's data, pidfile and log. TLS is required on the client port and
 // the certificate is made for the run by TestCertificate (clients trust
-// caFile()). Users are registered with prosodyctl before the server starts.
+// caFile()). Users' account records are written into the server's data
+// (devserver::writeProsodyAccount), before it starts or while it runs.
 // Our own server modules, the stack's (prosody-modules) and the tests'
 // (tests/support/prosody-modules), are loaded by name; "zin_ack" always
 // is, and "zin_room_identity" is on the multi-user-chat component unless
@@ -99,8 +100,9 @@ public:
     void resume();
     bool running() const { return pid_ > 0; }
 
-    // Registers a user. Works while the server runs as well: the internal
-    // account store is read from disk at each login.
+    // Registers a user, or gives one a new password. Works while the server
+    // runs as well: the internal account store is read from disk at each
+    // login. Throws std::runtime_error for a name or password refused.
     void addUser(const std::string& name, const std::string& password);
 
     // Where clients connect (Prosody listens on 127.0.0.1 only).
@@ -126,7 +128,6 @@ public:
 
 private:
     void writeConfig() const;
-    void runProsodyctl(const std::vector<std::string>& args) const;
     bool portAccepts() const;
     // True when the log written since `offset` says the client port could
     // not be bound (another process took the free port in between).
