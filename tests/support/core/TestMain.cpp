@@ -92,7 +92,7 @@ bool disabled(const std::string& name) {
 // its own, stays alone.
 void listGroups() {
     constexpr int kProcessMargin = 30; // start-up, leak check at exit
-    constexpr int kGroupCases = 40;
+    constexpr int kGroupCases = 80;
     struct Group {
         std::vector<std::string> suites;
         int cases = 0;
