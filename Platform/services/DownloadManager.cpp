@@ -31,13 +31,47 @@ int64_t fileSize(const std::string& path) {
     return ec ? -1 : static_cast<int64_t>(size);
 }
 
-// The record's name as one plain name: its last path component, or a
-// stand-in when nothing usable is left ("..", "", control characters).
+// The longest stored name, in bytes: the file system takes 255 per name,
+// and the transfer writes beside it under the name with ".part" added.
+constexpr size_t kMaxNameBytes = 200;
+// An extension kept when a long name is shortened: 1 to 16 ASCII letters
+// and digits.
+constexpr size_t kMaxExtensionBytes = 16;
+
+std::string keptExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    // A leading dot names a dot-file, not an extension.
+    if (dot == std::string::npos || dot == 0) return {};
+    const std::string extension = name.substr(dot + 1);
+    if (extension.empty() || extension.size() > kMaxExtensionBytes) return {};
+    const bool plain = std::all_of(extension.begin(), extension.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    return plain ? "." + extension : std::string();
+}
+
+// A name longer than the file system takes, cut to kMaxNameBytes at a
+// character's start, with a digest of the whole name so that every long
+// name keeps a name of its own, and its extension. The same name always
+// gives the same result; a name that fits is kept as it is.
+std::string boundedName(const std::string& name) {
+    if (name.size() <= kMaxNameBytes) return name;
+    const std::string extension = keptExtension(name);
+    const std::string tag = "~" + md5Hex(name).substr(0, 8);
+    const std::string base = name.substr(0, name.size() - extension.size());
+    size_t cut = kMaxNameBytes - tag.size() - extension.size();
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    return base.substr(0, cut) + tag + extension;
+}
+
+// The record's name as one plain name the file system takes: its last path
+// component, shortened when too long, or a stand-in when nothing usable is
+// left ("..", "", control characters).
 std::string plainName(const std::string& fileName) {
     const size_t slash = fileName.find_last_of("/\\");
     std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     if (!FileSystem::isPlainFileName(name) || name == "..") name = "download";
-    return name;
+    return boundedName(name);
 }
 
 // Content-Range "bytes N-M/T": T, or -1.

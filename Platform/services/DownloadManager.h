@@ -39,7 +39,9 @@ struct DownloadReceipt {
 // again. Each address gets a folder of its own (named by a digest of the
 // address) in the download folder, holding the file under its record's
 // name reduced to a plain name, so two addresses with one name keep their
-// own files and no name leads out of the folder.
+// own files and no name leads out of the folder. A name too long for the
+// file system is cut at a character to at most 200 bytes, keeping its
+// extension and a digest of the whole name; shorter names stay as they are.
 //
 // At most `maxConcurrentDownloads` transfers run at once; the others wait
 // (state 1) in the order asked. Handlers run on the main thread, never

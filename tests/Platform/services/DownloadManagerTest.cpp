@@ -7,12 +7,14 @@
 #include "TestGate.h"
 #include "TestPatience.h"
 #include "TestPaths.h"
+#include "TextUtf8.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 using platform::DownloadManager;
@@ -253,6 +255,95 @@ TEST_F(DownloadManagerTest, FilesStayInTheFolderUnderTheirRecordNamesOnePlacePer
         const std::string path = manager->receipt(server.url("/c/odd"), odd).filePath;
         EXPECT_TRUE(platform::FileSystem::isPathInside(folder(), path)) << odd << " -> " << path;
     }
+}
+
+// Names as peers send them, however long: each gets a file the file system
+// takes (with the transfer's ".part" beside it), cut at a character, its
+// extension kept when it is a plain one, the same file for the same name.
+TEST_F(DownloadManagerTest, ALongNameIsShortenedAtACharacterKeepingItsExtensionAndFitsTheFileSystem) {
+    std::string cjk, emoji;
+    for (int i = 0; i < 4000; ++i) cjk += "报告";
+    for (int i = 0; i < 3000; ++i) emoji += "\U0001F600";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string extension; // what the stored name ends with; "" for none
+        bool dotFile = false;
+    };
+    const Case cases[] = {
+        {"10,000 ASCII characters", std::string(10000, 'a') + ".pdf", ".pdf"},
+        {"Chinese", cjk + ".docx", ".docx"},
+        {"emoji", emoji + ".png", ".png"},
+        {"emoji and one ASCII byte", "x" + emoji + ".jpg", ".jpg"},
+        {"no extension", std::string(10000, 'b'), ""},
+        {"a very long extension", "c." + std::string(10000, 'd'), ""},
+        {"an extension that is no plain word", std::string(300, 'e') + ".p df", ""},
+        {"a dot-file", "." + std::string(10000, 'f'), "", true},
+        {"just over what fits", std::string(252, 'g') + ".txt", ".txt"},
+    };
+    std::set<std::string> storedNames;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string url = server.url("/long/" + std::to_string(n++));
+        const DownloadReceipt r = manager->receipt(url, c.name);
+        const std::string stored = std::filesystem::path(r.filePath).filename().string();
+        EXPECT_EQ(r.fileName, stored);
+        EXPECT_LE(stored.size(), 200u);
+        EXPECT_TRUE(platform::isValidUtf8(stored));
+        EXPECT_TRUE(platform::FileSystem::isPlainFileName(stored));
+        EXPECT_TRUE(platform::FileSystem::isPathInside(folder(), r.filePath));
+        // The kept beginning, a tag of the whole name, the extension.
+        const size_t tag = stored.rfind('~');
+        ASSERT_NE(tag, std::string::npos) << stored;
+        EXPECT_EQ(stored.substr(tag + 9), c.extension);
+        EXPECT_EQ(stored.front() == '.', c.dotFile);
+        const std::string kept = stored.substr(0, tag);
+        EXPECT_GT(kept.size(), 100u);
+        EXPECT_TRUE(c.name.starts_with(kept));
+        // The same name names the same file.
+        EXPECT_EQ(manager->receipt(url, c.name).filePath, r.filePath);
+        storedNames.insert(stored);
+        // The file system takes the file and its part.
+        std::filesystem::create_directories(std::filesystem::path(r.filePath).parent_path());
+        for (const std::string& path : {r.filePath, r.filePath + ".part"}) {
+            EXPECT_TRUE(platform::FileSystem::writeAtomically(path, "x")) << path.size();
+            EXPECT_TRUE(std::filesystem::exists(path));
+        }
+    }
+    EXPECT_EQ(storedNames.size(), std::size(cases));
+    // Two long names alike but for their ends keep names of their own.
+    const std::string alike(10000, 'h');
+    EXPECT_NE(manager->receipt(server.url("/alike/1"), alike + "1.txt").fileName,
+              manager->receipt(server.url("/alike/2"), alike + "2.txt").fileName);
+    // A name that fits stays as it is.
+    const std::string fits = std::string(190, 'i') + ".txt";
+    EXPECT_EQ(manager->receipt(server.url("/fits"), fits).fileName, fits);
+}
+
+TEST_F(DownloadManagerTest, AFileWithATenThousandCharacterNameDownloadsIntoItsShortenedFile) {
+    const std::string content = downloadTestBytes(70000);
+    server.on("GET", "/files/long", [content](const RecordedRequest&, TestReply& reply) {
+        reply.body = content;
+        reply.contentType = "application/octet-stream";
+    });
+    const std::string url = server.url("/files/long");
+    const std::string name = std::string(10000, 'n') + ".zip";
+    std::string error = "none yet";
+    manager->download(url, name, {}, [&](const DownloadReceipt&, const std::string& e) { error = e; });
+    ASSERT_TRUE(pumpUntil([&] { return error != "none yet"; }));
+    EXPECT_EQ(error, "");
+    const DownloadReceipt done = manager->receipt(url);
+    ASSERT_EQ(done.state, DownloadReceipt::Completed);
+    EXPECT_TRUE(platform::FileSystem::isPathInside(folder(), done.filePath));
+    EXPECT_TRUE(done.filePath.ends_with(".zip"));
+    EXPECT_TRUE(downloadTestRead(done.filePath) == content);
+    EXPECT_FALSE(std::filesystem::exists(done.filePath + ".part"));
+    // The next run finds the file under the name stored.
+    DownloadManager next;
+    next.configure(database, folder());
+    EXPECT_EQ(next.receipt(url).state, DownloadReceipt::Completed);
+    EXPECT_EQ(next.receipt(url, name).filePath, done.filePath);
 }
 
 } // namespace
