@@ -2,17 +2,22 @@
 // list a page at a time, oldest first ("room/share/find"), and deletion
 // ("room/share/delete") by the member who added the file, the owner or an
 // administrator. Every call is a member's of the room: the server reads the
-// membership, never the client's word. An item: {"shareId", "roomId",
-// "userId" (the uploader), "nickname", "name", "size", "type", "url",
-// "time" (seconds)}.
+// membership, never the client's word. A file is shared with an http or
+// https address and a plain file name, since members' clients open and
+// save it by them. An item: {"shareId", "roomId", "userId" (the uploader),
+// "nickname", "name", "size", "type", "url", "time" (seconds)}.
 
 #include "ApiCall.h"
+#include "FileSystem.h"
 #include "Model.h"
+#include "TextUtf8.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace devserver {
 
@@ -54,6 +59,19 @@ nlohmann::json itemOf(platform::ResultSet& rs) {
             {"time", rs.int64ForColumn(8)}};
 }
 
+// "http://" or "https://" (the scheme in any case), a host, and no space
+// or control character anywhere.
+bool isWebAddress(const std::string& url) {
+    const std::string head = platform::asciiLowercase(url.substr(0, 8));
+    const size_t hostAt = head.starts_with("http://") ? 7 : head.starts_with("https://") ? 8 : 0;
+    if (hostAt == 0 || hostAt >= url.size() || std::string_view("/?#").find(url[hostAt]) != std::string_view::npos)
+        return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+}
+
 constexpr const char* kColumns = "shareId, roomId, userId, nickname, name, size, type, url, time";
 
 nlohmann::json addShare(ApiCall& call) {
@@ -64,6 +82,9 @@ nlohmann::json addShare(ApiCall& call) {
     const std::string url = call.text("url", 2048);
     const std::string name = call.text("name", 512);
     if (url.empty() || name.empty()) fail(code::kBadParameter, "A shared file needs its address and name");
+    if (!isWebAddress(url)) failBadField("url", "must be an http or https address");
+    if (!platform::FileSystem::isPlainFileName(name))
+        failBadField("name", "must be a plain file name, without \"/\", \"\\\", \"..\" or control characters");
     const int64_t size = call.optionalInteger("size", 0).value_or(0);
     const int64_t type = call.optionalInteger("type", 0, 100).value_or(9);
     model::exec(call.db(),

@@ -1,10 +1,13 @@
 // A group's shared files on the stack: members add and list them a page at
 // a time; a file is deleted by whoever added it, the owner or an
-// administrator, and by no other member; strangers get nothing.
+// administrator, and by no other member; strangers get nothing. A file is
+// shared only with a web address and a plain name.
 
 #include "DevServerTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,8 +37,11 @@ protected:
                   "success");
     }
     RecordingCaller::Event add(const Account& who, const std::string& name) {
+        return add(who, "https://f.example/" + name, name);
+    }
+    RecordingCaller::Event add(const Account& who, const std::string& url, const std::string& name) {
         actAs(who);
-        return send("room/add/share", {{"roomId", roomId}, {"userId", who.userId}, {"url", "https://f.example/" + name},
+        return send("room/add/share", {{"roomId", roomId}, {"userId", who.userId}, {"url", url},
                                        {"name", name}, {"size", 2048}, {"type", 1}, {"access_token", tokenField()}});
     }
     RecordingCaller::Event remove(const Account& who, const std::string& shareId) {
@@ -101,6 +107,47 @@ TEST_F(DevServerRoomFilesTest, AFileIsDeletedByItsUploaderTheOwnerOrAnAdministra
         EXPECT_EQ(codeOf(remove(*k.account, k.shareId)), k.code);
     }
     EXPECT_TRUE(names(amy, 0).empty());
+}
+
+TEST_F(DevServerRoomFilesTest, AFileIsSharedOnlyWithAWebAddressAndAPlainName) {
+    struct Case {
+        const char* what;
+        std::string url, name;
+        const char* field; // the field the refusal names; nullptr when taken
+    };
+    const Case cases[] = {
+        {"a local file", "file:///etc/passwd", "passwd", "url"},
+        {"a local file in capitals", "FILE:///etc/passwd", "passwd", "url"},
+        {"a bare path", "/etc/passwd", "passwd", "url"},
+        {"a script", "javascript:alert(1)", "a.txt", "url"},
+        {"another scheme", "ftp://f.example/a.txt", "a.txt", "url"},
+        {"no host", "https:///a.txt", "a.txt", "url"},
+        {"a line break", "https://f.example/a\r\nb.txt", "a.txt", "url"},
+        {"a folder up", "https://f.example/a.txt", "../../etc/passwd", "name"},
+        {"dots alone", "https://f.example/a.txt", "..", "name"},
+        {"a folder", "https://f.example/a.txt", "docs/a.txt", "name"},
+        {"a backslash", "https://f.example/a.txt", "..\\a.txt", "name"},
+        {"a control character", "https://f.example/a.txt", "a\x01.txt", "name"},
+        {"a web address", "http://127.0.0.1:8092/files/ab/%E6%8A%A5.pdf", "报告 (1).pdf", nullptr},
+        {"capitals in the scheme", "HTTPS://f.example/b.txt", ".profile", nullptr},
+    };
+    size_t taken = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = add(bob, c.url, c.name);
+        if (!c.field) {
+            EXPECT_EQ(r.kind, "success") << r.dict.dump();
+            ++taken;
+            continue;
+        }
+        EXPECT_EQ(codeOf(r), 1010101);
+        // The refusal says what to mend; the client shows it.
+        const std::string message = r.dict.value("resultMsg", std::string());
+        EXPECT_NE(message.find(std::string("\"") + c.field + "\""), std::string::npos) << message;
+    }
+    const auto stored = names(amy, 0);
+    EXPECT_EQ(stored.size(), taken);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "passwd"), 0);
 }
 
 } // namespace
