@@ -5,8 +5,6 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
-#include "NSString+QV_ContainStr.h"
-#include "PercentEncoding.h"
 #include "ProgressView.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
@@ -83,12 +81,9 @@ std::string QV_ZPFileDetail_QVViewController::receivedText(const std::string& si
 
 void QV_ZPFileDetail_QVViewController::init() {
     const std::string name = shareFile ? shareFile->fileName : std::string();
-    const std::string address = shareFile ? shareFile->url : std::string();
     // Encoded once: an address with Chinese in it is sent with its
     // characters escaped, any other as it stands.
-    shareFieldUrl =
-        NSString_QV_ContainStr::isHasChineseWithStr(address) ? platform::PercentEncoding::encodeQueryAllowed(address)
-                                                             : address;
+    shareFieldUrl = shareFile ? shareFile->downloadAddress() : std::string();
     setTitle(name);
     createHeadAndFoot();
     const double width = platform::Screen::width();
@@ -230,6 +225,12 @@ void QV_ZPFileDetail_QVViewController::downloadBtnAction() { startDownload(); }
 
 void QV_ZPFileDetail_QVViewController::startDownload() {
     if (shareFieldUrl.empty()) return;
+    // Only a web address is fetched: never a local file or another scheme.
+    if (!shareFile || !shareFile->hasWebAddress()) {
+        ZPLOG_WARN("file detail: the file's address is no web address; not downloaded");
+        ZPServer::sharedServer().showMsg(localized("ZPFile_downloadFailed"));
+        return;
+    }
     std::weak_ptr<QV_ZPFileDetail_QVViewController> weak =
         std::static_pointer_cast<QV_ZPFileDetail_QVViewController>(shared_from_this());
     ZPDownloads::manager().download(
@@ -268,8 +269,13 @@ void QV_ZPFileDetail_QVViewController::openFileAction() {
 }
 
 void QV_ZPFileDetail_QVViewController::previewMethod() {
+    if (!shareFile || shareFile->url.empty()) return;
+    if (!shareFile->hasWebAddress()) {
+        ZPLOG_WARN("file detail: the file's address is no web address; no preview");
+        return;
+    }
     // The page encodes Chinese in the address itself.
-    if (shareFile && !shareFile->url.empty()) showPage(shareFile->url, false);
+    showPage(shareFile->url, false);
 }
 
 void QV_ZPFileDetail_QVViewController::showPage(const std::string& address, bool isFile) {

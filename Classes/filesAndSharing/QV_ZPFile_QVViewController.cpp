@@ -39,6 +39,25 @@ constexpr double kGroupFileDeletedCaptionSeconds = 1;
 constexpr std::pair<const char*, int> kGroupFileUploadLists[] = {
     {"audios", 2}, {"images", 1}, {"others", 9}, {"videos", 3}};
 
+// A file of the server's list or of a share's reply, as the list shows it:
+// its name as one plain name (the last component of what the server gave),
+// or nothing when the entry names no web address or no file, so that no
+// row opens a local file or saves one outside the downloads.
+std::shared_ptr<QV_ZPShareFileObject> groupFileListed(const nlohmann::json& item) {
+    auto file = QV_ZPShareFileObject::shareFileWithDict(item);
+    if (!file->hasWebAddress()) {
+        ZPLOG_WARN("group files: an entry whose address is no web address is not listed");
+        return nullptr;
+    }
+    const size_t slash = file->fileName.find_last_of("/\\");
+    if (slash != std::string::npos) file->fileName.erase(0, slash + 1);
+    if (!platform::FileSystem::isPlainFileName(file->fileName)) {
+        ZPLOG_WARN("group files: an entry whose name names no file is not listed");
+        return nullptr;
+    }
+    return file;
+}
+
 } // namespace
 
 QV_ZPFile_QVViewController::QV_ZPFile_QVViewController() : QV_ZPTableViewController(kScreenDefaults) {}
@@ -84,7 +103,7 @@ void QV_ZPFile_QVViewController::QV_getServerData() {
                 if (page == 0) dataArray.clear();
                 if (array.is_array())
                     for (const auto& item : array)
-                        if (item.is_object()) dataArray.push_back(QV_ZPShareFileObject::shareFileWithDict(item));
+                        if (auto file = item.is_object() ? groupFileListed(item) : nullptr) dataArray.push_back(file);
                 tableView->reloadData();
             })
             .onFail([this](const nlohmann::json&) {
@@ -253,8 +272,9 @@ void QV_ZPFile_QVViewController::uploadFinished(const nlohmann::json& dict, int6
     ZPServer::sharedServer().rooms().QV_roomShareAddRoomId(
         *room->roomId, url, name, byteCount, type, waitingReply().onOk([this](const nlohmann::json& added) {
             QV_ZPProgressIndicator::sharedInstance()->stop();
-            if (!added.is_object()) return;
-            dataArray.push_back(QV_ZPShareFileObject::shareFileWithDict(added));
+            auto file = added.is_object() ? groupFileListed(added) : nullptr;
+            if (!file) return;
+            dataArray.push_back(file);
             tableView->reloadData();
         }));
 }

@@ -1,6 +1,9 @@
 #include "QV_ZPShareFileObject.h"
 
+#include "FileInfo.h"
 #include "Log.h"
+#include "NSString+QV_ContainStr.h"
+#include "PercentEncoding.h"
 #include "ZPJsonRead.h"
 
 #include <nlohmann/json.hpp>
@@ -36,3 +39,9 @@ void QV_ZPShareFileObject::QV_getDataFromDict(const nlohmann::json& dict) {
             ZPLOG_WARN("shared file: a \"type\" that is no number is dropped");
     }
 }
+
+std::string QV_ZPShareFileObject::downloadAddress() const {
+    return NSString_QV_ContainStr::isHasChineseWithStr(url) ? platform::PercentEncoding::encodeQueryAllowed(url) : url;
+}
+
+bool QV_ZPShareFileObject::hasWebAddress() const { return FileInfo::isWebAddress(downloadAddress()); }

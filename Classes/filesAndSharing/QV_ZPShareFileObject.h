@@ -28,4 +28,12 @@ public:
     // (a value of the wrong kind is dropped with a log line); anything but
     // an object changes nothing.
     void QV_getDataFromDict(const nlohmann::json& dict);
+
+    // The address the file is fetched from: `url`, percent-encoded with the
+    // URL-query characters when it holds Chinese, otherwise as it stands.
+    std::string downloadAddress() const;
+    // Whether the file may be previewed and downloaded: its download
+    // address is an http or https address, never a local file or another
+    // scheme.
+    bool hasWebAddress() const;
 };

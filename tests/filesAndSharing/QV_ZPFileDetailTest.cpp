@@ -2,9 +2,12 @@
 // the size, the received label and bar while it runs, open when done,
 // download again after a failure), stop goes back to the start, the open
 // button is guarded for 0.4 s, an address with Chinese is fetched encoded.
+// A name too long for the file system still downloads into its file; an
+// address that is no web address is neither previewed nor downloaded.
 
 #include "DownloadTestSupport.h"
 
+#include "AppPaths.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "Label.h"
@@ -181,6 +184,52 @@ TEST_F(FileDetailTest, AnAddressWithChineseIsFetchedEncodedOnceAndPreviewedAsSto
     ASSERT_TRUE(driver->tap(*detail->preBtn));
     EXPECT_EQ(detail->webPage->url, http.url("/files/%E6%8A%A5%E5%91%8A.txt"));
     EXPECT_FALSE(detail->webPage->isOpenFile);
+}
+
+TEST_F(FileDetailTest, AFileWithATenThousandCharacterNameDownloadsAndOpensItsOwnFile) {
+    serveFile("/files/long", 4000);
+    const std::string url = http.url("/files/long");
+    const std::string name = std::string(10000, 'w') + ".pdf";
+    auto detail = open(url, name, 4000);
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    ASSERT_TRUE(waitFor([&] {
+        const auto state = receipt(url).state;
+        return state == platform::DownloadReceipt::Completed || state == platform::DownloadReceipt::Failed;
+    }));
+    const platform::DownloadReceipt done = receipt(url);
+    ASSERT_EQ(done.state, platform::DownloadReceipt::Completed) << done.errorMessage.substr(0, 80);
+    ASSERT_TRUE(waitFor([&] { return detail->webPage != nullptr; }));
+    EXPECT_EQ(detail->webPage->url, done.filePath);
+    EXPECT_TRUE(platform::FileSystem::isPathInside(ZPDownloads::folder(), done.filePath));
+    EXPECT_TRUE(done.filePath.ends_with(".pdf"));
+    EXPECT_EQ(platform::FileSystem::readFile(done.filePath), std::string(4000, 'z'));
+    EXPECT_EQ(title(*detail), localized("ZP_Open"));
+}
+
+TEST_F(FileDetailTest, AnAddressThatIsNoWebAddressIsNeitherPreviewedNorDownloaded) {
+    // A file of the app's own that a hostile record might name.
+    const std::string secret = platform::AppPaths::home() + "/Documents/secret.txt";
+    ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::home() + "/Documents"));
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(secret, "private"));
+    for (const std::string& address : {std::string("file:///etc/passwd"), "file://" + secret, secret,
+                                       std::string("javascript:alert(1)")}) {
+        SCOPED_TRACE(address);
+        auto detail = open(address, "passwd", 1200);
+        ASSERT_TRUE(driver->tap(*detail->preBtn));
+        settleScreens(0.5);
+        EXPECT_FALSE(detail->webPage);
+        closePage(*detail);
+        ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+        settleScreens(0.5);
+        EXPECT_FALSE(detail->webPage);
+        EXPECT_EQ(receipt(detail->shareFieldUrl).state, platform::DownloadReceipt::None);
+        EXPECT_EQ(title(*detail), localized("ZP_Download") + "(1.20KB)");
+        const auto toasts = driver->toastTexts();
+        EXPECT_NE(std::find(toasts.begin(), toasts.end(), localized("ZPFile_downloadFailed")), toasts.end());
+        detail->actionQuit();
+        settleScreens();
+    }
+    EXPECT_TRUE(platform::FileSystem::contentsOfDirectory(ZPDownloads::folder()).empty());
 }
 
 } // namespace

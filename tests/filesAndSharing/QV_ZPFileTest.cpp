@@ -1,26 +1,36 @@
 // A group's shared files: twelve a page with the pull-down back to the
 // first; the delete action on the user's own files only; a photo through the
 // upload service, then shared; an upload reply without a file shares
-// nothing and says so; rows follow their file's download.
+// nothing and says so; rows follow their file's download. An entry whose
+// address is no web address, or whose name names no file, is not listed;
+// nothing a listed entry names is saved outside the downloads.
 
 #include "DownloadTestSupport.h"
 
+#include "AppPaths.h"
 #include "Button.h"
+#include "FileInfo.h"
+#include "FileSystem.h"
 #include "ImagePicker.h"
 #include "Label.h"
 #include "PhotoLibrary.h"
 #include "ProgressView.h"
 #include "QV_RoomData.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPFileDetail_QVViewController.h"
 #include "QV_ZPFile_QVViewController.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPShareFileObject.h"
 #include "QV_ZPShareFile_QVTableViewCell.h"
 #include "QV_ZP_DownListView.h"
+#include "QV_webpage_QVVC.h"
 #include "memberData.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <set>
 
 namespace {
 
@@ -220,6 +230,90 @@ TEST_F(GroupFilesTest, ARowFollowsItsFilesDownloadToTheDoneMark) {
     EXPECT_FALSE(cell->doneView->isHidden());
     EXPECT_TRUE(cell->progressView->isHidden());
     EXPECT_TRUE(cell->stateButton->isHidden());
+}
+
+// Every path under a folder, its subfolders' contents too.
+std::set<std::string> groupFilesTree(const std::string& folder) {
+    std::set<std::string> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        paths.insert(it->path().string());
+    return paths;
+}
+
+TEST_F(GroupFilesTest, AHostileEntryIsNotListedAndNothingIsOpenedOrSavedOutsideTheDownloads) {
+    const std::string home = platform::AppPaths::home();
+    const std::string secret = home + "/Documents/secret.txt";
+    ASSERT_TRUE(platform::FileSystem::createDirectories(home + "/Documents"));
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(secret, "private"));
+    http.reply("GET", "/f/ok.txt", TestReply::text("ok"));
+    http.reply("GET", "/f/good.pdf", TestReply::text("good"));
+    const auto entry = [this](int n, const std::string& url, const std::string& name) {
+        Json e = item(n);
+        e["url"] = url;
+        e["name"] = name;
+        return e;
+    };
+    const Json entries = Json::array({
+        entry(0, "file:///etc/passwd", "passwd"),
+        entry(1, "file://" + secret, "secret.txt"),
+        entry(2, secret, "secret.txt"),
+        entry(3, "javascript:alert(1)", "x.txt"),
+        entry(4, http.url("/f/ok.txt"), "../../../../outside.txt"),
+        entry(5, http.url("/f/dots"), ".."),
+        entry(6, http.url("/f/control"), "a\x01" "b.txt"),
+        entry(7, http.url("/f/good.pdf"), "good.pdf"),
+    });
+    http.reply("POST", "/room/share/find", groupFilesOk(entries));
+    const std::set<std::string> before = groupFilesTree(home);
+
+    auto list = open(3, true);
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/room/share/find").empty() && !list->QV_isLoading(); }));
+    std::vector<std::string> shown;
+    for (const auto& file : list->dataArray) shown.push_back(file->fileName);
+    EXPECT_EQ(shown, (std::vector<std::string>{"outside.txt", "good.pdf"}));
+
+    // Each row listed previews its web address and downloads into the
+    // downloads, from its cell and from its file screen.
+    driver->layout();
+    for (int row = 0; row < static_cast<int>(list->dataArray.size()); ++row) {
+        SCOPED_TRACE(row);
+        const auto file = list->dataArray[static_cast<size_t>(row)];
+        EXPECT_TRUE(FileInfo::isWebAddress(file->url)) << file->url;
+        auto cell =
+            std::dynamic_pointer_cast<QV_ZPShareFile_QVTableViewCell>(list->tableView->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        cell->stateButtonAction();
+        ASSERT_TRUE(waitFor([&] { return receipt(file->url).state == platform::DownloadReceipt::Completed; }));
+        list->didSelectRow(*list->tableView, {0, row});
+        settleScreens();
+        auto detail = std::dynamic_pointer_cast<QV_ZPFileDetail_QVViewController>(
+            ZPNavigation::appNavigator()->topViewController());
+        ASSERT_TRUE(detail);
+        ASSERT_TRUE(driver->tap(*detail->preBtn));
+        ASSERT_TRUE(detail->webPage);
+        EXPECT_EQ(detail->webPage->url, file->url);
+        detail->webPage->view()->removeFromSuperview();
+        settleScreens(0.5);
+        ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+        ASSERT_TRUE(detail->webPage);
+        EXPECT_TRUE(platform::FileSystem::isPathInside(ZPDownloads::folder(), detail->webPage->url))
+            << detail->webPage->url;
+        detail->webPage->view()->removeFromSuperview();
+        detail->actionQuit();
+        settleScreens();
+    }
+    EXPECT_EQ(platform::FileSystem::readFile(secret), std::string("private"));
+    // What the home gained lies in the downloads, or is the store's.
+    for (const auto& path : groupFilesTree(home)) {
+        if (before.count(path) || platform::FileSystem::isPathInside(ZPDownloads::folder(), path) ||
+            path == ZPDownloads::folder())
+            continue;
+        const std::string name = std::filesystem::path(path).filename().string();
+        EXPECT_EQ(name.find(".txt"), std::string::npos) << path;
+        EXPECT_EQ(name.find(".pdf"), std::string::npos) << path;
+    }
 }
 
 } // namespace
