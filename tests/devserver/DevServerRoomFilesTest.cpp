@@ -141,9 +141,10 @@ TEST_F(DevServerRoomFilesTest, AFileIsSharedOnlyWithAWebAddressAndAPlainName) {
             continue;
         }
         EXPECT_EQ(codeOf(r), 1010101);
-        // The refusal says what to mend; the client shows it.
+        // The refusal says what to mend, and the client shows it.
         const std::string message = r.dict.value("resultMsg", std::string());
         EXPECT_NE(message.find(std::string("\"") + c.field + "\""), std::string::npos) << message;
+        EXPECT_NE(std::find(shell.toasts.begin(), shell.toasts.end(), message), shell.toasts.end()) << message;
     }
     const auto stored = names(amy, 0);
     EXPECT_EQ(stored.size(), taken);
