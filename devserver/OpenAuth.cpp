@@ -17,6 +17,11 @@
 //  - "open/code/oauth": the code, used once, for the user's public
 //    profile as that app sees it, with an open id of the user's own for
 //    each app (never the user id).
+//
+// The web page screen asks the API's way (signed, with the login token):
+//  - "open/appInfo": the registered app of "appId", by the name it is
+//    registered with ("appName"), before the user is asked to let a web
+//    page's sign-in through; an unknown id is refused.
 
 #include "ApiCall.h"
 #include "Model.h"
@@ -106,6 +111,12 @@ nlohmann::json codeAuthorCheck(ApiCall& call) {
     return {{"code", code}, {"callbackUrl", callbackUrl}};
 }
 
+nlohmann::json appInfo(ApiCall& call) {
+    const OpenApp* app = openAuthApp(call, call.text("appId", 128));
+    if (!app) fail(code::kNotPermitted, "No partner app is registered with this app id");
+    return {{"appId", app->appId}, {"appName", app->name}};
+}
+
 nlohmann::json codeOauth(ApiCall& call) {
     const std::string codeDigest = model::md5(call.text("code", 64));
     auto& db = call.db();
@@ -144,6 +155,7 @@ void addOpenAuthEndpoints(EndpointTable& table) {
     table["open/authInterface"] = {Access::Token, authInterface, false, true};
     table["open/codeAuthorCheck"] = {Access::Open, codeAuthorCheck, false, true};
     table["open/code/oauth"] = {Access::Open, codeOauth, false, true};
+    table["open/appInfo"] = {Access::Token, appInfo};
 }
 
 } // namespace devserver

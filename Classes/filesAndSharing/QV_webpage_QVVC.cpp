@@ -47,6 +47,10 @@ constexpr const char* kProtocolTitleKey = "ZP_TessuProtocolTitle";
 constexpr double kMenuTapInterval = 1.0;
 constexpr double kLineHeight = 3;
 constexpr double kImageTimeout = 20;
+// How long after a person's input into the page a sign-in request counts
+// as theirs (the engine forwards its own user gesture to a page's timers
+// for as long).
+constexpr double kLoginTapWindow = 1.0;
 
 const platform::Color kLineColour = platform::Color::rgba(24 / 255.0, 183 / 255.0, 16 / 255.0);
 const platform::Color kBodyColour = platform::Color::rgba(240 / 255.0, 239 / 255.0, 244 / 255.0);
@@ -80,6 +84,16 @@ std::optional<std::string> linkValue(const std::string& link, const std::string&
     const size_t start = at + marker.size();
     const size_t end = rest.find('&', start);
     return rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A navigation the person made by a tap (or key) in the page shown now:
+// the engine's user gesture alone is not enough, since a script the app
+// runs in the page carries one too, and the page's own code can run inside
+// it.
+bool madeByATap(platform::WebEngine& engine, const platform::WebNavigationAction& action) {
+    if (!action.isUserGesture) return false;
+    const auto input = engine.lastInputTime();
+    return input && platform::RunLoop::main().clock().monotonicNow() - *input <= kLoginTapWindow;
 }
 
 bool isOutsideAddress(const std::string& address) {
@@ -326,10 +340,14 @@ void QV_webpage_QVVC::actionQuit() {
 // ---------------------------------------------------------------- the policy
 
 platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
-    platform::WebEngine&, const platform::WebNavigationAction& action) {
+    platform::WebEngine& engine, const platform::WebNavigationAction& action) {
     const std::string& link = action.url;
     if (link.find(qvWebpageFile::kAuthMarker) != std::string::npos && ZPIsWebAuthLink(link)) {
-        showWebAuthSheet(link);
+        if (qvWebpageFile::madeByATap(engine, action)) {
+            askAboutWebAuth(link);
+        } else {
+            ZPLOG_INFO("web page: a sign-in request without a tap in the page; no sheet");
+        }
         return platform::WebNavigationPolicy::Cancel;
     }
     if (link.find("?productName=") != std::string::npos && link.find("&productPrice=") != std::string::npos)
@@ -371,13 +389,31 @@ platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
     return platform::WebNavigationPolicy::Cancel;
 }
 
-void QV_webpage_QVVC::showWebAuthSheet(const std::string& link) {
-    std::string name = qvWebpageFile::linkValue(link, "webAppName").value_or("");
-    if (auto decoded = platform::PercentEncoding::decode(name)) name = *decoded;
-    appId = qvWebpageFile::linkValue(link, "appId").value_or("");
-    callbackUrl = qvWebpageFile::linkValue(link, "callbackUrl").value_or("");
-    const std::string picture = qvWebpageFile::linkValue(link, "webAppsmallImg").value_or("");
+// The link's own "webAppName" is the page's word: the sheet names the app
+// only as the server has it registered under the link's app id.
+void QV_webpage_QVVC::askAboutWebAuth(const std::string& link) {
+    pendingAuth_ = PendingWebAuth{qvWebpageFile::linkValue(link, "appId").value_or(""),
+                                  qvWebpageFile::linkValue(link, "callbackUrl").value_or(""),
+                                  qvWebpageFile::linkValue(link, "webAppsmallImg").value_or("")};
+    authConnection_.reset();
+    authStarting_ = true;
+    ZPServer::sharedServer().openAuth().QV_openAppInfoWithAppId(
+        pendingAuth_.appId, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
+    authStarting_ = false;
+}
 
+void QV_webpage_QVVC::webAuthAppConfirmed(const nlohmann::json& dict) {
+    const auto name = dict.is_object() ? dict.find("appName") : dict.end();
+    if (!dict.is_object() || name == dict.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+        ZPLOG_INFO("web page: the server named no app for the sign-in request; no sheet");
+        return;
+    }
+    appId = pendingAuth_.appId;
+    callbackUrl = pendingAuth_.callbackUrl;
+    showWebAuthSheet(name->get<std::string>(), pendingAuth_.picture);
+}
+
+void QV_webpage_QVVC::showWebAuthSheet(const std::string& name, const std::string& picture) {
     if (authView_) authView_->removeFromSuperview();
     authView_ = std::make_shared<ZPWebAuthView>();
     authView_->init();
@@ -480,6 +516,7 @@ void QV_webpage_QVVC::webEngineStateDidChange(platform::WebEngine&) {}
 // ---------------------------------------------------------------- server replies
 
 void QV_webpage_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
+    if (aDownload && aDownload->action == zpendpoints::kOpenAppInfo && authStarting_) authConnection_ = aDownload;
     if (!aDownload || aDownload->action != zpendpoints::kUserCheckReportUrl) return;
     if (lateCheckStarting_) {
         lateChecks_.emplace_back(aDownload, lateCheckLink_);
@@ -503,6 +540,13 @@ void QV_webpage_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPCon
             clearedAddress_ = checkedAddress_;
             webView->engine().loadUrl(checkedAddress_);
         }
+        return;
+    }
+    if (path == zpendpoints::kOpenAppInfo) {
+        // Only the answer about the last request counts.
+        if (aDownload != authConnection_.lock()) return;
+        authConnection_.reset();
+        webAuthAppConfirmed(dict);
         return;
     }
     if (path == zpendpoints::kOpenCodeAuthorCheck) {
@@ -540,6 +584,12 @@ int QV_webpage_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConn
         checkPending_ = false;
         showProhibited();
         return 0;
+    }
+    if (path == zpendpoints::kOpenAppInfo) {
+        // The server's word on an app it does not know is shown; no sheet.
+        if (aDownload != authConnection_.lock()) return 0;
+        authConnection_.reset();
+        return 1;
     }
     if (path == zpendpoints::kOpenCodeAuthorCheck) return 1;
     return menuServerFailed(path, dict) ? 0 : 1;

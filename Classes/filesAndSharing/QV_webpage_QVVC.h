@@ -37,8 +37,9 @@ class QV_ZPWebviewProgress;
 // The app's own browser: a screen whose body is a web page. Before an
 // outside address loads, the server is asked whether it is blocked; local
 // files, GBK text files and ordinary pages are shown; after each load the
-// page's title and images are read by script; web-login links raise the
-// authorisation sheet; the header's menu button opens the page menu.
+// page's title and images are read by script; web-login links tapped in
+// the page raise the authorisation sheet, naming the app as the server has
+// it registered; the header's menu button opens the page menu.
 //
 // Create it with std::make_shared, set the properties, init(), then push it
 // or lay its view over the navigation's. Main thread only.
@@ -81,8 +82,8 @@ public:
     std::string subTitle;           // the address actually loaded
     std::vector<std::string> images; // the page's image addresses, in order
     platform::ImageRef firstImage;  // the picture at images.front()
-    std::string appId;              // of the last web-login link
-    std::string callbackUrl;        // of the last web-login link
+    std::string appId;              // of the last web-login link the server confirmed
+    std::string callbackUrl;        // of the same link
     int textType = 0;               // the text-size step, 0 = none chosen
     std::shared_ptr<QV_ZPWebviewProgress> progressLine;
     std::shared_ptr<platform::WebView> webView;
@@ -252,7 +253,18 @@ private:
     bool progressEnded_ = false;
     // Loads a text file (GBK) from a file or an address.
     void loadTextFile(const std::string& address, bool isFile);
-    // The web-login sheet for `link`.
-    void showWebAuthSheet(const std::string& link);
+    // ---- web logins: a tapped request's app id is put to the server, whose
+    // name for the app the sheet shows.
+    struct PendingWebAuth {
+        std::string appId;
+        std::string callbackUrl;
+        std::string picture;
+    };
+    void askAboutWebAuth(const std::string& link);
+    void webAuthAppConfirmed(const nlohmann::json& dict);
+    void showWebAuthSheet(const std::string& name, const std::string& picture);
+    PendingWebAuth pendingAuth_;
+    std::weak_ptr<QV_ZPConnection> authConnection_;
+    bool authStarting_ = false;
     std::shared_ptr<ZPWebAuthView> authView_;
 };

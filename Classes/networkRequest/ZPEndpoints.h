@@ -119,6 +119,7 @@ inline constexpr std::string_view kUserUnbind = "user/unbind";
 inline constexpr std::string_view kUserGetBindInfo = "user/getBindInfo";
 inline constexpr std::string_view kOpenAuthInterface = "open/authInterface";
 inline constexpr std::string_view kOpenCodeAuthorCheck = "open/codeAuthorCheck";
+inline constexpr std::string_view kOpenAppInfo = "open/appInfo";
 inline constexpr std::string_view kMpLoginPublicAcc = "mp/loginPublicAcc";
 inline constexpr std::string_view kOpenLoginPublicOpenAcc = "open/loginPublicOpenAcc";
 inline constexpr std::string_view kUserLoginScan = "user/login/scan";
@@ -372,6 +373,7 @@ inline constexpr Endpoint kEndpoints[] = {
     {kUserGetBindInfo, Signing::Standard, Token::Last},
     {kOpenAuthInterface, Signing::Own, Token::First},
     {kOpenCodeAuthorCheck, Signing::Standard, Token::None},
+    {kOpenAppInfo, Signing::Standard, Token::Last},
     {kMpLoginPublicAcc, Signing::Standard, Token::First},
     {kOpenLoginPublicOpenAcc, Signing::Standard, Token::First},
     {kUserLoginScan, Signing::Standard, Token::Last},

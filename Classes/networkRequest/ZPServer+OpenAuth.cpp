@@ -145,6 +145,10 @@ void ZPServer::OpenAuth::QV_openCodeAuthorCheckAppId(const std::string& appId, c
                  {{"appId", appId}, {"state", state}, {"callbackUrl", callbackUrl}}, toView);
 }
 
+void ZPServer::OpenAuth::QV_openAppInfoWithAppId(const std::string& appId, const ToView& toView) {
+    server_.call(zpendpoints::kOpenAppInfo, {{"appId", appId}}, toView);
+}
+
 void ZPServer::OpenAuth::loginPublicAccountReqWithQrCodeToken(const std::string& qrCodeToken,
                                                               const ToView& toView) {
     server_.call(zpendpoints::kMpLoginPublicAcc, {{"qcCodeToken", qrCodeToken}}, toView);

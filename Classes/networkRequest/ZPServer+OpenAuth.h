@@ -39,6 +39,9 @@ public:
     // Callers pass the access token as `state`.
     void QV_openCodeAuthorCheckAppId(const std::string& appId, const std::string& state,
                                      const std::string& callbackUrl, const ToView& toView);
+    // The partner app registered under that id: the reply's "appName" is
+    // its name as the server knows it; an unknown id is refused.
+    void QV_openAppInfoWithAppId(const std::string& appId, const ToView& toView);
     void loginPublicAccountReqWithQrCodeToken(const std::string& qrCodeToken, const ToView& toView);
     void openLoginPublicOpenAccReqWithQrCodeToken(const std::string& qrCodeToken, const ToView& toView);
     void requestScanLoginWithScanContent(const std::string& scanContent, const ToView& toView);

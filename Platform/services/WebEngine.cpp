@@ -234,6 +234,9 @@ struct WebEngine::Impl : std::enable_shared_from_this<WebEngine::Impl> {
     std::string ownUserAgent;
     bool focused = false;
     bool buttonDown = false;
+    // The last input forwarded to the page shown now (see lastInputTime()).
+    std::optional<double> lastInput;
+    void inputForwarded() { lastInput = RunLoop::main().clock().monotonicNow(); }
     // The load that failed (its FINISHED then is no finish).
     bool loadFailed = false;
     // A navigation the page asked to open in a new window, loaded here
@@ -460,6 +463,8 @@ void WebEngine::Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoin
         if (d) d->didStartProvisionalNavigation(*self->owner);
         break;
     case WEBKIT_LOAD_COMMITTED:
+        // Input on the page before counts for none of the new one's.
+        self->lastInput.reset();
         if (d) d->didCommitNavigation(*self->owner);
         break;
     case WEBKIT_LOAD_FINISHED:
@@ -760,6 +765,7 @@ void WebEngine::pointerPress(Point location) {
     impl_->sendMotion(location);
     if (impl_->closed) return;
     impl_->buttonDown = true;
+    impl_->inputForwarded();
     impl_->sendButton(GDK_BUTTON_PRESS, location);
 }
 
@@ -768,6 +774,7 @@ void WebEngine::pointerRelease(Point location) {
     GLibContextPump::forDefaultContext().ensureRunning();
     impl_->sendMotion(location);
     if (impl_->closed) return;
+    impl_->inputForwarded();
     impl_->sendButton(GDK_BUTTON_RELEASE, location);
     impl_->buttonDown = false;
 }
@@ -816,8 +823,11 @@ void WebEngine::insertText(const std::string& text) {
 void WebEngine::pressKey(Key key) {
     if (!impl_->view) return;
     GLibContextPump::forDefaultContext().ensureRunning();
+    impl_->inputForwarded();
     impl_->sendKey(keyvalOf(key));
 }
+
+std::optional<double> WebEngine::lastInputTime() const { return impl_->lastInput; }
 
 
 // ---------------------------------------------------------------- single files

@@ -181,6 +181,13 @@ public:
     void insertText(const std::string& text);
     enum class Key { Backspace, Delete, Return, Tab, Escape, Left, Right, Up, Down };
     void pressKey(Key key);
+    // When a person's input (a pointer press or release, a key) was last
+    // forwarded to the page shown now, on the main run loop's monotonic
+    // clock; nullopt when none came since the main frame committed that
+    // page. A script's navigation can carry the engine's user-gesture flag
+    // without any input (a script the app runs in the page has it); this
+    // tells the two apart.
+    std::optional<double> lastInputTime() const;
 
 private:
     struct Impl;

@@ -69,6 +69,26 @@ TEST_F(DevServerOpenAuthTest, TheAppRouteTellsACertifiedApp) {
     }
 }
 
+TEST_F(DevServerOpenAuthTest, TheAppInfoNamesARegisteredAppAsItIsRegistered) {
+    struct Case {
+        const char* appId;
+        std::string appName; // empty: refused
+    };
+    for (const Case& c : {Case{"partner-app", "Partner"}, Case{"plain-app", "Plain"}, Case{"no-such-app", ""}}) {
+        SCOPED_TRACE(c.appId);
+        auto caller = makeCaller();
+        server().openAuth().QV_openAppInfoWithAppId(c.appId, caller);
+        auto r = waitFor(caller);
+        if (c.appName.empty()) {
+            EXPECT_EQ(r.kind, "failed");
+            EXPECT_EQ(r.dict.value("resultMsg", std::string()), "No partner app is registered with this app id");
+        } else {
+            ASSERT_EQ(r.kind, "success") << r.dict.dump();
+            EXPECT_EQ(r.dict, (nlohmann::json{{"appId", c.appId}, {"appName", c.appName}}));
+        }
+    }
+}
+
 TEST_F(DevServerOpenAuthTest, TheConsentCheckNeedsTheAppsSecretAFreshTimeAndItsSignature) {
     const auto other = signedInAccount("13700003302");
     actAs(a);

@@ -7,22 +7,27 @@
 #include "PageTestSupport.h"
 #include "ZPChatNotifications.h"
 
+#include "AppInfo.h"
 #include "AppPaths.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "Label.h"
+#include "Log.h"
 #include "NotificationCenter.h"
 #include "PixelProbe.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPWebviewProgress.h"
 #include "TestRun.h"
+#include "UserDefaults.h"
 #include "Window.h"
 #include "ZPLabel.h"
 #include "ZPWebAuthView.h"
 
+#include <algorithm>
 #include <vector>
 
 ZPCHAT_TEST_TIME_LIMIT("PageTest", 120);
+ZPCHAT_TEST_TIME_LIMIT("PartnerPageTest", 120);
 
 namespace {
 
@@ -178,6 +183,155 @@ TEST_F(PageTest, WebLoginLinksOnTheConfiguredHostOpenTheSheetAndAllowLoadsTheCal
     ASSERT_TRUE(waitFor([&] { return engine().url().rfind(callback, 0) == 0 && !engine().isLoading(); }))
         << engine().url();
     EXPECT_EQ(engine().url().size(), callback.size() + 32);
+}
+
+namespace {
+
+// A page on loopback that asks for the sign-in under a name of its own
+// choosing: a link to the request, and `script` run as the page loads (it
+// finds the request's address in LOGIN).
+std::string pageTestPartnerPage(const std::string& login, const std::string& script) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Welcome</title><script>var LOGIN = '" +
+           login + "';" + script +
+           "</script></head><body style=\"font:16px sans-serif;margin:12px\">"
+           "<p><a id=\"login\" href=\"" + login + "\">Sign in with your account</a></p>"
+           "<p id=\"other\">Welcome to your bank</p></body></html>";
+}
+
+class PartnerPageTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        platform::setLogCapture(true);
+        platform::clearCapturedLog();
+    }
+    void TearDown() override {
+        if (auto sheet = pageTestSheet()) sheet->removeFromSuperview();
+        platform::setLogCapture(false);
+        PageTest::TearDown();
+    }
+    // The request for that app id, named as a bank's by the page.
+    std::string loginFor(const std::string& appId) const {
+        return std::string("http://") + devserver::kWebSampleAuthHost +
+               "/websiteAuthorh/index.html?webAppName=Your%20Bank%20(official)&appId=" + appId + "&callbackUrl=" +
+               devBase() + "code/oauth";
+    }
+    // The page at `path` of the loopback server, shown and loaded.
+    void openPartnerPage(const std::string& path, const std::string& appId, const std::string& script = {}) {
+        TestReply reply = TestReply::text(pageTestPartnerPage(loginFor(appId), script));
+        reply.contentType = "text/html; charset=utf-8";
+        http.reply("GET", path, reply);
+        open(http.url(path));
+    }
+    static bool refusedWithoutATap() {
+        return platform::capturedLog().find("without a tap in the page") != std::string::npos;
+    }
+    // The sheet's texts a person reads, as the driver finds them.
+    std::vector<std::string> sheetTexts() const {
+        std::vector<std::string> texts;
+        auto sheet = pageTestSheet();
+        if (!sheet) return texts;
+        for (const auto& view : driver->findAll([&](const platform::View& v) {
+                 if (&v == sheet.get()) return true;
+                 for (auto up = v.superview(); up; up = up->superview())
+                     if (up == sheet) return true;
+                 return false;
+             })) {
+            if (auto label = std::dynamic_pointer_cast<platform::Label>(view); label && !label->text().empty())
+                texts.push_back(label->text());
+        }
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(PartnerPageTest, OnlyATapInThePageOpensTheLoginSheet) {
+    struct Row {
+        const char* name;
+        const char* script;
+    };
+    const std::vector<Row> rows = {
+        {"the page's own script as it loads", "location.href = LOGIN;"},
+        {"a script's click on the page's link",
+         "window.addEventListener('load', function () { document.getElementById('login').click(); });"},
+        // The app reads the title by a script of its own once the page is
+        // there; the page's getter runs inside it.
+        {"the page's hook on the title the app reads",
+         "Object.defineProperty(document, 'title', {get: function () { location.href = LOGIN; return 'Bank'; }});"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::clearCapturedLog();
+        openPartnerPage("/bank/" + std::to_string(++n), kPageAppId, row.script);
+        ASSERT_TRUE(waitFor([&] { return pageTestSheet() != nullptr || refusedWithoutATap(); }));
+        EXPECT_FALSE(pageTestSheet());
+        EXPECT_TRUE(refusedWithoutATap());
+        if (auto sheet = pageTestSheet()) sheet->removeFromSuperview();
+        page->actionQuit();
+        page.reset();
+        settle();
+    }
+
+    // A tap on the page's link: the sheet, once the server named the app.
+    openPartnerPage("/bank/tapped", kPageAppId);
+    ASSERT_TRUE(loaded(http.url("/bank/tapped")));
+    ASSERT_TRUE(tapElement("login"));
+    ASSERT_TRUE(waitFor([&] { return pageTestSheet() != nullptr; }));
+    EXPECT_EQ(pageTestSheet()->tipTitle->text(), "Sample Shop" + localized("ZP_ApplyFollowingPermissions") + ":");
+    ASSERT_TRUE(driver->tap(driver->findByText(localized("ZP_WebRefused"))));
+    EXPECT_FALSE(pageTestSheet());
+
+    // A tap long ago does not count for a request a script of the app's
+    // makes the page send later.
+    ASSERT_TRUE(tapElement("other"));
+    settle(2);
+    platform::clearCapturedLog();
+    evaluate("location.href = LOGIN; 0");
+    ASSERT_TRUE(waitFor([&] { return pageTestSheet() != nullptr || refusedWithoutATap(); }));
+    EXPECT_FALSE(pageTestSheet());
+}
+
+TEST_F(PartnerPageTest, TheSheetNamesTheAppAsTheServerKnowsIt) {
+    struct Row {
+        const char* language;
+        std::vector<std::string> texts;
+    };
+    const std::string appName = platform::AppInfo::displayName();
+    const std::vector<Row> rows = {
+        {"en", {appName + " Log in", "Sample Shop asks for:", "Your name and profile picture", "Refuse", "Allow"}},
+        {"zh", {appName + " 登录", "Sample Shop申请获得以下权限:", "获得你的公开信息(昵称、头像等)", "拒绝", "允许"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        platform::UserDefaults::standard().set("kLocalLanguage", row.language);
+        QV_ZPConstant::resetForTesting();
+        openPartnerPage(std::string("/bank/") + row.language, kPageAppId);
+        ASSERT_TRUE(loaded(http.url(std::string("/bank/") + row.language)));
+        ASSERT_TRUE(tapElement("login"));
+        ASSERT_TRUE(waitFor([&] { return pageTestSheet() != nullptr; }));
+        settle();
+        EXPECT_EQ(sheetTexts(), row.texts);
+        EXPECT_FALSE(driver->findByTextContaining("Your Bank"));
+        driver->writeSnapshot(std::string("web-login-sheet-") + row.language);
+        pageTestSheet()->removeFromSuperview();
+        page->actionQuit();
+        page.reset();
+        settle();
+    }
+
+    // An app id the server does not know: no sheet, the server's word.
+    openPartnerPage("/bank/unknown", "no-such-app");
+    ASSERT_TRUE(loaded(http.url("/bank/unknown")));
+    ASSERT_TRUE(tapElement("login"));
+    const std::string refusal = "No partner app is registered with this app id";
+    ASSERT_TRUE(waitFor([&] {
+        const auto toasts = driver->toastTexts();
+        return pageTestSheet() != nullptr || std::find(toasts.begin(), toasts.end(), refusal) != toasts.end();
+    }));
+    EXPECT_FALSE(pageTestSheet());
+    EXPECT_EQ(engine().url(), http.url("/bank/unknown"));
 }
 
 TEST_F(PageTest, AGbkTextFileShowsItsChinese) {

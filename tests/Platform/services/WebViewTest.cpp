@@ -227,6 +227,26 @@ TEST_F(WebViewTest, ATappedLinkAsksTheDelegateBeforeItLoads) {
     }
 }
 
+TEST_F(WebViewTest, ATapIsThePagesLastInputUntilTheNextPage) {
+    ASSERT_TRUE(loadAndWait([&] { engine().loadUrl(server().url("/first")); }));
+    EXPECT_FALSE(engine().lastInputTime());
+    // A script's click is no input.
+    bool ran = false;
+    engine().evaluateScript("document.querySelector('h1').click(); 0",
+                            [&](std::optional<std::string>, std::string) { ran = true; });
+    ASSERT_TRUE(waitFor([&] { return ran; }));
+    EXPECT_FALSE(engine().lastInputTime());
+
+    const double before = loop().clock().monotonicNow();
+    tapPage({160, 30}); // the heading
+    ASSERT_TRUE(engine().lastInputTime());
+    EXPECT_GE(*engine().lastInputTime(), before);
+    EXPECT_LE(*engine().lastInputTime(), loop().clock().monotonicNow());
+
+    ASSERT_TRUE(loadAndWait([&] { engine().loadUrl(server().url("/second")); }));
+    EXPECT_FALSE(engine().lastInputTime());
+}
+
 TEST_F(WebViewTest, TheUserAgentReachesTheServer) {
     struct Row {
         const char* name;
