@@ -10,7 +10,6 @@
 #include "QV_ZPMyFile.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPUserObject.h"
-#include "TextField.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPJsonRead.h"
 #include "ZPGoogleMapVC.h"
@@ -28,8 +27,6 @@ using ZPChatLocationMsg = QV_ZPMessageObject;
 // Where the map starts when the user's position was never found.
 constexpr double kZPChatLocationDefaultLatitude = 22.6;
 constexpr double kZPChatLocationDefaultLongitude = 114.04;
-// A card picker's entries: section x 1000 + row.
-constexpr int64_t kZPChatLocationPickerSection = 1000;
 
 // One place sent: to each receiver in turn, its map picture uploaded for
 // each of them.
@@ -195,18 +192,10 @@ void QV_ZPChat_QVViewController::onCard() {
 }
 
 void QV_ZPChat_QVViewController::onAfterAddMember(QV_ZPSelectFriends_QVVC& picker) {
-    const bool searching = picker.seekTextField && !picker.seekTextField->text().empty();
+    // The people as the picker keeps them, in the order chosen: positions
+    // in its list name someone else once a search came or went.
     std::vector<std::shared_ptr<QV_ZPUserObject>> people;
-    for (int64_t entry : picker.set) {
-        if (entry < 0) continue;
-        const auto row = static_cast<std::size_t>(entry % kZPChatLocationPickerSection);
-        const auto section = static_cast<std::size_t>(entry / kZPChatLocationPickerSection);
-        std::shared_ptr<QV_ZPUserObject> person;
-        if (searching) {
-            if (row < picker.searchArray.size()) person = picker.searchArray[row];
-        } else if (section < picker.letterResultArr.size() && row < picker.letterResultArr[section].size()) {
-            person = picker.letterResultArr[section][row];
-        }
+    for (const auto& person : picker.pickedRows) {
         if (person) people.push_back(person);
         else ZPLOG_WARN("chat card: a chosen entry the picker does not hold; left out");
     }

@@ -89,12 +89,10 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
     const int type = msg->typeValue();
     // 3. The read-once setting row.
     if (type == ZPChatTableMsg::kTypeReadDelSetting) return readDelSettingCell(table, msg);
-    // 4. A read-once message carries its setting to my record and the row.
+    // 4. A read-once message is drawn as it is; drawing (an older page
+    // among them) never touches the chat's own read-once setting, which
+    // the user's switch and the partner's newly arrived messages set.
     const bool burn = QV_ZPBaseChat_QVCell::isBurnMessage(*msg);
-    if (burn) {
-        if (auto me = QV_ZPUserObject::sharedUserInstance()) me->isOpenReadDel = *msg->isReadDel;
-        if (person) person->isOpenReadDel = *msg->isReadDel;
-    }
     // 5. The group mark.
     if (state.isGroup()) msg->isGroup = true;
     // 6. The read receipt of what is read by being shown.

@@ -370,16 +370,22 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
         if (failed) failed();
         obsHanderToolApiUpload(userId, image, caller);
     };
+    // The full size refused once the thumbnail is in: the failure is the
+    // outcome, and the upload service is not asked on top of it.
+    auto fullSizeRefused = [failed](const std::string& why) {
+        ZPLOG_WARN("avatar upload: object storage refused the full-size picture ({}); not uploaded", why);
+        if (failed) failed();
+    };
     // The pair, one after the other, the same JPEG of the picture.
     const std::string second = avatarObjectKey(userId);
     std::string jpeg = image->jpegData(kAvatarJpegQuality);
     obsHanderToolPut(avatarThumbnailObjectKey(userId), jpeg, "image/jpeg", {},
-                     [second, jpeg, success, fallBack](const std::string&) {
+                     [second, jpeg, success, fullSizeRefused](const std::string&) {
                          obsHanderToolPut(second, jpeg, "image/jpeg", {},
                                           [success](const std::string&) {
                                               if (success) success(1);
                                           },
-                                          fallBack);
+                                          fullSizeRefused);
                      },
                      fallBack);
 }

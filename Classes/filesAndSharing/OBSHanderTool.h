@@ -56,11 +56,12 @@ public:
 
     // The avatar (JPEG, quality 0.5) for the user: with object storage,
     // put under avatarThumbnailObjectKey, then avatarObjectKey; `success`
-    // hears status 1 once both are stored; a storage error of either
+    // hears status 1 once both are stored; a storage error of the first
     // calls `failed` and the API upload follows, whose result reaches
-    // `toView`. Without object storage the API upload runs directly and
-    // neither block is called. A missing image or user id uploads nothing
-    // and calls `failed`.
+    // `toView`; one of the second calls `failed` alone (logged). Without
+    // object storage the API upload runs directly and neither block is
+    // called. A missing image or user id uploads nothing and calls
+    // `failed`.
     static void QV_handleUploadOBSHeadImage(const std::string& userId, const platform::ImageRef& image,
                                             const std::weak_ptr<ZPServerResult>& toView, Success success,
                                             Failed failed);

@@ -127,13 +127,27 @@ double readSeconds(const json* v, Source source, const char* key, bool whole) {
 // but not by a day.
 constexpr double kMaxSendTimeAhead = 24 * 3600.0;
 
+// The send time of a body as kept, and the stamp as the sender wrote it
+// (the content key is made of the sender's stamp).
+struct BodySendTime {
+    double kept = 0;
+    double stamp = 0;
+};
+
 // The send time of a body, in seconds. One that cannot be a send time (not
-// a finite number, before 1970, or more than a day past the corrected
-// clock) reads as a missing one does: 0 (1 January 1970), logged.
-double readSendTime(const json* v, Source source, const char* key) {
+// a finite number or before 1970) reads as a missing one does: 0 (1 January
+// 1970), logged. One more than a day past the corrected clock is a clock
+// gone wrong or a stamp made up: the receive time on the corrected clock is
+// kept instead, logged, so that the message is listed among the others.
+BodySendTime readSendTime(const json* v, Source source, const char* key) {
+    const auto stamp = readDouble(v, source, key, 0, msgshared::kMaxAbsTime);
+    if (!stamp) return {};
     const double offsetMs = ZPServer::sharedServer().timeDifference;
     const double correctedNow = platform::wallNow() + (std::isfinite(offsetMs) ? offsetMs / 1000 : 0);
-    return readDouble(v, source, key, 0, correctedNow + kMaxSendTimeAhead).value_or(0);
+    if (*stamp <= correctedNow + kMaxSendTimeAhead) return {*stamp, *stamp};
+    ZPLOG_WARN("{}: \"{}\" lies more than a day past the corrected clock; the receive time is kept",
+               sourceName(source), key);
+    return {correctedNow, *stamp};
 }
 
 bool withinNesting(const json& v, std::size_t max) {
@@ -596,7 +610,8 @@ bool QV_ZPMessageObject::fromDictionary(const json& b) {
 
     // 4-6: flags and times.
     isReadDel = readInteger<int>(member(b, "isReadDel"), src, "isReadDel", kIntMin, kIntMax, true).value_or(0);
-    timeSend = readSendTime(member(b, "timeSend"), src, "timeSend");
+    const BodySendTime sent = readSendTime(member(b, "timeSend"), src, "timeSend");
+    timeSend = sent.kept;
     isTimeSendCorrected = true; // the sender's time, already corrected there
     deleteTime = readSeconds(member(b, "deleteTime"), src, "deleteTime", false);
     isEncrypt = readInteger<int>(member(b, "isEncrypt"), src, "isEncrypt", kIntMin, kIntMax, true).value_or(0);
@@ -607,7 +622,7 @@ bool QV_ZPMessageObject::fromDictionary(const json& b) {
     if (*isEncrypt != 0) {
         const std::optional<std::string> cipher =
             bodyContent && bodyContent->is_string() ? sentContent : std::nullopt;
-        auto plain = QV_DESUtil::decryptDESStr(cipher, contentKey());
+        auto plain = QV_DESUtil::decryptDESStr(cipher, contentKeyFor(sent.stamp, messageId));
         content = ZPIsMissing(plain) ? std::move(sentContent) : std::move(plain);
     } else {
         content = std::move(sentContent);

@@ -33,7 +33,8 @@ void openPhotoSource(int index, const std::shared_ptr<QV_SetGroupHeads_QVView>& 
 // shows), through OBSHanderTool. `stored` runs on a later turn of the main
 // loop once the object store holds both pictures, `failed` likewise when
 // the tool reports a failure; the upload service's reply (storage off, or
-// after a refusal) reaches `servlet`, which the blocks keep until then.
+// after the thumbnail's refusal) reaches `servlet`, which the blocks keep
+// until then.
 void uploadMyAvatar(const platform::ImageRef& image, const ZPReplyBuilder& servlet, std::function<void()> stored,
                     std::function<void()> failed);
 

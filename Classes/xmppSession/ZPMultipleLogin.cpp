@@ -195,5 +195,5 @@ void ZPMultipleLogin::sendToMyOnlineDevices(const std::shared_ptr<QV_ZPMessageOb
     const auto targets = *devices;
     for (const auto& device : targets)
         if (device && isOnLineValue(ZPJsonOf(device->isOnLine)))
-            ZPXMPP::sharedInstance().relaySendMessage(msg, device->userId, std::nullopt);
+            ZPXMPP::sharedInstance().relayCopyToMyDevice(msg, device->userId, std::nullopt);
 }

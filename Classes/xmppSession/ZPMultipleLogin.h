@@ -66,12 +66,12 @@ public:
     // from one of my devices (stanza from my bare JID) resets that device's
     // silence count; a message from someone else (a stanza from another
     // JID), or one this client sends (no stanza), is copied to every device
-    // marked online (ZPXMPP::relaySendMessage). Group messages and
+    // marked online (ZPXMPP::relayCopyToMyDevice). Group messages and
     // announcements are never relayed.
     void relaySendMessage(const platform::XmlElement* stanza, const std::shared_ptr<QV_ZPMessageObject>& msg);
     // A message of mine for my other clients only (no receiver of its own,
     // such as the account-changed notice): one copy to each device marked
-    // online, through ZPXMPP::relaySendMessage. Nothing when none is online.
+    // online, through ZPXMPP::relayCopyToMyDevice. Nothing when none is online.
     void sendToMyOnlineDevices(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // One tick of a device's silence timer.
     void deviceTimerAction(const platform::TimerRef& timer);

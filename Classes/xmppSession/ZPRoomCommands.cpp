@@ -301,10 +301,11 @@ void ZPRoomCommands::apply(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
 }
 
 void ZPRoomCommands::joinAsked(const std::shared_ptr<QV_ZPRoomRemind>& remind, const std::string& title) {
-    joinRemind_ = remind;
-    const bool pooled = static_cast<bool>(pool_.getRoom(remind->objectId.value_or(std::string())));
-    auto room = pool_.joinRoom(remind->objectId.value_or(std::string()), title, true);
+    const std::string roomJid = remind->objectId.value_or(std::string());
+    const bool pooled = static_cast<bool>(pool_.getRoom(roomJid));
+    auto room = pool_.joinRoom(roomJid, title, true);
     if (!room) return;
+    joinReminds_[room->roomJid] = remind;
     auto earlier = room->delegate.lock();
     if (earlier != joinDelegate_) earlierDelegates_[room->roomJid] = earlier;
     room->delegate = joinDelegate_;
@@ -318,8 +319,12 @@ void ZPRoomCommands::roomJoined(QV_ZPRoomObject& room) {
         earlierDelegates_.erase(it);
         if (earlier) earlier->roomDidJoin(room);
     }
-    if (!joinRemind_ || !joinRemind_->objectId) return;
-    auto row = RoomCmdUser::roomRowWithSwitches(*joinRemind_->objectId, joinRemind_->content.value_or(std::string()),
-                                                joinRemind_->roomId, roomCmdSwitches(joinRemind_->other));
+    const auto asked = joinReminds_.find(room.roomJid);
+    if (asked == joinReminds_.end()) return;
+    const std::shared_ptr<QV_ZPRoomRemind> remind = asked->second;
+    joinReminds_.erase(asked);
+    if (!remind || !remind->objectId) return;
+    auto row = RoomCmdUser::roomRowWithSwitches(*remind->objectId, remind->content.value_or(std::string()),
+                                                remind->roomId, roomCmdSwitches(remind->other));
     if (!row->haveTheUser()) row->insertRoom();
 }

@@ -82,8 +82,9 @@ private:
     QV_ZPRoomPool& pool_;
     platform::ObserverToken observer_;
     std::shared_ptr<JoinDelegate> joinDelegate_;
-    // The last member-joined command I sent, read again when a join it asked for completes.
-    std::shared_ptr<QV_ZPRoomRemind> joinRemind_;
+    // The member-joined commands I sent by room JID, each read again when
+    // the join it asked for completes.
+    std::map<std::string, std::shared_ptr<QV_ZPRoomRemind>> joinReminds_;
     // The delegate each room had before the join asked it to report here.
     std::map<std::string, std::weak_ptr<QV_ZPRoomObjectDelegate>> earlierDelegates_;
 };

@@ -406,7 +406,7 @@ void ZPXMPP::relaySendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg, co
     const bool chatWithMyDevice = msg->fromUserId && msg->fromUserId == msg->toUserId;
     if (!chatWithMyDevice) {
         // A copy of someone's message (or of mine to someone) for my device.
-        s.relay(msg, relayUserId, roomName);
+        relayCopyToMyDevice(msg, relayUserId, roomName);
         return;
     }
     prepare(*msg);
@@ -432,6 +432,11 @@ void ZPXMPP::relaySendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg, co
     w->device = resource;
     s.sendPooled(msg, *w, false);
     if (type != Msg::kTypeReadReceipt) s.arm(*w, msg);
+}
+
+void ZPXMPP::relayCopyToMyDevice(const std::shared_ptr<QV_ZPMessageObject>& msg, const std::string& deviceId,
+                                 const std::optional<std::string>& roomName) {
+    if (msg && sending_) sending_->relay(msg, deviceId, roomName);
 }
 
 void ZPXMPP::sendMessageInvite(const std::shared_ptr<QV_ZPMessageObject>& msg) {

@@ -171,6 +171,11 @@ public:
     void relaySendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg,
                           const std::string& relayUserId,
                           const std::optional<std::string>& roomName);
+    // A copy of the message for one of my devices, whoever it is from and
+    // to: a message to myself (from me to me) stays what it is and the
+    // copy waits apart, as relaySendMessage's copies do.
+    void relayCopyToMyDevice(const std::shared_ptr<QV_ZPMessageObject>& msg, const std::string& deviceId,
+                             const std::optional<std::string>& roomName);
     // Pools the message and arms its time-out without sending it.
     void sendMessageInvite(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // A message's time-out: stored as waiting, then resent (after asking

@@ -1,11 +1,18 @@
 // The chat's older page by the desktop window's mouse wheel: the wheel that
 // brings the list to its top loads the page the pull-down's release loads,
-// once, and the time lines hold across the page's edge, on the screen.
+// once, and the time lines hold across the page's edge, on the screen; an
+// older page holding the partner's read-once messages leaves the chat's
+// own read-once switch as the user set it.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "ChatMoreButton.h"
 #include "DesktopWindow.h"
 #include "Label.h"
+#include "QV_ZPChatSetting_QVVC.h"
+#include "Switch.h"
+#include "TextView.h"
+#include "ZPChatComposer.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +138,91 @@ TEST_F(ChatHistoryWheelTest, ThePageComesOnceAtTheTopAndTheRowThatWasThereStays)
     // A notch up from there is no top: nothing more.
     wheel(*chat, 1);
     EXPECT_EQ(chat->array.size(), 40u);
+}
+
+class ChatHistoryWheelOnlineTest : public ChatHistoryWheelTest {
+protected:
+    bool startServerInSetUp() const override { return true; }
+    void SetUp() override {
+        ChatHistoryWheelTest::SetUp();
+        server().config->apiUrl = http.url("/");
+    }
+    void TearDown() override {
+        peer.reset();
+        ChatHistoryWheelTest::TearDown();
+    }
+    // The settings the header's button opens, once its profile request
+    // is answered.
+    std::shared_ptr<QV_ZPChatSetting_QVVC> openSettingsFrom(Chat& chat) {
+        if (!chat.rightNaviBtn || !driver->tap(chat.rightNaviBtn)) return nullptr;
+        settle();
+        runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); });
+        return std::dynamic_pointer_cast<QV_ZPChatSetting_QVVC>(navigation->topViewController());
+    }
+    // The read-once notices on the chat that say the user set it.
+    static size_t myReadOnceNotices(const Chat& chat) {
+        size_t n = 0;
+        for (const auto& m : chat.array) n += m && m->typeValue() == Msg::kTypeReadDelSetting && m->getIsMySend();
+        return n;
+    }
+    std::unique_ptr<SessionPeer> peer;
+};
+
+TEST_F(ChatHistoryWheelOnlineTest, AnOlderPageOfReadOnceMessagesLeavesTheSwitchOffAndTheNextTextIsPlain) {
+    peer = signInWithFriendOnline();
+    // The partner's read-once text (30 s) some time ago; the user has
+    // switched read-once off since.
+    storeText("burn", "read me once", false, 3990, kFriend, Msg::kTypeText, [](Msg& m) {
+        m.isReadDel = 3;
+        m.isRead = 0;
+    });
+    for (int i = 0; i < 20; ++i) storeText("n" + std::to_string(100 + i), "line " + std::to_string(i), false, 2000 - i * 60);
+    auto row = friendRow();
+    ASSERT_EQ(ZPInteger(row->isOpenReadDel), 0);
+    auto chat = openChat(row);
+    ASSERT_EQ(chat->array.size(), 20u);
+
+    // Up to the top: the partner's text comes and is drawn.
+    for (int i = 0; i < 40 && chat->array.size() == 20u; ++i) wheel(*chat, 3);
+    ASSERT_EQ(chat->array.size(), 21u);
+    for (int i = 0; i < 10 && chat->tableView->contentOffset().y > 0; ++i) wheel(*chat, 3);
+    const auto burning = driver->findByText("read me once");
+    ASSERT_TRUE(burning);
+    EXPECT_GT(driver->visibleFrame(*burning).height(), 0);
+    EXPECT_EQ(ZPInteger(chat->chatPerson()->isOpenReadDel), 0);
+
+    // The settings still show the switch off, and coming back adds no
+    // notice of the user's.
+    auto settings = openSettingsFrom(*chat);
+    ASSERT_TRUE(settings && settings->readDelSwitch);
+    EXPECT_FALSE(settings->readDelSwitch->isOn());
+    navigation->popViewController(false);
+    settle();
+    EXPECT_EQ(myReadOnceNotices(*chat), 0u);
+    EXPECT_FALSE(driver->findByText("You set messages to disappear after 30 seconds"));
+
+    // The next text goes out plain and stays in the sender's chat.
+    auto& in = *chat->composer().messageText;
+    ASSERT_TRUE(in.becomeFirstResponder());
+    ASSERT_TRUE(driver->typeText("plain after all"));
+    driver->pressReturn();
+    const auto sent = chat->array.back();
+    ASSERT_EQ(sent->content, "plain after all");
+    EXPECT_EQ(sent->isReadDel.value_or(0), 0);
+    MsgRef body;
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& s : peer->messages) {
+            if (s.id() != sent->messageId.value_or("") || s.body().empty()) continue;
+            body = std::make_shared<Msg>();
+            return body->fromBodyText(s.body());
+        }
+        return false;
+    }));
+    EXPECT_EQ(body->content, "plain after all");
+    EXPECT_EQ(body->isReadDel.value_or(0), 0);
+    const auto kept = storedRow(kFriend, *sent->messageId);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->isReadDel.value_or(0), 0);
 }
 
 } // namespace

@@ -324,16 +324,18 @@ TEST_F(OBSHanderToolStorageKindsTest, AnAvatarGoesToItsPairOfKeysAndARefusedSeco
     settle();
     EXPECT_TRUE(caller->results().empty());
 
-    // The second put refused: failure once, no success, the upload service instead.
+    // The second put refused: failure once, no success, and nothing for
+    // the upload service: the failure is the outcome.
     dev->setObjectStorageRefusing("avatar/o/");
     stored = 0;
     OBSHanderTool::QV_handleUploadOBSHeadImage("20005", image, caller, [&](int status) { stored = status; },
                                                [&] { ++failures; });
-    ASSERT_TRUE(caller->waitForResults(1, kPatienceSeconds));
+    ASSERT_TRUE(waitUntil([&] { return failures != 0; }));
     settle();
+    EXPECT_FALSE(caller->waitForResults(1, 1));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(stored, 0);
-    EXPECT_EQ(caller->results().front().path, "upload/UploadAvatarServlet");
+    EXPECT_TRUE(caller->results().empty());
 }
 
 } // namespace

@@ -307,4 +307,46 @@ TEST_F(ChatLocationTest, ChosenCardsAndAFileOfExactlyTheLimitAreSentAndOneByteMo
     chat->actionQuit();
 }
 
+// Cards chosen one search after another, both at the top of their
+// results: the partner gets the cards of exactly those two, in the order
+// chosen, whatever the list shows when the picker is confirmed.
+TEST_F(ChatLocationTest, CardsChosenFromSearchesNameThePeopleChosen) {
+    auto chat = openOnline();
+    friendRow("200071", "Bo");
+    friendRow("200072", "Cy");
+    chat->onCard();
+    auto cards = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(cards);
+    ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*cards); }));
+    for (const char* name : {"Cy", "Bo"}) {
+        SCOPED_TRACE(name);
+        cards->seekTextField->setText(name);
+        cards->textFieldDidChange(*cards->seekTextField);
+        ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*cards); }));
+        const auto found = pickerRowIds(*cards);
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_TRUE(tapPickerRow(*cards, found[0]));
+        cards->seekTextField->setText("");
+        cards->textFieldDidChange(*cards->seekTextField);
+        ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*cards); }));
+    }
+    cards->onAdd();
+    settle();
+    ASSERT_EQ(chat->array.size(), 2u);
+    const std::vector<std::pair<std::string, std::string>> chosen = {{"200072", "Cy"}, {"200071", "Bo"}};
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        SCOPED_TRACE(chosen[i].second);
+        const auto card = chat->array[i];
+        EXPECT_EQ(card->type, Msg::kTypeCard);
+        EXPECT_EQ(card->objectId, chosen[i].first);
+        EXPECT_EQ(card->content, chosen[i].second);
+        std::vector<platform::XmlElement> got;
+        ASSERT_TRUE(runUntil([&] { return !(got = stanzasWithId(idOf(card))).empty(); }));
+        const auto body = bodyOf(got[0]);
+        EXPECT_EQ(body->type, Msg::kTypeCard);
+        EXPECT_EQ(body->objectId, chosen[i].first);
+        EXPECT_EQ(body->content, chosen[i].second);
+    }
+}
+
 } // namespace

@@ -140,12 +140,9 @@ public:
         m->showRead = showRead;
         if (room) m->isGroup = true;
         const int type = m->typeValue();
+        // 3. A read-once message is drawn without touching the chat's
+        // read-once setting.
         const bool burn = QV_ZPBaseChat_QVCell::isBurnMessage(*m);
-        // 3. A read-once message sets the switch of my profile and the row.
-        if (burn) {
-            QV_ZPUserObject::sharedUserInstance()->isOpenReadDel = *m->isReadDel;
-            if (chatPerson) chatPerson->isOpenReadDel = *m->isReadDel;
-        }
         // 4. The receipt for the kinds that are read by being shown.
         static const std::set<int> kReadWhenOpened = {3, 4, 6, 8, 9, 26, 82, 85, 87};
         if (!kReadWhenOpened.count(type) && !burn && myRoomRole() != 4) m->QV_sendAlreadyRead_QVMsg();

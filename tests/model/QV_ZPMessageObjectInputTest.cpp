@@ -7,6 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "Clock.h"
+#include "QV_DESUtil.h"
 #include "Log.h"
 #include "ZPServer.h"
 
@@ -258,12 +259,12 @@ TEST_F(MessageInputTest, ASendTimeThatCannotBeOneReadsAsAMissingOne) {
         {"not a number", std::numeric_limits<double>::quiet_NaN(), 0, true},
         {"infinite", std::numeric_limits<double>::infinity(), 0, true},
         {"a text too large for a number", "1e400", 0, true},
-        {"two days past the corrected clock", correctedNow + 2 * day, 0, true},
         // Kept: 1970 itself, a time of the past, now, and a clock a little ahead.
         {"1970", 0, 0, false},
         {"a past time", 1700000000.5, 1700000000.5, false},
         {"the corrected now", correctedNow, correctedNow, false},
         {"an hour ahead", correctedNow + 3600, correctedNow + 3600, false},
+        {"just under a day ahead", correctedNow + day - 1, correctedNow + day - 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +275,25 @@ TEST_F(MessageInputTest, ASendTimeThatCannotBeOneReadsAsAMissingOne) {
         ASSERT_TRUE(m.fromDictionary(body));
         EXPECT_EQ(m.timeSend, c.read);
         EXPECT_EQ(platform::capturedLog().find("timeSend") != std::string::npos, c.logged);
+    }
+}
+
+TEST_F(MessageInputTest, ASendTimeMoreThanADayAheadReadsAsTheReceiveTimeAndStillDeciphers) {
+    ZPServer::sharedServer().timeDifference = 90 * 60 * 1000.0;
+    const double correctedNow = platform::wallNow() + 90 * 60;
+    const double day = 24 * 3600;
+    for (const double stamp : {correctedNow + day + 1, correctedNow + 2 * day, 1e13}) {
+        SCOPED_TRACE(stamp);
+        // Ciphered with the key of the stamp as sent.
+        const std::string cipher = QV_DESUtil::encryptDESStr("from the future", Msg::contentKeyFor(stamp, "m1"));
+        const json body = {{"type", 1}, {"messageId", "m1"}, {"timeSend", stamp}, {"isEncrypt", 1}, {"content", cipher}};
+        platform::clearCapturedLog();
+        Msg m;
+        ASSERT_TRUE(m.fromDictionary(body));
+        EXPECT_EQ(m.timeSend, correctedNow);
+        EXPECT_TRUE(m.isTimeSendCorrected);
+        EXPECT_EQ(m.content, "from the future");
+        EXPECT_NE(platform::capturedLog().find("\"timeSend\""), std::string::npos);
     }
 }
 

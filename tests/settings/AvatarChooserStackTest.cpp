@@ -1,8 +1,10 @@
 // The avatar chooser over the local stack: in upload mode a built-in
 // picture goes to the upload service under the signed-in user's id
 // (whatever record the chooser was given), "kUpdateUser_QVNotifaction"
-// follows and the choice is handed back as the screen closes; in register
-// mode a camera photo comes back half a second after the camera closed.
+// follows and the choice is handed back as the screen closes; a refused
+// full-size put in the object store is shown as the failure it is; in
+// register mode a camera photo comes back half a second after the camera
+// closed.
 
 #include "SettingsStackSupport.h"
 
@@ -60,6 +62,31 @@ TEST_F(AvatarChooserStackTest, UploadModeStoresMyAvatarAndTellsTheApp) {
     EXPECT_TRUE(platform::FileSystem::exists(uploads + "/avatar/o/" + std::to_string(me.userId % 10000) + "/" +
                                              std::to_string(me.userId) + ".jpg"));
     EXPECT_FALSE(platform::FileSystem::exists(uploads + "/avatar/o/5151/515151.jpg"));
+}
+
+// In the object store with the full-size put refused: the failure is the
+// outcome, nothing goes to the upload service, the chooser stays.
+TEST_F(AvatarChooserStackTest, UploadModeWithTheFullSizePutRefusedShowsTheFailureAlone) {
+    ASSERT_NO_FATAL_FAILURE(signIn("13900001153", "Ida"));
+    ASSERT_NO_FATAL_FAILURE(storageOn());
+    stack->api().setObjectStorageRefusing("avatar/o/");
+    int updates = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        zpaccount::kUpdateUserNotification.text, [&](const platform::Notification&) { ++updates; });
+    auto chooser = open(false, myself);
+    ASSERT_TRUE(driver->tap(chooser->headButtons[1]));
+    ASSERT_TRUE(driver->tap(chooser->confirmBtn));
+    ASSERT_TRUE(client->runUntil([&] { return toasted(localized("PersonalData_AvatarFailed")); }));
+    // Time enough for an upload on the loopback stack to have come back.
+    settleScreens(2);
+    EXPECT_EQ(top<Chooser>(), chooser);
+    EXPECT_FALSE(toasted(localized("ZPAlert_UpdateOK")));
+    EXPECT_EQ(updates, 0);
+    EXPECT_TRUE(returned.empty());
+    const auto& options = stack->api().options();
+    const std::string uploads = options.uploadFolder.empty() ? options.dataFolder + "/uploads" : options.uploadFolder;
+    EXPECT_FALSE(platform::FileSystem::exists(uploads + "/avatar/o/" + std::to_string(me.userId % 10000) + "/" +
+                                              std::to_string(me.userId) + ".jpg"));
 }
 
 TEST_F(AvatarChooserStackTest, RegisterModeHandsACameraPhotoBackHalfASecondAfterTheCameraClosed) {

@@ -3,7 +3,8 @@
 // without a photo (exactly the profile fields, no pay password, a 2000 to
 // my other session, the profile document rewritten, closed), a save with a
 // photo through the upload service or the object store under my own user
-// id, a refused full-size put reported, and a 2000 from another device
+// id, a refused full-size put reported as the failure it is, and a 2000
+// from another device
 // showing the server's copy.
 
 #include "SettingsStackSupport.h"
@@ -213,20 +214,22 @@ TEST_F(PersonalDataStackTest, InTheObjectStoreAPhotoTakesMyKeysAndARefusedFullSi
         EXPECT_TRUE(stack->api().objectAccessControl(key));
     }
 
-    // The full-size put refused: the failure is shown; the tool then hands
-    // the avatar to the upload service, whose success closes the page.
+    // The full-size put refused: the failure is shown and stays the
+    // outcome; nothing goes to the upload service, the page stays with
+    // its photo for another try.
     stack->api().setObjectStorageRefusing("avatar/o/");
     toasts.clear();
     auto again = open();
     again->takePhoto(platform::Image::solidColor(platform::Color::fromRgb(0x00838F), {640, 640}));
     save(*again);
     ASSERT_TRUE(client->runUntil([&] { return toasted(localized("PersonalData_AvatarFailed")); }));
-    ASSERT_TRUE(client->runUntil([&] { return platform::FileSystem::exists(uploadedAvatar("o")); }));
-    ASSERT_TRUE(client->runUntil([&] { return !onTop(again); }));
-    // The failure came first; the page closed only on the upload service's success.
-    const auto failed = std::find(toasts.begin(), toasts.end(), localized("PersonalData_AvatarFailed"));
-    const auto stored = std::find(toasts.begin(), toasts.end(), localized("ZPAlert_UpdateOK"));
-    EXPECT_LT(failed - toasts.begin(), stored - toasts.begin());
+    // Time enough for an upload on the loopback stack to have come back.
+    settleScreens(2);
+    EXPECT_TRUE(onTop(again));
+    EXPECT_TRUE(again->image);
+    EXPECT_FALSE(toasted(localized("ZPAlert_UpdateOK")));
+    EXPECT_FALSE(platform::FileSystem::exists(uploadedAvatar("o")));
+    EXPECT_FALSE(platform::FileSystem::exists(uploadedAvatar("t")));
 }
 
 TEST_F(PersonalDataStackTest, AProfileChangeFromAnotherDeviceShowsTheServersCopy) {

@@ -4,9 +4,12 @@
 #include "SessionTestSupport.h"
 
 #include "AppPaths.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Log.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPMsgAndUserObject.h"
+#include "QV_ZPUserObject.h"
 
 #include <nlohmann/json.hpp>
 
@@ -144,4 +147,53 @@ TEST_F(SessionReceiveTest, NoMessageTextReachesTheLogReadOnceOrNot) {
     EXPECT_NE(log.find("<body>["), std::string::npos) << "no stanza captured";
     EXPECT_EQ(log.find("read me once"), std::string::npos);
     EXPECT_EQ(log.find("my words for one reading"), std::string::npos);
+}
+
+// A peer's clock far ahead (or a forged stamp): a text stamped two days past
+// the corrected clock is kept at the moment it arrived, listed in its chat
+// and among the conversations, and the stand-in is logged; one an hour
+// ahead keeps its stamp.
+TEST_F(SessionReceiveTest, ATextStampedMoreThanADayAheadIsKeptAtItsReceiveTime) {
+    platform::setLogCapture(true);
+    server().timeDifference = 90 * 60 * 1000.0;
+    ASSERT_TRUE(loginAndWait()) << prosody().logText();
+    auto known = std::make_shared<QV_ZPUserObject>();
+    known->userId = kPeer;
+    known->userNickname = "N";
+    known->status = 2;
+    ASSERT_TRUE(known->insert());
+    NotificationRecorder newMessages(QV_ZPMessageObject::kNewMsgNotification);
+    auto peer = connectPeer(kPeer);
+    const double day = 24 * 3600;
+    const double sentAt = platform::wallNow() + 90 * 60;
+    auto ahead = nlohmann::json::parse(textBody(kPeer, kMe, "from the future"));
+    ahead["timeSend"] = sentAt + 2 * day;
+    auto hourAhead = nlohmann::json::parse(textBody(kPeer, kMe, "an hour early"));
+    hourAhead["timeSend"] = sentAt + 3600;
+    platform::clearCapturedLog();
+    peer->sendChat(prosody().jid(kMe), hourAhead.dump(), "f2");
+    peer->sendChat(prosody().jid(kMe), ahead.dump(), "f1");
+    ASSERT_TRUE(runUntil([&] { return newMessages.count == 2; })) << prosody().logText();
+    // The corrected clock at the moment of arrival lies between the send
+    // and now.
+    const double receivedBy = platform::wallNow() + 90 * 60;
+
+    auto row = session().findMessageWithUserId(kPeer, "f1");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->timeSend);
+    EXPECT_GE(*row->timeSend, sentAt);
+    EXPECT_LE(*row->timeSend, receivedBy);
+    auto early = session().findMessageWithUserId(kPeer, "f2");
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->timeSend, sentAt + 3600);
+    EXPECT_NE(platform::capturedLog().find("\"timeSend\""), std::string::npos);
+
+    // Shown in its chat and listed among the conversations.
+    auto page = QV_ZPMessageObject::sharedInstance()->fetchMessageListWithUser(kPeer, 0, 20, 0);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(std::any_of(page->begin(), page->end(), [](const auto& m) { return m->messageId == "f1"; }));
+    auto recent = QV_ZPMessageObject::sharedInstance()->fetchRecentChat();
+    ASSERT_TRUE(recent);
+    EXPECT_TRUE(std::any_of(recent->begin(), recent->end(),
+                            [](const auto& item) { return item->user && item->user->userId == kPeer; }));
 }

@@ -7,8 +7,10 @@
 #include "SessionTestSupport.h"
 #include "SessionRoomTestSupport.h"
 
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
+#include "QV_ZPUserObject.h"
 #include "memberData.h"
 
 #include <memory>
@@ -365,4 +367,46 @@ TEST_F(SessionRoomTest, ThePoolJoinsTheStoredRoomsOnceAndLeavesThemAll) {
     pool().deleteAll();
     settle(0.5);
     EXPECT_EQ(peer->presences.size(), after);
+}
+
+// I add a member to two rooms I have no row of, one right after the other:
+// each add enters its room on the chat server, and each join, whichever
+// completes first, stores the row of its own room from its own command.
+TEST_F(SessionRoomTest, TwoQuickAddsOfMineStoreEachRoomsOwnRowWhenItsJoinCompletes) {
+    auto peer = connectPeer(kPeer);
+    struct Add {
+        const char* jid;
+        const char* title;
+        const char* roomId;
+    };
+    const std::vector<Add> adds = {{"foxtrot", "Foxtrot", "rid-foxtrot"}, {"golf", "Golf", "rid-golf"}};
+    for (const auto& a : adds) ASSERT_TRUE(enterRoom(*peer, a.jid, kPeer)) << a.jid << "\n" << prosody().logText();
+    // Each command as the store posts it once it took the message in.
+    for (const auto& a : adds) {
+        QV_ZPMessageObject added;
+        added.type = QV_ZPMessageObject::kTypeRoomMemberJoined;
+        added.objectId = a.jid;
+        added.content = a.title;
+        added.fromUserId = kMe;
+        added.fromUserName = "Me";
+        added.toUserId = kPeer;
+        added.toUserName = "Peer";
+        added.setFileName(a.roomId);
+        added.doReceiveRoomRemind();
+    }
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& a : adds) {
+            auto room = pool().getRoom(a.jid);
+            if (!room || !room->isConnected) return false;
+        }
+        return true;
+    })) << prosody().logText();
+    settle(0.2);
+    for (const auto& a : adds) {
+        SCOPED_TRACE(a.jid);
+        auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(a.jid);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->userNickname, a.title);
+        EXPECT_EQ(row->roomId, a.roomId);
+    }
 }

@@ -419,6 +419,43 @@ TEST_F(SessionSendRelayTest, AReceivedMessageIsCopiedOnceAndNeverTakenForMine) {
     EXPECT_EQ(receipts.count, 0);
 }
 
+// The news that my profile changed goes to myself, with my devices
+// online: to my bare JID (which reaches my other clients) and a copy to
+// each such device. It stays a message to myself, never a chat with the
+// pc, and going unanswered is no failure I am told of.
+TEST_F(SessionSendRelayTest, AMessageToMyselfStaysMineWithACopyForMyPc) {
+    auto pc = pcKnownOnline();
+    silenceReceipts(true);
+    NotificationRecorder timeouts(Msg::kSendTimeOutNotification);
+    auto m = std::make_shared<Msg>();
+    m->setTimeSend(platform::wallNow());
+    m->fromUserId = kMe;
+    m->fromUserName = "Me";
+    m->toUserId = kMe;
+    m->isGroup = false;
+    m->type = Msg::kTypeUserProfileChanged;
+    session().sendMessage(m, std::nullopt);
+    EXPECT_EQ(m->toUserId, kMe);
+    ASSERT_EQ(session().poolSend.count(idOf(m)), 1u);
+    EXPECT_EQ(session().poolSend.at(idOf(m))->toUserId, kMe);
+
+    // The pc gets it as sent to my bare JID, and the session's copy.
+    ASSERT_TRUE(waitForCopies(*pc, idOf(m), 2));
+    const auto got = withId(*pc, idOf(m));
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [&](const auto& s) { return s.to() == prosody().jid(kMe) + "/pc"; }),
+              1);
+    for (const auto& s : got) {
+        EXPECT_EQ(bodyOf(s)->typeValue(), Msg::kTypeUserProfileChanged);
+        EXPECT_EQ(bodyOf(s)->fromUserId, kMe);
+        EXPECT_EQ(bodyOf(s)->toUserId, kMe);
+    }
+
+    clock->advance(3 * kWait);
+    settle(0.3);
+    EXPECT_EQ(timeouts.count, 0);
+    EXPECT_EQ(m->toUserId, kMe);
+}
+
 TEST_F(SessionSendRelayTest, MyDeviceIdsNameTheirResource) {
     struct Case {
         const char* device; // the device id after "<me>_", or "" for "<me>"
