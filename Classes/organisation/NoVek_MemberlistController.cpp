@@ -323,8 +323,9 @@ void NoVek_MemberlistController::clickInvite() {
 void NoVek_MemberlistController::addEmployeeDelegate(QV_ZPSelectFriends_QVVC& picker) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
-    for (int64_t number : picker.set) {
-        const auto entry = picker.chosenEntry(number);
+    // The picks as the picker keeps them: positions in its list name
+    // someone else once a search came or went.
+    for (const auto& entry : picker.pickedRows) {
         if (!entry || entry->userId.empty()) continue;
         // The picker shows existing members ticked; they are never sent.
         if (picker.existSet.count(entry->userId) || !seen.insert(entry->userId).second) continue;

@@ -665,10 +665,10 @@ void Tree::addEmployeeDelegate(QV_ZPSelectFriends_QVVC& picker) {
     auto depart = std::dynamic_pointer_cast<QV_DepartObject>(currentOrgObj);
     if (!depart) return;
     std::vector<std::string> ids;
-    for (std::int64_t number : picker.set) {
-        const auto entry = picker.chosenEntry(number);
+    // The picks as the picker keeps them: positions in its list name
+    // someone else once a search came or went.
+    for (const auto& entry : picker.pickedRows)
         if (entry && !entry->userId.empty()) ids.push_back(entry->userId);
-    }
     if (ids.empty()) return;
     ZPServer::sharedServer().organisation().QV_addEmployeeWithIdArr(
         ids, orgTreeText(depart->companyId), orgTreeText(depart->departId), nullptr,

@@ -183,13 +183,16 @@ TEST_F(MemberlistScreenTest, InvitesThePickedFriendsLeavingOutTheCompanysEmploye
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(sent("/org/employee/add").empty());
 
+    // The picks are what counts; the positions checked name whoever the
+    // list shows there now (a search came and went since).
     chosen.set = {0, 1, 1000};
+    chosen.pickedRows = {friendRow("50004"), friendRow("40002"), friendRow("50006")};
     answer("/org/employee/add", nullptr);
     const size_t lists = sent("/org/departmemt/empList").size();
     screen->addEmployeeDelegate(chosen);
     ASSERT_TRUE(waitIdle());
     const auto add = lastSent("/org/employee/add");
-    EXPECT_EQ(add.formValue("userId"), "50001,50003");
+    EXPECT_EQ(add.formValue("userId"), "50004,50006");
     EXPECT_EQ(add.formValue("companyId"), "7");
     EXPECT_EQ(add.formValue("departmentId"), "12");
     EXPECT_FALSE(add.hasHeader("roleArray"));

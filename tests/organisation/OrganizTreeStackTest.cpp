@@ -140,8 +140,7 @@ TEST_F(OrganizTreeStackTest, EveryOperationChangesTheTreeOnlyOnceTheStackConfirm
     EXPECT_EQ(picker->existSet, std::set<std::string>{myId});
     auto bobRow = std::make_shared<QV_ZPUserObject>();
     bobRow->userId = bobId;
-    picker->letterResultArr = {{bobRow}};
-    picker->set = {0};
+    picker->pickedRows = {bobRow};
     screen->addEmployeeDelegate(*picker);
     picker->actionQuit();
     confirmed();

@@ -256,12 +256,19 @@ TEST_F(OrganizTreeTest, AddingTwoEmployeesInsertsTheirRowsAtChildPositionsFourAn
     EXPECT_TRUE(tree->isItemExpanded(design));
     picker->letterResultArr.clear();
     picker->letterResultArr.resize(2);
-    for (const auto& [section, id] : std::vector<std::pair<size_t, const char*>>{{0, "20005"}, {1, "20006"}}) {
+    for (const auto& [section, id] : std::vector<std::pair<size_t, const char*>>{{0, "20007"}, {1, "20008"}}) {
         auto user = std::make_shared<QV_ZPUserObject>();
         user->userId = id;
         picker->letterResultArr[section].push_back(user);
     }
+    // The picks are what counts; the positions checked name whoever the
+    // list shows there now (a search came and went since).
     picker->set = {0, 1000};
+    for (const char* id : {"20005", "20006"}) {
+        auto user = std::make_shared<QV_ZPUserObject>();
+        user->userId = id;
+        picker->pickedRows.push_back(user);
+    }
     nlohmann::json all = staff("2", {{20001, "Ann"}, {20002, "Bob"}, {20003, "Cat"}, {20005, "Fay"}, {20006, "Gus"}});
     serve("/org/employee/add", companyOk(all));
     const auto ann = employee(design, 0);
