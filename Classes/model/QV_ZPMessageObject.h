@@ -318,6 +318,18 @@ public:
     bool fromXmlDict(const nlohmann::json& entry);
     // A group history entry: the body only.
     bool fromGroupXmlDict(const nlohmann::json& entry);
+    // What a history entry says about its message beyond the body's
+    // fields: the body as it came (JSON text, empty when it has none), the
+    // id the server names it by ("messageId", empty when absent) and the
+    // local parts of its stanza's "from" and "to" (empty when the stanza
+    // names none or does not parse).
+    struct HistoryEnvelope {
+        std::string bodyText;
+        std::string serverId;
+        std::string from;
+        std::string to;
+    };
+    static HistoryEnvelope historyEnvelope(const nlohmann::json& entry);
     // Fills the record from the current row of a query on a message table.
     void fromRs(const platform::ResultSet& rs);
 
@@ -695,6 +707,9 @@ public:
     // send time. Entries that do not parse or have no message id are
     // skipped (logged).
     void getHistory(const nlohmann::json& items, const std::string& userId);
+    // Whether a conversation id names a room (a JID of 16 characters or
+    // more) rather than a user, as the history import tells them apart.
+    static bool isRoomConversation(const std::string& id);
 
 private:
     std::optional<std::string> fileName_;
