@@ -210,7 +210,10 @@ void QV_ZPMessageObject::getHistory(const nlohmann::json& items, const std::stri
         // The archived send time is the server's already (the body's time
         // is marked corrected, so no clock offset is added on storing).
         const auto bodyDeleteTime = m->deleteTime;
-        if (!m->insert(userId) || !mine) continue;
+        if (!m->insert(userId)) continue;
+        if (!m->rememberServerId(envelope.serverId))
+            ZPLOG_WARN("history: the server's id of a read-once message could not be stored");
+        if (!mine) continue;
 
         // A message of mine expires when the body says, else after the
         // conversation's period counted from when it was sent; storing gave

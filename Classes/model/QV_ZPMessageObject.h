@@ -479,8 +479,14 @@ public:
     // was read on another client): nothing of it stays readable; see
     // msgshared::burn. False without an id or a table.
     bool deleteBurnt();
-    // Whether the message with that id burnt in the peer's conversation.
+    // Whether the message with that id burnt in the peer's conversation
+    // (by its own id, or by the id the server named it by).
     static bool wasBurnt(const std::string& peerId, const std::string& messageId);
+    // A stored read-once message of someone else's that the server names by
+    // another id than its own (its stanza's id): that id is kept with it,
+    // so that its burn counts it as burnt too. True when there is nothing
+    // to keep or it was kept.
+    bool rememberServerId(const std::string& serverId);
     // Deletes every row of this message's table; the table stays.
     bool deleteAll();
     // Clears every conversation of the signed-in user except those of

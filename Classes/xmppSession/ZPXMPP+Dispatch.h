@@ -61,7 +61,8 @@ struct Incoming {
 // may. Weighs the sender, room and type rules of ZPXMPP+DispatchRules.cpp
 // that refuse a message as a whole (a rule of that kind is asked here, so
 // that every way in asks it); for an archived message also that it did
-// not burn here and what the dispatch would not keep as a chat's message. The
+// not burn here (a delivered one the admission weighs before anything is
+// written) and what the dispatch would not keep as a chat's message. The
 // dispatch asks it first; the archive's imports ask it instead
 // (ZPXMPP::archivedRefusal). Writes nothing. (ZPXMPP+Receive.cpp)
 std::string refusal(const Incoming& in);

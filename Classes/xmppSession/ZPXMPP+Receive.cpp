@@ -208,6 +208,14 @@ Admission admission(ZPXMPP& session, const Arrival& a) {
     in.fromMyAccount = fromMyAccount;
     in.bodyText = a.body;
     in.serverId = a.id;
+    // A read-once message that burnt here stays burnt however it comes
+    // again (delivered again before its acknowledgement, a room's replayed
+    // history): nothing of it is written, its sender's row and the copies
+    // for my other devices included.
+    if (zpdispatch::burntHere(in)) {
+        ZPLOG_INFO("incoming message: a read-once message that burnt here came again; not kept");
+        return taken;
+    }
     taken.verdict = Admission::Admitted;
     taken.me = me;
     taken.account = account;
@@ -293,8 +301,16 @@ void otherDeviceHandOver(ZPXMPP& session, const Arrival& a, zpdispatch::Incoming
 }
 
 // The dispatch by type (ZPXMPP+Dispatch.cpp), which does the message's own
-// writes: its row, its conversation, its side effects.
-Outcome dispatched(ZPXMPP& session, zpdispatch::Incoming& in) { return zpdispatch::dispatchByType(session, in); }
+// writes: its row, its conversation, its side effects. A stored read-once
+// message keeps the id the server names it by, so that its burn covers
+// that id too; without it the message counts as not stored.
+Outcome dispatched(ZPXMPP& session, zpdispatch::Incoming& in) {
+    const Outcome outcome = zpdispatch::dispatchByType(session, in);
+    if (outcome != Outcome::Stored || in.msg->rememberServerId(in.serverId)) return outcome;
+    ZPLOG_WARN("incoming message: the server's id of a read-once message could not be stored; left for the server "
+               "to send again");
+    return Outcome::Failed;
+}
 
 // A received message through its stages. The id is acknowledged once the
 // message is stored or deliberately not kept; a failed write leaves it for
@@ -496,7 +512,7 @@ bool zpdispatch::burntHere(const Incoming& in) {
 std::string zpdispatch::refusal(const Incoming& in) {
     using zpmsgtype::Handler;
     const Msg& m = *in.msg;
-    // (Delivered, a burnt message has no row to come back to.)
+    // (Delivered, the admission weighed this before anything was written.)
     if (in.archived && burntHere(in)) return "a read-once message that burnt here";
     const zpmsgtype::TypeRow row = zpmsgtype::rowOf(m.typeValue());
     if (row.family == zpmsgtype::Family::Profile && !mayAnnounceMyProfileChange(in))

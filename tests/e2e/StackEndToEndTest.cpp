@@ -692,6 +692,88 @@ TEST_F(StackEndToEndTest, NumbersOfStackUsersInThePhoneBookComeBackAsUnseenConta
     EXPECT_EQ(storedNumbers(aliceId), (std::set<std::string>{"8613900000082", "8613800000000", "8613900000083"}));
 }
 
+// A friend's read-once text that burnt here comes back by no road, in a
+// chat or a room: not as the last chat the server lists at the next start,
+// not from the archive's history, not when it is delivered again; and no
+// file keeps its text. The friend's client names its stanzas by other ids
+// than its bodies do, so the archive names the messages by ids the burn
+// never saw.
+TEST_F(StackEndToEndTest, ABurntReadOnceTextComesBackByNoRoadAndNoFileKeepsIt) {
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    std::string bobId, bobXmppPassword;
+    ASSERT_TRUE(signUpForRawClient("13900000092", "bob-pw", "Bob", bobId, bobXmppPassword));
+    const std::string aliceId = aliceOnline("13900000091");
+    ASSERT_FALSE(aliceId.empty());
+    std::vector<platform::XmlElement> bobGot;
+    auto bob = rawClient(bobId, bobXmppPassword, bobGot);
+    const std::string roomJid = newRoomJid();
+    ASSERT_FALSE(aliceMakesRoom(roomJid, "Secrets", json::array({bobId})).empty());
+    ASSERT_TRUE(rawEntersRoom(*bob, bobId, roomJid));
+
+    constexpr const char* kSecret = "SECRET-BURN-7731";
+    struct Road {
+        const char* name;
+        std::string conversation;
+        std::string toJid;
+        bool inRoom;
+    };
+    const Road roads[] = {
+        {"a chat", bobId, stack->xmpp().jid(aliceId), false},
+        {"a room", roomJid, roomJid + "@" + stack->xmpp().mucDomain(), true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string& chat = road.conversation;
+        Msg earlier = rawRecord(Msg::kTypeText, bobId, road.inRoom ? roomJid : aliceId, "an earlier line");
+        sendRawRecord(*bob, earlier, road.toJid, platform::xmppstanza::newId(), road.inRoom);
+        ASSERT_TRUE(aliceStores(chat, *earlier.messageId, "content", "an earlier line"));
+
+        Msg secret = rawRecord(Msg::kTypeText, bobId, road.inRoom ? roomJid : aliceId, kSecret);
+        secret.isReadDel = 1;
+        const std::string stanzaId = platform::xmppstanza::newId();
+        sendRawRecord(*bob, secret, road.toJid, stanzaId, road.inRoom);
+        ASSERT_TRUE(aliceStores(chat, *secret.messageId, "content", kSecret));
+        ASSERT_TRUE(alice->runUntil([&] { return stack->archived(stanzaId); }));
+
+        // Opened, and its countdown ends.
+        ZPXMPP::sharedInstance().readDelete(ZPXMPP::sharedInstance().findMessageWithUserId(chat, *secret.messageId));
+        ASSERT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, *secret.messageId, "content"));
+        EXPECT_NE(preview(chat).find("an earlier line"), std::string::npos) << preview(chat);
+
+        // The next start: the server's last chat of the conversation is the
+        // burnt one, by the archive's id.
+        const json recent = lastChatsMerged();
+        const auto item = std::find_if(recent.begin(), recent.end(),
+                                       [&](const json& i) { return i.value("jid", "") == chat; });
+        ASSERT_NE(item, recent.end());
+        EXPECT_EQ(item->value("messageId", ""), stanzaId);
+        EXPECT_NE(preview(chat).find("an earlier line"), std::string::npos) << preview(chat);
+        // The chat screen's history sync.
+        historyImported(chat, road.inRoom);
+        EXPECT_TRUE(StackClient::storedValue(StackClient::myDbFile(), chat, *earlier.messageId, "content"));
+        EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, *secret.messageId, "content"));
+        EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, stanzaId, "content"));
+        // Delivered again (as the server does before it has the
+        // acknowledgement; in a room as a replayed history), then a text.
+        sendRawRecord(*bob, secret, road.toJid, stanzaId, road.inRoom);
+        Msg after = rawRecord(Msg::kTypeText, bobId, road.inRoom ? roomJid : aliceId, "a later line");
+        sendRawRecord(*bob, after, road.toJid, platform::xmppstanza::newId(), road.inRoom);
+        ASSERT_TRUE(aliceStores(chat, *after.messageId, "content", "a later line"));
+        EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, *secret.messageId, "content"));
+        EXPECT_EQ(preview(chat).find(kSecret), std::string::npos);
+    }
+
+    // Neither the database, its log nor the extensions' copy holds the text.
+    ZPSharedDatabaseCopy::shared().flush();
+    alice->settle(0.5);
+    const std::string db = StackClient::myDbFile();
+    const std::string copy = platform::AppPaths::sharedContainer() + "/" + aliceId + ".db";
+    ASSERT_FALSE(fileBytes(copy).empty());
+    for (const std::string& file : {db, db + "-wal", copy})
+        EXPECT_EQ(fileBytes(file).find(kSecret), std::string::npos) << file;
+    bob->disconnect();
+}
+
 // What the server's last-chat list and history pages bring passes the
 // admission a delivered message passes: a plain member's dissolution of
 // the room, a stranger's one-to-one "member joined" command and his forged
