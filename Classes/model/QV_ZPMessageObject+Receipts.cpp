@@ -26,6 +26,15 @@ namespace {
 
 // A room JID is 16 characters or more; user ids are shorter.
 constexpr std::size_t kRoomIdMinLength = 16;
+
+} // namespace
+
+bool QV_ZPMessageObject::isRoomConversation(const std::string& id) {
+    return platform::utf16Length(id) >= kRoomIdMinLength;
+}
+
+namespace {
+
 constexpr double kSecondsPerDay = 24 * 3600;
 
 // The conversation's expiry period in days ("chatRecordTimeOut" of its row
@@ -165,7 +174,7 @@ void QV_ZPMessageObject::getHistory(const nlohmann::json& items, const std::stri
         ZPLOG_WARN("history: no conversation to store into; nothing stored");
         return;
     }
-    const bool isRoom = platform::utf16Length(userId) >= kRoomIdMinLength;
+    const bool isRoom = isRoomConversation(userId);
     std::size_t skipped = 0;
     for (const auto& entry : items) {
         auto m = std::make_shared<QV_ZPMessageObject>();
@@ -177,6 +186,22 @@ void QV_ZPMessageObject::getHistory(const nlohmann::json& items, const std::stri
             continue;
         }
         if (isRoom) m->isGroup = true;
+        // What a delivered message must pass, with the sender its stanza
+        // names (the one the server routed it from), before it is changed
+        // into what the chat shows.
+        const HistoryEnvelope envelope = historyEnvelope(entry);
+        ZPXMPP::ArchivedMessage archived;
+        archived.msg = m;
+        archived.bodyText = envelope.bodyText;
+        archived.serverId = envelope.serverId;
+        archived.conversation = userId;
+        archived.inRoom = isRoom;
+        archived.sender = envelope.from;
+        archived.receiver = envelope.to;
+        if (const std::string why = ZPXMPP::sharedInstance().archivedRefusal(archived); !why.empty()) {
+            ZPLOG_WARN("history: an archived message refused ({}); not stored", why);
+            continue;
+        }
         setRemindMsg(*m);
         m->toUserId = userId;
         const bool mine = m->getIsMySend();
@@ -185,7 +210,10 @@ void QV_ZPMessageObject::getHistory(const nlohmann::json& items, const std::stri
         // The archived send time is the server's already (the body's time
         // is marked corrected, so no clock offset is added on storing).
         const auto bodyDeleteTime = m->deleteTime;
-        if (!m->insert(userId) || !mine) continue;
+        if (!m->insert(userId)) continue;
+        if (!m->rememberServerId(envelope.serverId))
+            ZPLOG_WARN("history: the server's id of a read-once message could not be stored");
+        if (!mine) continue;
 
         // A message of mine expires when the body says, else after the
         // conversation's period counted from when it was sent; storing gave

@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
+#include "RunLoop.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPOpenChat.h"
@@ -565,13 +566,40 @@ bool QV_ZPMessageObject::deleteRow() {
 
 namespace {
 
-// The ids of the messages that burnt here, per conversation: whatever
-// brings such a message back (the server's list of last chats) is known.
+// The ids of the messages that burnt here, per conversation, with the ids
+// the server named them by: whatever brings such a message back (a
+// delivery again, the server's list of last chats, its history) is known.
 constexpr const char* kBurntTable = "burnt_message";
+// The ids the server names received read-once messages by, where they
+// differ from the messages' own, until they burn.
+constexpr const char* kServerIdTable = "read_once_server_id";
 
 bool ensureBurntTable(const std::shared_ptr<platform::Database>& db) {
     return db->executeUpdate(std::string("CREATE TABLE IF NOT EXISTS ") + kBurntTable +
                              " (peerId TEXT NOT NULL, messageId TEXT NOT NULL, PRIMARY KEY (peerId, messageId))");
+}
+
+bool ensureServerIdTable(const std::shared_ptr<platform::Database>& db) {
+    return db->executeUpdate(std::string("CREATE TABLE IF NOT EXISTS ") + kServerIdTable +
+                             " (peerId TEXT NOT NULL, messageId TEXT NOT NULL, serverId TEXT NOT NULL, "
+                             "PRIMARY KEY (peerId, messageId, serverId))");
+}
+
+// After a burn: the write-ahead log, which still holds the pages as they
+// were, is copied into the database file and emptied: once the burn is
+// committed and the current callback is over, so that no statement of its
+// caller holds the log (a second checkpoint finds it empty).
+void checkpointAfterBurn(const std::shared_ptr<platform::Database>& db) {
+    std::weak_ptr<platform::Database> weak = db;
+    db->afterCommit([weak] {
+        platform::RunLoop::main().post([weak] {
+            const auto db = weak.lock();
+            if (!db || !db->isOpen() || db->inTransaction()) return;
+            auto rs = db->executeQuery("PRAGMA wal_checkpoint(TRUNCATE)");
+            if (!rs.next() || rs.int64ForColumn(0) != 0)
+                ZPLOG_INFO("message store: the log after a burn could not be emptied yet; SQLite empties it later");
+        });
+    });
 }
 
 // A number column as a double; nullopt for anything else.
@@ -615,8 +643,10 @@ void msgshared::burn(const std::shared_ptr<platform::Database>& db, const std::s
     const std::string table = Msg::quotedMsgTableName(peerId);
     if (!db || burnt.empty() || table.empty()) return;
     const bool remember = ensureBurntTable(db);
+    const bool serverIds = db->tableExists(kServerIdTable);
     // Overwritten, not only unlinked: neither the file nor a copy of it
-    // keeps the text. (The connection's setting otherwise stays as it was.)
+    // keeps the text, nor the preview it leaves. (The user's connection has
+    // it on; one that was switched off is so again afterwards.)
     bool wasSecure = false;
     {
         auto rs = db->executeQuery("PRAGMA secure_delete");
@@ -632,13 +662,23 @@ void msgshared::burn(const std::shared_ptr<platform::Database>& db, const std::s
             db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", m->messageId);
         else
             continue;
-        if (remember && m->messageId)
+        if (remember && m->messageId) {
             db->executeUpdate(std::string("INSERT OR IGNORE INTO ") + kBurntTable + " (peerId, messageId) VALUES (?, ?)",
                               peerId, m->messageId);
+            if (serverIds) {
+                db->executeUpdate(std::string("INSERT OR IGNORE INTO ") + kBurntTable +
+                                      " (peerId, messageId) SELECT peerId, serverId FROM " + kServerIdTable +
+                                      " WHERE peerId=? AND messageId=?",
+                                  peerId, m->messageId);
+                db->executeUpdate(std::string("DELETE FROM ") + kServerIdTable + " WHERE peerId=? AND messageId=?",
+                                  peerId, m->messageId);
+            }
+        }
         if (m->timeSend && std::isfinite(*m->timeSend)) burntAt = std::max(burntAt, *m->timeSend);
     }
-    if (!wasSecure) db->executeStatements("PRAGMA secure_delete=OFF");
     previewWithoutBurnt(db, peerId, burntAt);
+    if (!wasSecure) db->executeStatements("PRAGMA secure_delete=OFF");
+    checkpointAfterBurn(db);
     copyDatabaseForExtensions();
 }
 
@@ -652,6 +692,19 @@ bool QV_ZPMessageObject::deleteBurnt() {
     record->messageNo.reset();
     msgshared::burn(db, peer, {record});
     return true;
+}
+
+bool QV_ZPMessageObject::rememberServerId(const std::string& serverId) {
+    if (!isReadDel || *isReadDel == 0 || getIsMySend() || !messageId || messageId->empty() || serverId.empty() ||
+        serverId == *messageId)
+        return true;
+    const std::string peer = getTableName();
+    if (!validPeerId(peer)) return true;
+    auto db = msgshared::myDatabase();
+    return db && ensureServerIdTable(db) &&
+           db->executeUpdate(std::string("INSERT OR IGNORE INTO ") + kServerIdTable +
+                                 " (peerId, messageId, serverId) VALUES (?, ?, ?)",
+                             peer, messageId, serverId);
 }
 
 bool QV_ZPMessageObject::wasBurnt(const std::string& peerId, const std::string& messageId) {

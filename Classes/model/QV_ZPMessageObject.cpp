@@ -678,7 +678,44 @@ std::optional<json> historyBody(const json& entry) {
     return parseBodyObject(replaceQuotEntities(body->get_ref<const std::string&>()), "history entry body");
 }
 
+// The local parts of the "from" and "to" of a history entry's stanza (each
+// absent when its attribute is); nullopt when the entry has no stanza or
+// it does not parse (logged).
+struct StanzaParties {
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+};
+std::optional<StanzaParties> stanzaPartiesOf(const json& entry) {
+    const json* message = member(entry, "message");
+    if (!message || !message->is_string()) return std::nullopt;
+    const auto attrs = rootAttributes(replaceQuotEntities(message->get_ref<const std::string&>()));
+    if (!attrs) {
+        ZPLOG_WARN("history entry: the stanza does not parse; ids as the body gives them");
+        return std::nullopt;
+    }
+    StanzaParties parties;
+    if (const auto it = attrs->find("from"); it != attrs->end()) parties.from = jidLocalName(it->second);
+    if (const auto it = attrs->find("to"); it != attrs->end()) parties.to = jidLocalName(it->second);
+    return parties;
+}
+
 } // namespace
+
+QV_ZPMessageObject::HistoryEnvelope QV_ZPMessageObject::historyEnvelope(const json& entry) {
+    HistoryEnvelope envelope;
+    if (!entry.is_object()) return envelope;
+    if (const json* body = member(entry, "body"); body && body->is_object()) {
+        envelope.bodyText = dumpSafely(*body);
+    } else if (body && body->is_string()) {
+        envelope.bodyText = replaceQuotEntities(body->get_ref<const std::string&>());
+    }
+    if (const json* id = member(entry, "messageId"); id && id->is_string()) envelope.serverId = id->get<std::string>();
+    if (const auto parties = stanzaPartiesOf(entry)) {
+        envelope.from = parties->from.value_or(std::string());
+        envelope.to = parties->to.value_or(std::string());
+    }
+    return envelope;
+}
 
 bool QV_ZPMessageObject::fromGroupXmlDict(const json& entry) {
     const auto body = historyBody(entry);
@@ -689,16 +726,9 @@ bool QV_ZPMessageObject::fromXmlDict(const json& entry) {
     const auto body = historyBody(entry);
     if (!body) return false;
 
-    std::optional<std::string> from;
-    std::optional<std::string> to;
-    if (const json* message = member(entry, "message"); message && message->is_string()) {
-        if (const auto attrs = rootAttributes(replaceQuotEntities(message->get_ref<const std::string&>()))) {
-            if (const auto it = attrs->find("from"); it != attrs->end()) from = jidLocalName(it->second);
-            if (const auto it = attrs->find("to"); it != attrs->end()) to = jidLocalName(it->second);
-        } else {
-            ZPLOG_WARN("history entry: the stanza does not parse; ids as the body gives them");
-        }
-    }
+    const auto parties = stanzaPartiesOf(entry);
+    const std::optional<std::string> from = parties ? parties->from : std::nullopt;
+    const std::optional<std::string> to = parties ? parties->to : std::nullopt;
     if (const json* id = member(entry, "messageId"); !isNullValue(id) && !ZPIsMissing(*id)) {
         if (auto t = readText(id, Source::Body, "messageId")) messageId = std::move(t);
     }

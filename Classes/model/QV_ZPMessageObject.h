@@ -318,6 +318,18 @@ public:
     bool fromXmlDict(const nlohmann::json& entry);
     // A group history entry: the body only.
     bool fromGroupXmlDict(const nlohmann::json& entry);
+    // What a history entry says about its message beyond the body's
+    // fields: the body as it came (JSON text, empty when it has none), the
+    // id the server names it by ("messageId", empty when absent) and the
+    // local parts of its stanza's "from" and "to" (empty when the stanza
+    // names none or does not parse).
+    struct HistoryEnvelope {
+        std::string bodyText;
+        std::string serverId;
+        std::string from;
+        std::string to;
+    };
+    static HistoryEnvelope historyEnvelope(const nlohmann::json& entry);
     // Fills the record from the current row of a query on a message table.
     void fromRs(const platform::ResultSet& rs);
 
@@ -467,8 +479,14 @@ public:
     // was read on another client): nothing of it stays readable; see
     // msgshared::burn. False without an id or a table.
     bool deleteBurnt();
-    // Whether the message with that id burnt in the peer's conversation.
+    // Whether the message with that id burnt in the peer's conversation
+    // (by its own id, or by the id the server named it by).
     static bool wasBurnt(const std::string& peerId, const std::string& messageId);
+    // A stored read-once message of someone else's that the server names by
+    // another id than its own (its stanza's id): that id is kept with it,
+    // so that its burn counts it as burnt too. True when there is nothing
+    // to keep or it was kept.
+    bool rememberServerId(const std::string& serverId);
     // Deletes every row of this message's table; the table stays.
     bool deleteAll();
     // Clears every conversation of the signed-in user except those of
@@ -695,6 +713,9 @@ public:
     // send time. Entries that do not parse or have no message id are
     // skipped (logged).
     void getHistory(const nlohmann::json& items, const std::string& userId);
+    // Whether a conversation id names a room (a JID of 16 characters or
+    // more) rather than a user, as the history import tells them apart.
+    static bool isRoomConversation(const std::string& id);
 
 private:
     std::optional<std::string> fileName_;

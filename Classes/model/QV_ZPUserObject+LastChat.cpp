@@ -87,6 +87,33 @@ void storeRoomNotice(const nlohmann::json& item, const nlohmann::json& plainItem
     notice->insert(notice->objectId);
 }
 
+// The message an item names, as the admission weighs it: its fields as the
+// server lists them, the plain content, sent by the account the server
+// filed it under. The server files a room's message under the room it
+// went through, so a room command there names that room.
+ZPXMPP::ArchivedMessage archivedOf(const nlohmann::json& item, const nlohmann::json& plainItem, const std::string& jid,
+                                   int type, double sent) {
+    auto m = std::make_shared<QV_ZPMessageObject>();
+    m->messageId = ZPIdText(ZPEntry(item, "messageId"));
+    m->type = type;
+    m->content = ZPIdText(ZPEntry(plainItem, "content"));
+    m->fromUserId = ZPIdText(ZPEntry(item, "from"));
+    m->fromUserName = ZPIdText(ZPEntry(item, "fromUserName"));
+    m->toUserId = ZPIdText(ZPEntry(item, "to"));
+    m->toUserName = ZPIdText(ZPEntry(item, "toUserName"));
+    m->timeSend = sent;
+    m->isTimeSendCorrected = true;
+    ZPXMPP::ArchivedMessage archived;
+    archived.inRoom = QV_ZPMessageObject::isRoomConversation(jid);
+    if (archived.inRoom && m->isRoomControlMsg()) m->objectId = jid;
+    archived.msg = m;
+    archived.serverId = m->messageId.value_or(std::string());
+    archived.conversation = jid;
+    archived.sender = m->fromUserId.value_or(std::string());
+    archived.receiver = m->toUserId.value_or(std::string());
+    return archived;
+}
+
 // The local opening line of a conversation whose partner has no row yet.
 struct OpeningLine {
     std::string from;
@@ -134,19 +161,23 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
         const auto& blocked = ZPXMPP::sharedInstance().blackList;
         if (std::find(blocked.begin(), blocked.end(), *jid) != blocked.end()) continue;
 
-        // A message that burnt here is not shown again, not even as a preview.
-        if (const auto id = ZPIdText(ZPEntry(item, "messageId"));
-            id && !id->empty() && QV_ZPMessageObject::wasBurnt(*jid, *id))
-            continue;
-
-        auto row = getUserById(*jid);
         const auto wholeSeconds = static_cast<std::int64_t>(std::trunc(*sent));
-        if (row && ZPOpenChat::isOpen(row->userId))
-            platform::post(zpstore::kChatVCMessageSyncNotification, wholeSeconds);
-
         // The preview is composed from the plain content.
         nlohmann::json plainItem = item;
         if (isEnciphered(item)) plainItem["content"] = plainContentOf(item, wholeSeconds).value_or(std::string());
+        // Only what a delivered message could leave: not a message that
+        // burnt here, nor one its sender may not send.
+        if (const std::string why =
+                ZPXMPP::sharedInstance().archivedRefusal(archivedOf(item, plainItem, *jid, *type, *sent));
+            !why.empty()) {
+            ZPLOG_WARN("last chats: an item refused ({}); skipped", why);
+            continue;
+        }
+
+        auto row = getUserById(*jid);
+        if (row && ZPOpenChat::isOpen(row->userId))
+            platform::post(zpstore::kChatVCMessageSyncNotification, wholeSeconds);
+
         const std::string preview = QV_ZPMessageObject::getLastListContent(plainItem);
 
         if (row) {

@@ -534,9 +534,8 @@ nlohmann::json zpdispatch::Incoming::body() const {
 
 Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
-    if (zpmsgtype::rowOf(m->typeValue()).family == zpmsgtype::Family::Profile &&
-        !zpdispatch::mayAnnounceMyProfileChange(in)) {
-        ZPLOG_WARN("incoming message: a profile change not from another client of mine; ignored");
+    if (const std::string why = zpdispatch::refusal(in); !why.empty()) {
+        ZPLOG_WARN("incoming message: {}; not kept", why);
         return Outcome::NotKept;
     }
     switch (zpmsgtype::rowOf(m->typeValue()).handler) {

@@ -44,10 +44,31 @@ struct Incoming {
     bool fromMyAccount = false;
     // The body as it came (JSON text).
     std::string bodyText;
+    // The id the server names the message by (the stanza's, or the
+    // archive's): a read-once message that burnt is known by it too.
+    std::string serverId;
+    // From the server's archive (its last-chat list, a history page) rather
+    // than delivered: stored, if at all, without the dispatch.
+    bool archived = false;
 
     // The body as a JSON object; null when it is none.
     nlohmann::json body() const;
 };
+
+// The one admission of a received message, whatever way it came (the
+// stream, the message feed and the sync reply, the server's archive):
+// why it may not stand in the store or a conversation's row, empty when it
+// may. Weighs the sender, room and type rules of ZPXMPP+DispatchRules.cpp
+// that refuse a message as a whole (a rule of that kind is asked here, so
+// that every way in asks it); for an archived message also that it did
+// not burn here (a delivered one the admission weighs before anything is
+// written) and what the dispatch would not keep as a chat's message. The
+// dispatch asks it first; the archive's imports ask it instead
+// (ZPXMPP::archivedRefusal). Writes nothing. (ZPXMPP+Receive.cpp)
+std::string refusal(const Incoming& in);
+// Whether the message burnt in its conversation here, by its own id or by
+// the id the server names it by.
+bool burntHere(const Incoming& in);
 
 // The message's type decides, through the handler of its row
 // (ZPMessageTypes.h): stores, announces, applies the side effects its

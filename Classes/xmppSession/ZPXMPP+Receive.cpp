@@ -20,6 +20,7 @@
 #include "XmlElement.h"
 #include "XmppStanza.h"
 #include "ZPJsonRead.h"
+#include "ZPMessageTypes.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer+Room.h"
 #include "ZPSystemAccounts.h"
@@ -199,7 +200,6 @@ Admission admission(ZPXMPP& session, const Arrival& a) {
     if (ZPIntegerOfText(m->toUserId.value_or(std::string())) < 1) m->toUserId = receiver;
     if (ZPIntegerOfText(m->fromUserId.value_or(std::string())) < 1) m->fromUserId = sender;
 
-    taken.verdict = Admission::Admitted;
     zpdispatch::Incoming& in = taken.in;
     in.msg = m;
     in.oneToOne = oneToOne;
@@ -207,6 +207,16 @@ Admission admission(ZPXMPP& session, const Arrival& a) {
     in.sender = sender;
     in.fromMyAccount = fromMyAccount;
     in.bodyText = a.body;
+    in.serverId = a.id;
+    // A read-once message that burnt here stays burnt however it comes
+    // again (delivered again before its acknowledgement, a room's replayed
+    // history): nothing of it is written, its sender's row and the copies
+    // for my other devices included.
+    if (zpdispatch::burntHere(in)) {
+        ZPLOG_INFO("incoming message: a read-once message that burnt here came again; not kept");
+        return taken;
+    }
+    taken.verdict = Admission::Admitted;
     taken.me = me;
     taken.account = account;
     taken.resource = resource;
@@ -290,6 +300,18 @@ void otherDeviceHandOver(ZPXMPP& session, const Arrival& a, zpdispatch::Incoming
     }
 }
 
+// The dispatch by type (ZPXMPP+Dispatch.cpp), which does the message's own
+// writes: its row, its conversation, its side effects. A stored read-once
+// message keeps the id the server names it by, so that its burn covers
+// that id too; without it the message counts as not stored.
+Outcome dispatched(ZPXMPP& session, zpdispatch::Incoming& in) {
+    const Outcome outcome = zpdispatch::dispatchByType(session, in);
+    if (outcome != Outcome::Stored || in.msg->rememberServerId(in.serverId)) return outcome;
+    ZPLOG_WARN("incoming message: the server's id of a read-once message could not be stored; left for the server "
+               "to send again");
+    return Outcome::Failed;
+}
+
 // A received message through its stages. The id is acknowledged once the
 // message is stored or deliberately not kept; a failed write leaves it for
 // the server to send again.
@@ -336,9 +358,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
         session.endMessageWork(true, taken.ackId);
         return;
     }
-    // The dispatch by type (ZPXMPP+Dispatch.cpp) does the message's own
-    // writes: its row, its conversation, its side effects.
-    session.endMessageWork(zpdispatch::dispatchByType(session, taken.in) != Outcome::Failed, taken.ackId);
+    session.endMessageWork(dispatched(session, taken.in) != Outcome::Failed, taken.ackId);
 }
 
 // Every "&quot;" of a text as a double quote.
@@ -416,7 +436,7 @@ void ZPXMPP::didFetchRoomMember(const std::string& roomId, const std::string& us
             endMessageWork(true, w.ackId);
             continue;
         }
-        endMessageWork(zpdispatch::dispatchByType(*this, w.in) != Outcome::Failed, w.ackId);
+        endMessageWork(dispatched(*this, w.in) != Outcome::Failed, w.ackId);
     }
 }
 
@@ -476,4 +496,126 @@ void ZPXMPP::dealEventSourceMessageWithDict(const nlohmann::json& dict) {
     // Whatever the feed or the sync reply hands over was kept by the server.
     a.delayed = true;
     admit(*this, a);
+}
+
+// ---- the one admission -------------------------------------------------------------------
+
+bool zpdispatch::burntHere(const Incoming& in) {
+    const Msg& m = *in.msg;
+    const std::string conversation = in.oneToOne ? m.getTableName() : in.sender;
+    if (conversation.empty()) return false;
+    for (const std::string* id : {&in.serverId, m.messageId ? &*m.messageId : nullptr})
+        if (id && !id->empty() && Msg::wasBurnt(conversation, *id)) return true;
+    return false;
+}
+
+std::string zpdispatch::refusal(const Incoming& in) {
+    using zpmsgtype::Handler;
+    const Msg& m = *in.msg;
+    // (Delivered, the admission weighed this before anything was written.)
+    if (in.archived && burntHere(in)) return "a read-once message that burnt here";
+    const zpmsgtype::TypeRow row = zpmsgtype::rowOf(m.typeValue());
+    if (row.family == zpmsgtype::Family::Profile && !mayAnnounceMyProfileChange(in))
+        return "a profile change not from another client of mine";
+    // A room command is kept only from a sender its rule allows. (Delivered,
+    // a command whose handler acts on it asks that handler's own rule.)
+    if (m.isRoomControlMsg() && row.handler != Handler::Recall &&
+        (in.archived || row.handler == Handler::Ordinary)) {
+        std::string why;
+        if (!mayControlRoom(in, why)) return "a room command refused (" + why + ")";
+    }
+    if (!mayNoticeAsSystem(in))
+        return "a live room's notice in a system account's name, not from the room or a system account";
+    if (!in.archived) return {};
+
+    // From the archive: only what the dispatch keeps as a message of its
+    // chat; notices to the screens, reminders, calls and the friend
+    // protocol never stand there.
+    if (row.keep == zpmsgtype::Keep::NotKept && row.handler != Handler::GroupFile) return "a kind no chat keeps";
+    switch (row.handler) {
+    case Handler::None:
+    case Handler::Typing:
+    case Handler::FeedReminder:
+    case Handler::ContactRegistered:
+    case Handler::ClearRoomRecord: return "a kind no chat keeps";
+    case Handler::FaceToFace:
+        if (in.oneToOne) return "a kind no chat keeps";
+        break;
+    case Handler::Recall: {
+        // What it recalls must be here, and its sender allowed to.
+        const auto recalled = Msg::sharedInstance()->getMsgWithMsgIdToUserId(
+            m.content.value_or(std::string()), in.oneToOne ? m.getTableName() : in.sender);
+        if (!recalled || !mayRecall(in, *recalled)) return "a recall of a message its sender may not recall";
+        break;
+    }
+    default: break;
+    }
+    if (m.isAddFriendMsg()) return "a friend-protocol message, which no chat keeps";
+    return {};
+}
+
+std::string ZPXMPP::archivedRefusal(const ArchivedMessage& a) {
+    if (!a.msg) return "no message";
+    const std::string me = myUserId();
+    if (me.empty()) return "nobody signed in";
+    if (a.conversation.empty()) return "no conversation";
+    const std::string& sender = a.sender;
+    if (!sender.empty() && std::find(blackList.begin(), blackList.end(), sender) != blackList.end())
+        return "from a black-listed sender";
+
+    zpdispatch::Incoming in;
+    in.msg = a.msg->copy();
+    Msg& m = *in.msg;
+    m.verifiedSender.reset();
+    in.oneToOne = !a.inRoom;
+    in.viaDictionary = true;
+    in.archived = true;
+    in.serverId = a.serverId;
+    in.fromMyAccount = !sender.empty() && equalIgnoringCase(sender, me);
+    in.bodyText = a.bodyText;
+    if (in.bodyText.empty()) {
+        auto plain = m.copy();
+        plain->isEncrypt.reset();
+        in.bodyText = plain->toBodyText();
+    }
+
+    if (sender.empty()) {
+        // The archive names no sender it vouches for: an ordinary text at
+        // most, as from an occupant its room does not vouch for, and only
+        // between the conversation's parties.
+        if (m.typeValue() != Msg::kTypeText) return "a message whose sender the archive does not name";
+        if (!a.inRoom) {
+            const bool toMe = zpdispatch::sameId(m.toUserId, me) && zpdispatch::sameId(m.fromUserId, a.conversation);
+            const bool fromMe = zpdispatch::sameId(m.fromUserId, me) && zpdispatch::sameId(m.toUserId, a.conversation);
+            if (!toMe && !fromMe) return "a message between others than the conversation's parties";
+        }
+        in.sender = a.inRoom ? a.conversation : m.fromUserId.value_or(std::string());
+    } else if (a.inRoom) {
+        // Filed by the room under its occupant's account (the room's own
+        // messages carry no account and are not archived). Whether he was
+        // a member the room weighed when it took the message; he may have
+        // left since, so the stored members do not decide here.
+        in.sender = a.conversation;
+        in.actor = sender;
+        m.verifiedSender = sender;
+    } else {
+        const std::string peer = in.fromMyAccount ? a.receiver : sender;
+        if (!equalIgnoringCase(peer, a.conversation) || (!in.fromMyAccount && !equalIgnoringCase(a.receiver, me)))
+            return "a message between others than the conversation's parties";
+        in.sender = sender;
+        in.actor = sender;
+        if (in.fromMyAccount || isSystemAccount(sender)) {
+            // My own clients and the system accounts, as delivered.
+            m.verifiedSender = m.fromUserId;
+        } else if (!zpdispatch::sameId(m.fromUserId, sender) || !zpdispatch::sameId(m.toUserId, me)) {
+            return "the body names other parties than the archive";
+        } else {
+            m.verifiedSender = sender;
+        }
+    }
+    if (a.inRoom) {
+        m.isGroup = true;
+        if (!m.isRoomControlMsg()) m.toUserId = a.conversation;
+    }
+    return zpdispatch::refusal(in);
 }

@@ -49,6 +49,10 @@ std::shared_ptr<platform::Database> ZPXMPP::openUserDb(const std::string& userId
     }
     db_ = opened.database;
     dbUser_ = upper;
+    // What is deleted or overwritten is zeroed in the file, not only
+    // unlinked: a burnt read-once text, a recalled or cleared message.
+    if (!db_->executeStatements("PRAGMA secure_delete=ON"))
+        ZPLOG_WARN("user database: secure deletion could not be switched on");
     if (!upper.empty()) getBlackList();
     return db_;
 }

@@ -300,6 +300,35 @@ public:
     void didFetchRoomMember(const std::string& roomId, const std::string& userId, const nlohmann::json* member,
                             bool answered = true);
 
+    // A message the server's archive hands over outside the stream: an item
+    // of its last-chat list or an entry of a history page.
+    struct ArchivedMessage {
+        // What its body says (not changed here).
+        std::shared_ptr<QV_ZPMessageObject> msg;
+        // The body as it came (JSON text); empty: as `msg` has it.
+        std::string bodyText;
+        // The id the archive names it by.
+        std::string serverId;
+        // The conversation the archive files it under: the partner's id or
+        // the room's JID (its name part).
+        std::string conversation;
+        bool inRoom = false;
+        // The account the archive says sent it (its stanza's sender), and
+        // one-to-one the account it went to; the sender is empty when the
+        // archive names none.
+        std::string sender;
+        std::string receiver;
+    };
+    // Why an archived message may not stand in the store or its
+    // conversation's row, empty when it may: the admission every received
+    // message passes (zpdispatch::refusal), with the sender the archive
+    // names in place of the stream's: not black-listed, between the
+    // conversation's parties as its body says, and the sender, room and type
+    // rules, the burnt messages and what the dispatch would keep. The
+    // last-chat merge and the history import ask it for every item. Writes
+    // nothing.
+    std::string archivedRefusal(const ArchivedMessage& archived);
+
     // ===== The store work of received messages (ZPXMPP+StoreWork.cpp) ======
 
     // The messages that one read of the stream hands over (and the elements

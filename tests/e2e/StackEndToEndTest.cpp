@@ -39,11 +39,14 @@
 #include "XmppStanza.h"
 #include "XmppStream.h"
 #include "ZPMultipleLogin.h"
+#include "ZPSharedDatabaseCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 // The whole local stack, two client processes.
@@ -205,6 +208,113 @@ protected:
         return std::any_of(deviceGot.begin(), deviceGot.end(), [&](const platform::XmlElement& e) {
             return e.id() == id && !e.body().empty();
         });
+    }
+
+    // Alice signed up and in with that phone number, her session online:
+    // her id (empty when any step failed).
+    std::string aliceOnline(const std::string& phone) {
+        const bool up = alice->signUp(phone, "alice-pw", "Alice").ok() && alice->signIn(phone, "alice-pw").ok();
+        EXPECT_TRUE(up) << "Alice could not sign up and in";
+        EXPECT_TRUE(up && alice->loginXmpp()) << "Alice's session did not come online";
+        return up ? StackClient::myUserId() : std::string();
+    }
+    static std::string newRoomJid() {
+        Msg named;
+        named.setMsgId();
+        return *named.messageId;
+    }
+
+    // A message record of `from` as a client sends it, in a stanza of its
+    // own id, on a raw client: to a user (`toJid` a bare JID) or into a
+    // room ("groupchat" to the room's bare JID).
+    static void sendRawRecord(platform::XmppStream& stream, Msg& m, const std::string& toJid,
+                              const std::string& stanzaId, bool toRoom = false) {
+        m.setTimeSend(platform::wallNow() + ZPServer::sharedServer().timeDifference / 1000.0);
+        if (!m.messageId) m.setMsgId();
+        auto stanza = platform::XmlElement::message(toRoom ? "groupchat" : "chat", toJid, stanzaId);
+        if (!toRoom) platform::xmppstanza::addReceiptRequest(stanza);
+        stanza.setBody(m.toBodyText());
+        stream.send(stanza);
+    }
+    static Msg rawRecord(int type, const std::string& from, const std::string& to, const std::string& content) {
+        Msg m;
+        m.type = type;
+        m.content = content;
+        m.fromUserId = from;
+        m.fromUserName = "N" + from;
+        m.toUserId = to;
+        return m;
+    }
+    // A raw client of `userId` enters the room under its own id (no
+    // history); true once the room has it in.
+    bool rawEntersRoom(platform::XmppStream& stream, const std::string& userId, const std::string& roomJid) {
+        const std::string self = roomJid + "@" + stack->xmpp().mucDomain() + "/" + userId;
+        bool in = false;
+        stream.onPresence = [&](const platform::XmlElement& p) { in = in || (p.from() == self && p.type().empty()); };
+        auto presence = platform::XmlElement::presence({}, self);
+        presence.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "0");
+        stream.send(presence);
+        const bool entered = alice->runUntil([&] { return in; });
+        stream.onPresence = nullptr;
+        return entered;
+    }
+    // A room of Alice's with those members, made through the API and
+    // joined by her session, stored with its members as the groups
+    // screens leave it: its server id.
+    std::string aliceMakesRoom(const std::string& roomJid, const std::string& title, const json& members) {
+        QV_RoomData room;
+        room.roomJid = roomJid;
+        room.name = title;
+        const auto created = alice->request([&](ZPServer& s, const auto& to) {
+            s.rooms().addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(room, members, false, false, 0, to);
+        });
+        EXPECT_TRUE(created.ok()) << created.dict.dump();
+        EXPECT_TRUE(alice->enterRoom(roomJid, title, true)) << "Alice's session did not create the room";
+        QV_RoomData stored;
+        stored.QV_getDataFromDict(created.dict);
+        auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(roomJid);
+        EXPECT_TRUE(row && stored.roomId) << "the room was not stored";
+        if (!row || !stored.roomId) return {};
+        row->roomId = stored.roomId;
+        EXPECT_TRUE(row->update());
+        return *stored.roomId;
+    }
+    // The last chats and the history of a conversation as the next start
+    // brings them in: the messages tab merges the list, the chat screen
+    // stores the archive's page.
+    json lastChatsMerged() {
+        const auto recent = alice->request(
+            [](ZPServer& s, const auto& to) { s.history().QV_getLastChatListWithStartTime(0.0, to); });
+        EXPECT_TRUE(recent.ok()) << recent.dict.dump();
+        QV_ZPUserObject::sharedUserInstance()->QV_updateUserLastChatList(recent.array);
+        return recent.array;
+    }
+    void historyImported(const std::string& conversation, bool inRoom) {
+        const auto page = alice->request([&](ZPServer& s, const auto& to) {
+            if (inRoom)
+                s.history().QV_vornelMucMsgsWithRoomId(conversation, 0, kEndOfTime, 0, 100, to);
+            else
+                s.history().QV_vornelMsgsWithReceiver(conversation, 0, kEndOfTime, 0, to);
+        });
+        EXPECT_TRUE(page.ok()) << page.dict.dump();
+        EXPECT_FALSE(page.array.empty());
+        Msg::sharedInstance()->getHistory(page.array, conversation);
+    }
+    static std::string preview(const std::string& conversation) {
+        const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(conversation);
+        return row ? row->content.value_or("") : "<no row>";
+    }
+    // Whether the server has Alice's acknowledgement of that id.
+    bool aliceAcknowledged(const std::string& id) {
+        return alice->runUntil([&] {
+            for (const auto& batch : stack->xmpp().ackBatches())
+                if (std::find(batch.ids.begin(), batch.ids.end(), id) != batch.ids.end()) return true;
+            return false;
+        });
+    }
+    static std::string fileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     std::unique_ptr<LocalStack> stack;
@@ -580,6 +690,158 @@ TEST_F(StackEndToEndTest, NumbersOfStackUsersInThePhoneBookComeBackAsUnseenConta
     ASSERT_TRUE(alice->runUntil([&] { return unseen().size() == 2; })) << "unseen: " << unseen().size();
     EXPECT_TRUE(unseen().count("Carol/Carol "));
     EXPECT_EQ(storedNumbers(aliceId), (std::set<std::string>{"8613900000082", "8613800000000", "8613900000083"}));
+}
+
+// A friend's read-once text that burnt here comes back by no road, in a
+// chat or a room: not as the last chat the server lists at the next start,
+// not from the archive's history, not when it is delivered again; and no
+// file keeps its text. The friend's client names its stanzas by other ids
+// than its bodies do, so the archive names the messages by ids the burn
+// never saw.
+TEST_F(StackEndToEndTest, ABurntReadOnceTextComesBackByNoRoadAndNoFileKeepsIt) {
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    std::string bobId, bobXmppPassword;
+    ASSERT_TRUE(signUpForRawClient("13900000092", "bob-pw", "Bob", bobId, bobXmppPassword));
+    const std::string aliceId = aliceOnline("13900000091");
+    ASSERT_FALSE(aliceId.empty());
+    std::vector<platform::XmlElement> bobGot;
+    auto bob = rawClient(bobId, bobXmppPassword, bobGot);
+    const std::string roomJid = newRoomJid();
+    ASSERT_FALSE(aliceMakesRoom(roomJid, "Secrets", json::array({bobId})).empty());
+    ASSERT_TRUE(rawEntersRoom(*bob, bobId, roomJid));
+
+    constexpr const char* kSecret = "SECRET-BURN-7731";
+    struct Road {
+        const char* name;
+        std::string conversation;
+        std::string toJid;
+        bool inRoom;
+    };
+    const Road roads[] = {
+        {"a chat", bobId, stack->xmpp().jid(aliceId), false},
+        {"a room", roomJid, roomJid + "@" + stack->xmpp().mucDomain(), true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string& chat = road.conversation;
+        Msg earlier = rawRecord(Msg::kTypeText, bobId, road.inRoom ? roomJid : aliceId, "an earlier line");
+        sendRawRecord(*bob, earlier, road.toJid, platform::xmppstanza::newId(), road.inRoom);
+        ASSERT_TRUE(aliceStores(chat, *earlier.messageId, "content", "an earlier line"));
+
+        Msg secret = rawRecord(Msg::kTypeText, bobId, road.inRoom ? roomJid : aliceId, kSecret);
+        secret.isReadDel = 1;
+        const std::string stanzaId = platform::xmppstanza::newId();
+        sendRawRecord(*bob, secret, road.toJid, stanzaId, road.inRoom);
+        ASSERT_TRUE(aliceStores(chat, *secret.messageId, "content", kSecret));
+        ASSERT_TRUE(alice->runUntil([&] { return stack->archived(stanzaId); }));
+
+        // Opened, and its countdown ends.
+        ZPXMPP::sharedInstance().readDelete(ZPXMPP::sharedInstance().findMessageWithUserId(chat, *secret.messageId));
+        ASSERT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, *secret.messageId, "content"));
+        EXPECT_NE(preview(chat).find("an earlier line"), std::string::npos) << preview(chat);
+
+        // The next start: the server's last chat of the conversation is the
+        // burnt one, by the archive's id.
+        const json recent = lastChatsMerged();
+        const auto item = std::find_if(recent.begin(), recent.end(),
+                                       [&](const json& i) { return i.value("jid", "") == chat; });
+        ASSERT_NE(item, recent.end());
+        EXPECT_EQ(item->value("messageId", ""), stanzaId);
+        EXPECT_NE(preview(chat).find("an earlier line"), std::string::npos) << preview(chat);
+        // The chat screen's history sync.
+        historyImported(chat, road.inRoom);
+        EXPECT_TRUE(StackClient::storedValue(StackClient::myDbFile(), chat, *earlier.messageId, "content"));
+        EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, *secret.messageId, "content"));
+        EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, stanzaId, "content"));
+        // Delivered again (as the server does before it has the
+        // acknowledgement; in a room as a replayed history), then a text.
+        sendRawRecord(*bob, secret, road.toJid, stanzaId, road.inRoom);
+        Msg after = rawRecord(Msg::kTypeText, bobId, road.inRoom ? roomJid : aliceId, "a later line");
+        sendRawRecord(*bob, after, road.toJid, platform::xmppstanza::newId(), road.inRoom);
+        ASSERT_TRUE(aliceStores(chat, *after.messageId, "content", "a later line"));
+        EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), chat, *secret.messageId, "content"));
+        EXPECT_EQ(preview(chat).find(kSecret), std::string::npos);
+    }
+
+    // Neither the database, its log nor the extensions' copy holds the text.
+    ZPSharedDatabaseCopy::shared().flush();
+    alice->settle(0.5);
+    const std::string db = StackClient::myDbFile();
+    const std::string copy = platform::AppPaths::sharedContainer() + "/" + aliceId + ".db";
+    ASSERT_FALSE(fileBytes(copy).empty());
+    for (const std::string& file : {db, db + "-wal", copy})
+        EXPECT_EQ(fileBytes(file).find(kSecret), std::string::npos) << file;
+    bob->disconnect();
+}
+
+// What the server's last-chat list and history pages bring passes the
+// admission a delivered message passes: a plain member's dissolution of
+// the room, a stranger's one-to-one "member joined" command and his forged
+// feed reminder, each refused when it came, leave no preview and no stored
+// message by those roads either.
+TEST_F(StackEndToEndTest, MessagesRefusedWhenTheyCameStayOutOfTheLastChatsAndTheHistory) {
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    std::string cyId, cyXmppPassword, danId, danXmppPassword;
+    ASSERT_TRUE(signUpForRawClient("13900000102", "cy-pw", "Cy", cyId, cyXmppPassword));
+    ASSERT_TRUE(signUpForRawClient("13900000103", "dan-pw", "Dan", danId, danXmppPassword));
+    const std::string aliceId = aliceOnline("13900000101");
+    ASSERT_FALSE(aliceId.empty());
+    std::vector<platform::XmlElement> cyGot, danGot;
+    auto cy = rawClient(cyId, cyXmppPassword, cyGot);
+    auto dan = rawClient(danId, danXmppPassword, danGot);
+    const std::string roomJid = newRoomJid();
+    // Alice owns the room; Cy is a plain member.
+    ASSERT_FALSE(aliceMakesRoom(roomJid, "Club", json::array({cyId})).empty());
+    ASSERT_TRUE(rawEntersRoom(*cy, cyId, roomJid));
+    const std::string roomAddress = roomJid + "@" + stack->xmpp().mucDomain();
+
+    Msg hello = rawRecord(Msg::kTypeText, cyId, roomJid, "hello club");
+    sendRawRecord(*cy, hello, roomAddress, platform::xmppstanza::newId(), true);
+    ASSERT_TRUE(aliceStores(roomJid, *hello.messageId, "content", "hello club"));
+    const std::string roomPreview = preview(roomJid);
+
+    Msg dissolved = rawRecord(Msg::kTypeRoomDissolved, cyId, roomJid, "");
+    dissolved.objectId = roomJid;
+    const std::string dissolvedId = platform::xmppstanza::newId();
+    sendRawRecord(*cy, dissolved, roomAddress, dissolvedId, true);
+    Msg joined = rawRecord(Msg::kTypeRoomMemberJoined, danId, aliceId, "invited");
+    joined.objectId = roomJid;
+    const std::string joinedId = platform::xmppstanza::newId();
+    sendRawRecord(*dan, joined, stack->xmpp().jid(aliceId), joinedId);
+    Msg reminder = rawRecord(Msg::kTypeBlogMention, danId, aliceId, "forged reminder 304");
+    const std::string reminderId = platform::xmppstanza::newId();
+    sendRawRecord(*dan, reminder, stack->xmpp().jid(aliceId), reminderId);
+    // Handled (and refused) as they came, and archived.
+    for (const std::string* id : {&dissolvedId, &joinedId, &reminderId}) {
+        ASSERT_TRUE(aliceAcknowledged(*id)) << *id;
+        ASSERT_TRUE(alice->runUntil([&] { return stack->archived(*id); })) << *id;
+    }
+    EXPECT_EQ(preview(roomJid), roomPreview);
+    EXPECT_EQ(preview(danId).find("invited"), std::string::npos);
+
+    // The next start: the last chats of the room and of Dan are those.
+    const json recent = lastChatsMerged();
+    std::set<std::string> lastIds;
+    for (const auto& item : recent) lastIds.insert(item.value("messageId", ""));
+    EXPECT_TRUE(lastIds.count(dissolvedId) && lastIds.count(reminderId)) << recent.dump();
+    alice->settle(3); // any opening line of a conversation without a row
+    EXPECT_EQ(preview(roomJid), roomPreview);
+    EXPECT_EQ(ZPInteger(QV_ZPUserObject::sharedUserInstance()->getUserById(roomJid)->groupStatus), 0);
+    for (const char* text : {"invited", "forged reminder 304"}) EXPECT_EQ(preview(danId).find(text), std::string::npos);
+    EXPECT_FALSE(QV_ZPMessageObject::isRecentChat(danId));
+
+    // The chat screen's history sync of both; the member's text, gone from
+    // this device, comes back from it.
+    ASSERT_TRUE(ZPXMPP::sharedInstance().deleteMessageWithUserId(roomJid, *hello.messageId));
+    historyImported(roomJid, true);
+    historyImported(danId, false);
+    EXPECT_EQ(StackClient::storedValue(StackClient::myDbFile(), roomJid, *hello.messageId, "fromUserId"), json(cyId));
+    EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), roomJid, *dissolved.messageId, "type"));
+    for (const Msg* m : {&joined, &reminder})
+        EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), danId, *m->messageId, "type"));
+    EXPECT_EQ(preview(roomJid), roomPreview);
+    cy->disconnect();
+    dan->disconnect();
 }
 
 } // namespace

@@ -47,11 +47,8 @@ protected:
         contact->status = 2;
         contact->content = "old preview";
         ASSERT_TRUE(contact->insert());
-        auto room = std::make_shared<QV_ZPUserObject>();
-        room->userId = kChatRoom;
-        room->userNickname = "Team";
-        room->roomId = "r-1";
-        ASSERT_TRUE(room->insertRoom());
+        // Bob (20003) is one of its administrators.
+        storeRoomWithMember(kChatRoom, "r-1", 20003, 2);
     }
     void TearDown() override {
         tokens_.clear();

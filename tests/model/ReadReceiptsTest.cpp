@@ -429,7 +429,14 @@ TEST_F(HistoryImportTest, MyArchivedMessageWithoutAPeriodDoesNotExpire) {
 }
 
 TEST_F(HistoryImportTest, ARoomPageUsesTheGroupFormAndStoresNoticesAsTips) {
-    auto groupEntry = [](const nlohmann::json& b) { return nlohmann::json{{"body", b.dump()}}; };
+    // The room, where 20002 is an administrator.
+    storeRoomWithMember(kRoom, "rid-history", 20002, 2);
+    // The body and the stanza its sender sent the room.
+    auto groupEntry = [](const nlohmann::json& b) {
+        return nlohmann::json{{"body", b.dump()},
+                              {"message", "<message from=\"" + b.value("fromUserId", "") + "@chat.local/phone\" to=\"" +
+                                              kRoom + "@muc.chat.local\" type=\"groupchat\"><body>x</body></message>"}};
+    };
     nlohmann::json text = body("r1", "20001", kRoom);
     nlohmann::json notice = body("r2", "20002", kRoom);
     notice["type"] = Msg::kTypeRoomNotice;

@@ -21,9 +21,11 @@
 #include "ZPServer.h"
 #include "ZPSharedDatabaseCopy.h"
 #include "ZPXMPP.h"
+#include "memberData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -80,6 +82,21 @@ protected:
     }
     static std::string text(const std::string& key) {
         return QV_ZPConstant::sharedConstant().LocalizedWithStr(key);
+    }
+    // A stored room (its row, under its JID and server id) with one member
+    // of that role (1 owner, 2 administrator, 3 member), as the room sync
+    // leaves them.
+    static void storeRoomWithMember(const std::string& roomJid, const std::string& roomId, std::int64_t userId,
+                                    int role) {
+        auto room = std::make_shared<QV_ZPUserObject>();
+        room->userId = roomJid;
+        room->roomId = roomId;
+        ASSERT_TRUE(room->insertRoom());
+        auto member = std::make_shared<memberData>();
+        member->roomId = roomId;
+        member->userId = userId;
+        member->role = role;
+        ASSERT_TRUE(memberData::storeRoomMembers(roomId, {member}));
     }
 
     std::shared_ptr<platform::ManualClock> clock;
