@@ -35,16 +35,17 @@ protected:
     static int64_t ms(double seconds) { return static_cast<int64_t>(std::floor(seconds * 1000)); }
     static int64_t field(const RecordedRequest& r, const char* name) { return std::stoll(r.formValue(name)); }
 
-    // A one-to-one archive item from the friend, as the server lists it.
-    static nlohmann::json peerItem(const std::string& id, double sent) {
+    // A one-to-one archive item from the friend (or another peer), as the
+    // server lists it.
+    static nlohmann::json peerItem(const std::string& id, double sent, const std::string& from = kFriend) {
         const nlohmann::json body = {{"messageId", id},     {"type", 1},          {"content", "old " + id},
-                                     {"fromUserId", kFriend}, {"toUserId", kMe}, {"timeSend", sent},
+                                     {"fromUserId", from}, {"toUserId", kMe}, {"timeSend", sent},
                                      {"fromUserName", kFriendName}};
         std::string escaped;
         for (const char c : body.dump()) escaped += c == '"' ? std::string("&quot;") : std::string(1, c);
         return {{"messageId", id},
                 {"body", escaped},
-                {"message", std::string("<message from=\"") + kFriend + "@chat.local/phone\" to=\"" + kMe +
+                {"message", std::string("<message from=\"") + from + "@chat.local/phone\" to=\"" + kMe +
                                 "@chat.local\" type=\"chat\"><body>x</body></message>"},
                 {"timeSend", sent}};
     }
@@ -136,7 +137,7 @@ TEST_F(ZPChatHistoryPagerTest, ADryStoreAsksTheArchiveOnceAndShowsTheStoredReply
         nlohmann::json items = nlohmann::json::array();
         const double oldestStored = clock->wallNow() - 300;
         for (int i = 0; i < c.archived; ++i)
-            items.push_back(peerItem(peer + "-a" + std::to_string(i), oldestStored - 1000 + i));
+            items.push_back(peerItem(peer + "-a" + std::to_string(i), oldestStored - 1000 + i, peer));
         http.reply("POST", kPeerPath, TestReply::json(page(items)));
 
         auto chat = openChat(row);
@@ -428,7 +429,7 @@ TEST_F(ZPChatHistoryPagerTest, APageOfAnEarlierSyncThatComesBackLateIsDropped) {
     http.on("POST", kPeerPath, [released, served, peer, newest](const RecordedRequest&, TestReply& reply) {
         const bool first = (*served)++ == 0;
         if (first) released.wait_for(std::chrono::seconds(30));
-        const auto item = first ? peerItem(peer + "-late", newest + 1) : peerItem(peer + "-fresh", newest + 5);
+        const auto item = first ? peerItem(peer + "-late", newest + 1, peer) : peerItem(peer + "-fresh", newest + 5, peer);
         reply = TestReply::json(page(nlohmann::json::array({item})));
     });
     auto chat = openChat(row);
@@ -474,7 +475,7 @@ TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {
         EXPECT_EQ(row->downloadTime, newest - 5 * 86400);
 
         // A newer message of this chat reported by the recent-chat merge.
-        http.reply("POST", kPeerPath, TestReply::json(page(nlohmann::json::array({peerItem(peer + "-x", newest + 5)}))));
+        http.reply("POST", kPeerPath, TestReply::json(page(nlohmann::json::array({peerItem(peer + "-x", newest + 5, peer)}))));
         platform::post(zpstore::kChatVCMessageSyncNotification, static_cast<std::int64_t>(newest + 5));
         ASSERT_TRUE(runUntil([&] { return syncRequestsTo(kPeerPath).size() >= 2; }, 10));
         ASSERT_TRUE(runUntil([&] { return storedDownloadTime(peer) == newest + 5; }, 10));
