@@ -16,11 +16,14 @@ class ZPXMPP;
 
 namespace zpdispatch {
 
-// What became of a received message. Stored and NotKept are acknowledged;
-// Failed (a write that did not happen) is left for the server to send again.
+// What became of a received message. Stored, NotKept and Refused are
+// acknowledged; Failed (a write that did not happen) is left for the server
+// to send again.
 enum class Outcome {
     Stored,
-    NotKept, // deliberately: a duplicate, a refusal, a type that is not stored
+    NotKept, // deliberately: a duplicate, a type that is not stored
+    Refused, // by a sender rule: nothing it wrote is kept (its sender's user row
+             // among it), nothing is announced
     Failed,
 };
 
@@ -44,6 +47,9 @@ struct Incoming {
     bool fromMyAccount = false;
     // The body as it came (JSON text).
     std::string bodyText;
+    // A privileged effect of it took place (a room's history cleared): a
+    // later refusal of the message keeps what that effect wrote.
+    bool effectApplied = false;
 
     // The body as a JSON object; null when it is none.
     nlohmann::json body() const;
@@ -53,6 +59,11 @@ struct Incoming {
 // (ZPMessageTypes.h): stores, announces, applies the side effects its
 // sender is allowed.
 Outcome dispatchByType(ZPXMPP& session, Incoming& in);
+
+// Ends the unit of store work a dispatched message ran in, by its outcome:
+// kept and acknowledged, undone and acknowledged (Refused), or undone and
+// left for the server to send again (Failed).
+void endWorkOf(ZPXMPP& session, Outcome outcome, const std::string& ackId);
 
 // ---- who may do what (ZPXMPP+DispatchRules.cpp) ------------------------------------
 // Each privileged effect asks its rule; a refusal is logged by the caller.

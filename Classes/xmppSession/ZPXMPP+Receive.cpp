@@ -39,7 +39,6 @@
 #include <vector>
 
 using Msg = QV_ZPMessageObject;
-using zpdispatch::Outcome;
 
 namespace {
 
@@ -338,7 +337,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
     }
     // The dispatch by type (ZPXMPP+Dispatch.cpp) does the message's own
     // writes: its row, its conversation, its side effects.
-    session.endMessageWork(zpdispatch::dispatchByType(session, taken.in) != Outcome::Failed, taken.ackId);
+    zpdispatch::endWorkOf(session, zpdispatch::dispatchByType(session, taken.in), taken.ackId);
 }
 
 // Every "&quot;" of a text as a double quote.
@@ -416,7 +415,7 @@ void ZPXMPP::didFetchRoomMember(const std::string& roomId, const std::string& us
             endMessageWork(true, w.ackId);
             continue;
         }
-        endMessageWork(zpdispatch::dispatchByType(*this, w.in) != Outcome::Failed, w.ackId);
+        zpdispatch::endWorkOf(*this, zpdispatch::dispatchByType(*this, w.in), w.ackId);
     }
 }
 

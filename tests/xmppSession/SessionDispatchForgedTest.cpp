@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,38 @@ std::string textObject(const std::any& object) {
 
 class SessionDispatchForgedTest : public SessionDispatchTest {
 protected:
+    // A user I have never heard of: no row of his in my database.
+    static constexpr const char* kStranger = "10080";
+
+    void configureServer(ProsodyServer::Options& options) override {
+        SessionDispatchTest::configureServer(options);
+        options.users.push_back({kStranger, std::string(kStranger) + "-secret"});
+    }
+
+    // The tables whose contents differ between two readings, joined.
+    static std::string changedTables(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& after) {
+        std::string changed;
+        for (const auto& [name, rows] : after) {
+            const auto it = before.find(name);
+            if (it == before.end()) changed += " new table <" + name.substr(0, 80) + ">";
+            else if (it->second != rows) changed += " " + name;
+        }
+        for (const auto& [name, rows] : before)
+            if (!after.count(name)) changed += " dropped " + name;
+        return changed;
+    }
+    // A message that a sender rule refuses (sent by `send`, which gives its
+    // id): acknowledged, never announced, and my database as it was.
+    void expectRefused(const std::function<std::string()>& send) {
+        NotificationRecorder news(Msg::kNewMsgNotification);
+        const auto before = databaseContents();
+        const std::string id = send();
+        ASSERT_TRUE(runUntilFlushed([&] { return acknowledged(id); })) << prosody().logText();
+        EXPECT_EQ(changedTables(before, databaseContents()), "");
+        EXPECT_FALSE(std::any_of(news.objects.begin(), news.objects.end(),
+                                 [&](const auto& m) { return m && m->messageId == id; }));
+    }
     // A text of mine to `to`, stored as the chat screen stores it.
     std::string storedTextOfMine(const std::string& to, const std::string& content) {
         auto m = std::make_shared<Msg>();
@@ -99,6 +132,7 @@ protected:
     void refusedFriendMessages();
     void contactRegistered();
     void profileChanges();
+    void refusedLeaveNothing();
     void forcedSignOut();
 
     std::unique_ptr<SessionPeer> myPc;
@@ -563,6 +597,38 @@ void SessionDispatchForgedTest::profileChanges() {
     EXPECT_EQ(profile.count, 1);
 }
 
+// A message a rule refuses leaves nothing behind, not even a row for its
+// sender under the name it chose: a room command, a friend-protocol message
+// about another, a profile change. The same sender's plain text then makes
+// his row.
+void SessionDispatchForgedTest::refusedLeaveNothing() {
+    const Room room = makeRoom("quiet");
+    auto stranger = connectPeer(kStranger);
+    ASSERT_TRUE(stranger->stream().isConnected());
+    auto named = [](int type, const std::string& objectId, const std::string& content = {}) {
+        Json body = record(type, kStranger, kMe, content);
+        body["fromUserName"] = "x";
+        if (!objectId.empty()) body["objectId"] = objectId;
+        return body;
+    };
+    const std::vector<std::pair<const char*, Json>> refused = {
+        {"a room's rename", named(Msg::kTypeRoomName, room.name, "Mine now")},
+        {"a friend-protocol message about another", named(Msg::kTypeFriendDeletedForMe, kThird)},
+        {"a profile change", named(Msg::kTypeUserProfileChanged, {})},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.first);
+        expectRefused([&] { return sendChat(*stranger, r.second); });
+    }
+    EXPECT_FALSE(QV_ZPUserObject::sharedUserInstance()->getUserById(kStranger));
+
+    const std::string hello = sendChat(*stranger, named(Msg::kTypeText, {}, "hello"));
+    ASSERT_TRUE(waitForRow(kStranger, hello)) << prosody().logText();
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(kStranger);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->userNickname, "x");
+}
+
 // 516 signs the user out only from a system account or the server's domain.
 void SessionDispatchForgedTest::forcedSignOut() {
     NotificationRecorder signedOut(ZPXMPP::kSystemLogoutNotification);
@@ -598,6 +664,7 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
         {"refused friend-protocol messages", [this] { refusedFriendMessages(); }},
         {"phone contact registered (511)", [this] { contactRegistered(); }},
         {"profile changes (1000, 2000)", [this] { profileChanges(); }},
+        {"refused messages leave nothing", [this] { refusedLeaveNothing(); }},
         // Last: the session is gone after it.
         {"forced sign-out (516)", [this] { forcedSignOut(); }},
     };

@@ -78,12 +78,6 @@ protected:
         auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(conversation);
         return row ? ZPInteger(row->msgsNew) : 0;
     }
-    // Whether the server has received the acknowledgement of that id.
-    bool acknowledged(const std::string& id) {
-        for (const auto& batch : prosody().ackBatches())
-            if (std::find(batch.ids.begin(), batch.ids.end(), id) != batch.ids.end()) return true;
-        return false;
-    }
     // A column of a message's row read from the database file on a
     // connection of the test's own (what a fresh start of the app reads).
     std::string contentInFile(const std::string& conversation, const std::string& id) {
