@@ -296,15 +296,16 @@ void SessionDispatchForgedTest::peerClearedChat() {
     EXPECT_EQ(toUserIds()[1], kThird);
 }
 
-// Payment and bank notices: the wallet hears of them only from the payment
-// account or a system account (a received transfer also from its peer);
-// from anyone else they are stored as ordinary messages.
+// Payment and bank notices, a received transfer's among them: the wallet
+// hears of them only from the payment account or a system account; from
+// anyone else they are stored as ordinary messages.
 void SessionDispatchForgedTest::paymentNotices() {
     struct Notice {
         int type;
         platform::Name<std::shared_ptr<QV_ZPMessageObject>> notification;
     };
     const std::vector<Notice> notices = {
+        {Msg::kTypeTransferReceived, zpsession::kTransferReceiveNotification},
         {Msg::kTypeTransferRefunded, zpsession::kTransferBackNotification},
         {Msg::kTypePaymentCodePaid, zpsession::kQrPaymentNotification},
         {Msg::kTypePaymentCodeReceived2, zpsession::kQrPaymentNotification},
@@ -330,11 +331,6 @@ void SessionDispatchForgedTest::paymentNotices() {
         sendChat(system(), body);
         EXPECT_TRUE(waitFor(wallet, 2)) << prosody().logText();
     }
-
-    // A transfer received: also from the peer it went to.
-    NotificationRecorder received(zpsession::kTransferReceiveNotification);
-    sendChat(peer(), record(Msg::kTypeTransferReceived, kPeer, kMe, "12.50"));
-    EXPECT_TRUE(waitFor(received)) << prosody().logText();
 }
 
 // Role, lock, membership and setting changes, renames and announcements:
