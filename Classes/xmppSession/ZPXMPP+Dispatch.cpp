@@ -589,9 +589,8 @@ void zpdispatch::endWorkOf(ZPXMPP& session, Outcome outcome, const std::string& 
 
 Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
-    if (zpmsgtype::rowOf(m->typeValue()).family == zpmsgtype::Family::Profile &&
-        !zpdispatch::mayAnnounceMyProfileChange(in)) {
-        ZPLOG_WARN("incoming message: a profile change not from another client of mine; ignored");
+    if (std::string why; !zpdispatch::maySend(in, why)) {
+        ZPLOG_WARN("incoming message: a message of type {} refused ({}); nothing kept", m->typeValue(), why);
         return Outcome::Refused;
     }
     switch (zpmsgtype::rowOf(m->typeValue()).handler) {

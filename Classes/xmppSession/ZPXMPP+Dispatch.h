@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QV_ZPMessageObject;
@@ -70,6 +71,18 @@ void endWorkOf(ZPXMPP& session, Outcome outcome, const std::string& ackId);
 
 // Two ids name one account: both set, equal without case.
 bool sameId(const std::optional<std::string>& a, const std::string& b);
+
+// What every road asks of a received message before it is handled or
+// imported: the conversation it is filed in can name a table (one-to-one,
+// where my own clients and system accounts name it), and the sender rule
+// of its type's row holds for the rows whose rule is no room role
+// (ZPMessageTypes.h: NamedRoom; the profile changes). `why` gets the reason of a refusal. Room commands ask
+// mayControlRoom() besides.
+bool maySend(const Incoming& in, std::string& why);
+// An id that can name a conversation and its table: not empty, at most
+// 1023 bytes (an XMPP local part), no control character, none of the
+// characters a JID's local part may not hold (space " & ' / : < > @).
+bool isUsableId(std::string_view id);
 
 // The ids the rules weigh as the sender: the actor and the verified sender.
 bool senderIsSystem(const Incoming& in);

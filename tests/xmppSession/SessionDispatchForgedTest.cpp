@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ protected:
     void refusedFriendMessages();
     void contactRegistered();
     void profileChanges();
+    void roomNamingNotices();
     void refusedLeaveNothing();
     void forcedSignOut();
 
@@ -423,8 +425,9 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
     // A room I own, of which the member is no member.
     const Room mine{"mine", "rid-mine", "mine@" + prosody().mucDomain()};
     storeRoom(mine, {{kMe, kOwner}, {kPeer, kPlain}});
-    // A room I do not have.
+    // A room I do not have, and an id that is no room's: the payment notices'.
     const Room elsewhere{"elsewhere", "rid-elsewhere", "elsewhere@" + prosody().mucDomain()};
+    const Room payments{kPayment, {}, {}};
     struct Summary {
         std::int64_t unread = 0;
         std::string preview;
@@ -484,6 +487,10 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
          }(),
          false},
         {"the verification switched one-to-one", &peer(), kPeer, &room, joinRequest(kPeer, room, "1"), false},
+        {"an announcement for a room I do not have", &member(), kThird, &elsewhere, notice(kThird, elsewhere),
+         false},
+        {"an announcement into the payment notices", &peer(), kPeer, &payments, notice(kPeer, payments), false},
+        {"a keep time for a room I do not have", &peer(), kPeer, &elsewhere, keepTime(kPeer, elsewhere), false},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
@@ -593,10 +600,55 @@ void SessionDispatchForgedTest::profileChanges() {
     EXPECT_EQ(profile.count, 1);
 }
 
+// A notice that names a room (a red packet taken or expired, a group file)
+// is filed there only when its sender may name that room: through a room
+// only that room, one-to-one a stored room of which the sender is a member.
+// An id that names no room of mine (SQL, a thousand characters, a path, a
+// control character, the payment notices' "1100", a room he is no member
+// of, a room I do not have) leaves my database as it was.
+void SessionDispatchForgedTest::roomNamingNotices() {
+    const Room room = makeRoom("packets");
+    // A room of mine of which the member is no member.
+    const Room other{"others", "rid-others", "others@" + prosody().mucDomain()};
+    storeRoom(other, {{kPeer, kOwner}, {kMe, kPlain}});
+    auto notice = [](int type, const std::string& to, const std::optional<std::string>& named) {
+        Json body = record(type, kThird, to, "packet-1");
+        body["fileName"] = "plan.pdf";
+        if (named) body["objectId"] = *named;
+        return body;
+    };
+    const std::vector<int> types = {Msg::kTypeRedPacketTaken, Msg::kTypeRedPacketExpired,
+                                    Msg::kTypeGroupFileUpload, Msg::kTypeGroupFileDelete};
+    const std::vector<std::string> named = {"msg_x\"; DROP TABLE friend; --", std::string(1000, 'a'),
+                                            "msg_../../etc", std::string("bad\x01") + "id", kPayment, other.name,
+                                            "nosuchroom"};
+    for (const int type : types) {
+        for (const auto& id : named) {
+            SCOPED_TRACE(std::to_string(type) + " naming " + id.substr(0, 40));
+            expectRefused([&] { return sendChat(member(), notice(type, kMe, id)); });
+        }
+        // Through a room, naming another.
+        SCOPED_TRACE(type);
+        expectRefused([&] { return sendGroupchat(member(), room, notice(type, room.name, other.name)); });
+    }
+
+    // The member about his room, one-to-one and through it; about his own chat.
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        const std::string oneToOne = sendChat(member(), notice(type, kMe, room.name));
+        EXPECT_TRUE(waitForRow(room.name, oneToOne)) << prosody().logText();
+        const std::string through = sendGroupchat(member(), room, notice(type, room.name, room.name));
+        EXPECT_TRUE(waitForRow(room.name, through)) << prosody().logText();
+        EXPECT_EQ(row(room.name, through)->typeValue(), Msg::kTypeTip);
+    }
+    const std::string own = sendChat(member(), notice(Msg::kTypeRedPacketTaken, kMe, std::nullopt));
+    EXPECT_TRUE(waitForRow(kThird, own)) << prosody().logText();
+}
+
 // A message a rule refuses leaves nothing behind, not even a row for its
 // sender under the name it chose: a room command, a friend-protocol message
-// about another, a profile change. The same sender's plain text then makes
-// his row.
+// about another, a profile change, a red packet naming a room. The same
+// sender's plain text then makes his row.
 void SessionDispatchForgedTest::refusedLeaveNothing() {
     const Room room = makeRoom("quiet");
     auto stranger = connectPeer(kStranger);
@@ -611,6 +663,7 @@ void SessionDispatchForgedTest::refusedLeaveNothing() {
         {"a room's rename", named(Msg::kTypeRoomName, room.name, "Mine now")},
         {"a friend-protocol message about another", named(Msg::kTypeFriendDeletedForMe, kThird)},
         {"a profile change", named(Msg::kTypeUserProfileChanged, {})},
+        {"a red packet taken in my room", named(Msg::kTypeRedPacketTaken, room.name, "packet-2")},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.first);
@@ -660,6 +713,7 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
         {"refused friend-protocol messages", [this] { refusedFriendMessages(); }},
         {"phone contact registered (511)", [this] { contactRegistered(); }},
         {"profile changes (1000, 2000)", [this] { profileChanges(); }},
+        {"notices naming a room (83, 86, 401 to 403)", [this] { roomNamingNotices(); }},
         {"refused messages leave nothing", [this] { refusedLeaveNothing(); }},
         // Last: the session is gone after it.
         {"forced sign-out (516)", [this] { forcedSignOut(); }},
