@@ -352,26 +352,17 @@ bool listHolds(const QV_ZPUserObject::UserList& list, const std::optional<std::s
     return false;
 }
 
-// A like, comment or mention of a post: a reminder when the sender is a
-// friend writing to a system account, or a friend or system account
-// writing to me or a friend. Never stored as a chat message.
-// The sender is the account the transport vouches for, not the body's
-// "fromUserId": a system account relays reminders naming whoever acted,
-// friend or not.
+// A like, comment or mention of a post, from a system account (its row's
+// sender rule, zpdispatch::maySend()): a reminder when it is for me or a
+// friend. Never stored as a chat message. The system account relays
+// reminders naming whoever acted.
 void feedReminder(const Incoming& in) {
     const auto& m = in.msg;
-    auto users = QV_ZPUserObject::sharedUserInstance();
-    const auto friends = users->QV_fetchAllFriendsFromLocal();
-    const auto system = users->QV_fetchSystemUser();
-    const std::optional<std::string> sender = in.actor.empty() ? m->fromUserId : std::optional(in.actor);
-    const bool senderFriend = listHolds(friends, sender);
-    const bool senderSystem = listHolds(system, sender) || ZPXMPP::isSystemAccount(sender.value_or(std::string()));
+    const auto friends = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal();
     const bool receiverFriend =
         listHolds(friends, m->toUserId) || ZPIntegerOfText(m->toUserId.value_or(std::string())) == 0;
-    const bool receiverSystem = listHolds(system, m->toUserId);
-    const bool receiverMe = sameId(m->toUserId, myId());
-    if (!((senderFriend && receiverSystem) || ((senderFriend || senderSystem) && (receiverMe || receiverFriend)))) {
-        ZPLOG_DEBUG("incoming message: a feed reminder from neither a friend nor a system account; dropped");
+    if (!sameId(m->toUserId, myId()) && !receiverFriend) {
+        ZPLOG_DEBUG("incoming message: a feed reminder for neither me nor a friend; dropped");
         return;
     }
     ZPBlogRemind remind;

@@ -76,7 +76,7 @@ bool sameId(const std::optional<std::string>& a, const std::string& b);
 // imported: the conversation it is filed in can name a table (one-to-one,
 // where my own clients and system accounts name it), and the sender rule
 // of its type's row holds for the rows whose rule is no room role
-// (ZPMessageTypes.h: NamedRoom; the profile changes). `why` gets the reason of a refusal. Room commands ask
+// (ZPMessageTypes.h: Server, NamedRoom; the profile changes). `why` gets the reason of a refusal. Room commands ask
 // mayControlRoom() besides.
 bool maySend(const Incoming& in, std::string& why);
 // An id that can name a conversation and its table: not empty, at most

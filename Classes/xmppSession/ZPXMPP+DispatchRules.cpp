@@ -277,6 +277,10 @@ bool zpdispatch::maySend(const Incoming& in, std::string& why) {
     // A room command's rule is its role in the room (mayControlRoom()).
     if (m.isRoomControlMsg()) return true;
     switch (row.sender) {
+    case Who::Server:
+        if (senderIsSystem(in) || (!in.oneToOne && in.fromRoomItself)) return true;
+        why = "only a system account may send it";
+        return false;
     case Who::NamedRoom: return mayNameRoom(in, why);
     default: return true;
     }

@@ -647,8 +647,8 @@ void SessionDispatchForgedTest::roomNamingNotices() {
 
 // A message a rule refuses leaves nothing behind, not even a row for its
 // sender under the name it chose: a room command, a friend-protocol message
-// about another, a profile change, a red packet naming a room. The same
-// sender's plain text then makes his row.
+// about another, a profile change, a feed reminder, a red packet naming a
+// room. The same sender's plain text then makes his row.
 void SessionDispatchForgedTest::refusedLeaveNothing() {
     const Room room = makeRoom("quiet");
     auto stranger = connectPeer(kStranger);
@@ -663,6 +663,7 @@ void SessionDispatchForgedTest::refusedLeaveNothing() {
         {"a room's rename", named(Msg::kTypeRoomName, room.name, "Mine now")},
         {"a friend-protocol message about another", named(Msg::kTypeFriendDeletedForMe, kThird)},
         {"a profile change", named(Msg::kTypeUserProfileChanged, {})},
+        {"a feed reminder", named(Msg::kTypeBlogLike, "post-9,1,x")},
         {"a red packet taken in my room", named(Msg::kTypeRedPacketTaken, room.name, "packet-2")},
     };
     for (const auto& r : refused) {
