@@ -95,6 +95,10 @@ enum class Who {
     Server,      // only the room itself or a system account
     NamedParty,  // the party the message names, one of my clients or a system account
                  // (QV_ZPFriendObject::loadFromMessageObj())
+    Friend,      // one-to-one only from a friend of mine (my own, copied by my other
+                 // clients, never rings)
+    MeetingMember, // one-to-one only from a stored member of the stored room it names
+                   // (objectId), or from a friend into his own room (his id)
     NamedRoom,   // of its sender's own conversation; naming a room (objectId) only
                  // through that room, or one-to-one a stored room from a system
                  // account, my own client or a stored member of that room
@@ -166,18 +170,18 @@ inline constexpr auto kTypeRows = [] {
         {M::kTypeClearChatHistory, F::Signal, C::Shown, K::Stored, N::None, H::ClearChat, W::Anyone},
         {M::kTypeRechargeNotice, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},
         {M::kTypeWebPayNotice, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},
-        {M::kTypeAudioCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
+        {M::kTypeAudioCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Friend},
         {M::kTypeAudioCallReady, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeAudioCallAccepted, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeAudioCallCancelled, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeAudioCallEnded, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeVideoCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
+        {M::kTypeVideoCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Friend},
         {M::kTypeVideoCallReady, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeVideoCallAccepted, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeVideoCallCancelled, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeVideoCallEnded, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeVideoMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeAudioMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
+        {M::kTypeVideoMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::MeetingMember},
+        {M::kTypeAudioMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::MeetingMember},
         {M::kTypeCallPing, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeCallBusy, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeDeviceOnline, F::Signal, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},

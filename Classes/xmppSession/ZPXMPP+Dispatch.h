@@ -76,13 +76,16 @@ bool sameId(const std::optional<std::string>& a, const std::string& b);
 // imported: the conversation it is filed in can name a table (one-to-one,
 // where my own clients and system accounts name it), and the sender rule
 // of its type's row holds for the rows whose rule is no room role
-// (ZPMessageTypes.h: Server, NamedRoom; the profile changes). `why` gets the reason of a refusal. Room commands ask
+// (ZPMessageTypes.h: Server, Friend, MeetingMember, NamedRoom; the profile
+// changes). `why` gets the reason of a refusal. Room commands ask
 // mayControlRoom() besides.
 bool maySend(const Incoming& in, std::string& why);
 // An id that can name a conversation and its table: not empty, at most
 // 1023 bytes (an XMPP local part), no control character, none of the
 // characters a JID's local part may not hold (space " & ' / : < > @).
 bool isUsableId(std::string_view id);
+// Whether the stored row of that user is a friend's (not a room's).
+bool isFriend(const std::string& userId);
 
 // The ids the rules weigh as the sender: the actor and the verified sender.
 bool senderIsSystem(const Incoming& in);

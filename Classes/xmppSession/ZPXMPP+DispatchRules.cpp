@@ -14,6 +14,7 @@
 #include "QV_ZPUserObject.h"
 #include "TextUtf8.h"
 #include "ZPAddressBook.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPXMPP.h"
@@ -151,6 +152,8 @@ bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::str
     case Who::Owner: return role == kRoleOwner;
     case Who::Server:
     case Who::NamedParty:
+    case Who::Friend:
+    case Who::MeetingMember:
     case Who::NamedRoom:
     case Who::OwnRule: return false; // no room role sends them
     }
@@ -247,6 +250,35 @@ bool mayNameRoom(const Incoming& in, std::string& why) {
     return false;
 }
 
+// A call invitation rings one-to-one only (through a room it is addressed
+// to the room): from a friend; my own, copied by my other clients, never
+// rings.
+bool mayRing(const Incoming& in, std::string& why) {
+    if (!in.oneToOne) return true;
+    const std::string caller = verifiedOf(in);
+    if (sameId(std::optional<std::string>(caller), ZPXMPP::myUserId()) || zpdispatch::isFriend(caller)) return true;
+    why = "a call from someone who is not my friend";
+    return false;
+}
+
+// A meeting invitation names the meeting's room in its object id: a group
+// room of mine, into which its members invite, or the inviter's own room,
+// into which he invites his friends.
+bool mayInviteToMeeting(const Incoming& in, std::string& why) {
+    if (!in.oneToOne) return true;
+    const std::string inviter = verifiedOf(in);
+    if (sameId(std::optional<std::string>(inviter), ZPXMPP::myUserId())) return true;
+    const std::string room = in.msg->objectId.value_or(std::string());
+    if (zpdispatch::isStoredRoom(room)) {
+        if (zpdispatch::roleInRoom(room, inviter) > 0) return true;
+        why = "an invitation into a meeting of a room from someone who is no member of it";
+        return false;
+    }
+    if (sameId(std::optional<std::string>(room), inviter) && zpdispatch::isFriend(inviter)) return true;
+    why = "an invitation from someone who is not my friend, or into a room that is neither mine nor his";
+    return false;
+}
+
 // One-to-one, my own clients and the system accounts name the conversation
 // a message is filed in (the others file it under their own account).
 bool namesUsableConversation(const Incoming& in, std::string& why) {
@@ -281,6 +313,8 @@ bool zpdispatch::maySend(const Incoming& in, std::string& why) {
         if (senderIsSystem(in) || (!in.oneToOne && in.fromRoomItself)) return true;
         why = "only a system account may send it";
         return false;
+    case Who::Friend: return mayRing(in, why);
+    case Who::MeetingMember: return mayInviteToMeeting(in, why);
     case Who::NamedRoom: return mayNameRoom(in, why);
     default: return true;
     }
@@ -289,6 +323,13 @@ bool zpdispatch::maySend(const Incoming& in, std::string& why) {
 bool zpdispatch::isUsableId(std::string_view id) {
     return !id.empty() && id.size() <= kMaxIdBytes && QV_ZPRoomObject::isUsableRoomJid(std::string(id)) &&
            !hasControlCharacter(id);
+}
+
+bool zpdispatch::isFriend(const std::string& userId) {
+    if (userId.empty()) return false;
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(userId);
+    return row && ZPInteger(row->status) == zpfriend::kFriend && ZPInteger(row->roomFlag) == 0 &&
+           ZPInteger(row->isDevice) == 0;
 }
 
 bool zpdispatch::senderIsSystem(const Incoming& in) {

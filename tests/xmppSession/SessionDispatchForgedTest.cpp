@@ -134,6 +134,7 @@ protected:
     void contactRegistered();
     void profileChanges();
     void roomNamingNotices();
+    void callInvitations();
     void refusedLeaveNothing();
     void forcedSignOut();
 
@@ -645,10 +646,71 @@ void SessionDispatchForgedTest::roomNamingNotices() {
     EXPECT_TRUE(waitForRow(kThird, own)) << prosody().logText();
 }
 
+// A call rings (is announced to the call service) only from a friend; a
+// meeting invitation only from a stored member of the room it names, or
+// from a friend into his own room. Anything else is acknowledged and
+// leaves nothing.
+void SessionDispatchForgedTest::callInvitations() {
+    const Room room = makeRoom("meetings");
+    // The peer is my friend, the member is not.
+    auto asFriend = std::make_shared<QV_ZPUserObject>();
+    asFriend->userId = kPeer;
+    asFriend->userNickname = "N" + std::string(kPeer);
+    asFriend->status = 2;
+    ASSERT_TRUE(asFriend->insert());
+    auto invitation = [](int type, const std::string& from, const std::optional<std::string>& meetingRoom) {
+        Json body = record(type, from, kMe);
+        if (meetingRoom) {
+            body["objectId"] = *meetingRoom;
+            body["fileName"] = "0";
+        }
+        return body;
+    };
+    for (const int type : {Msg::kTypeAudioCallInvite, Msg::kTypeVideoCallInvite}) {
+        SCOPED_TRACE(type);
+        expectRefused([&] { return sendChat(member(), invitation(type, kThird, std::nullopt)); });
+    }
+    // The member's meeting in his own room, a meeting of a room I do not
+    // have, and the friend into a room of which he is no member.
+    const Room other{"strange", "rid-strange", "strange@" + prosody().mucDomain()};
+    storeRoom(other, {{kThird, kOwner}, {kMe, kPlain}});
+    struct Refused {
+        const char* what;
+        SessionPeer* from;
+        std::string fromId;
+        std::string meetingRoom;
+    };
+    for (const auto& r : {Refused{"a stranger into his own room", &member(), kThird, kThird},
+                          Refused{"into a room I do not have", &peer(), kPeer, "nosuchroom"},
+                          Refused{"into another user's room", &peer(), kPeer, kThird},
+                          Refused{"into a room of which he is no member", &peer(), kPeer, other.name}}) {
+        SCOPED_TRACE(r.what);
+        expectRefused([&] {
+            return sendChat(*r.from, invitation(Msg::kTypeVideoMeetingInvite, r.fromId, r.meetingRoom));
+        });
+    }
+
+    // The rightful ones.
+    NotificationRecorder news(Msg::kNewMsgNotification);
+    const std::vector<std::string> rung = {
+        sendChat(peer(), invitation(Msg::kTypeVideoCallInvite, kPeer, std::nullopt)),
+        sendChat(peer(), invitation(Msg::kTypeAudioMeetingInvite, kPeer, kPeer)),
+        sendChat(member(), invitation(Msg::kTypeVideoMeetingInvite, kThird, room.name)),
+        sendChat(member(), invitation(Msg::kTypeAudioMeetingInvite, kThird, other.name)),
+    };
+    EXPECT_TRUE(runUntil([&] {
+        return std::all_of(rung.begin(), rung.end(), [&](const std::string& id) {
+            return std::any_of(news.objects.begin(), news.objects.end(),
+                               [&](const auto& m) { return m && m->messageId == id; });
+        });
+    })) << prosody().logText();
+}
+
 // A message a rule refuses leaves nothing behind, not even a row for its
 // sender under the name it chose: a room command, a friend-protocol message
-// about another, a profile change, a feed reminder, a red packet naming a
-// room. The same sender's plain text then makes his row.
+// about another, a profile change, a call, a meeting invitation into my
+// room, a feed reminder, a red packet naming a room. The same sender's
+// plain text then makes his row.
 void SessionDispatchForgedTest::refusedLeaveNothing() {
     const Room room = makeRoom("quiet");
     auto stranger = connectPeer(kStranger);
@@ -663,6 +725,8 @@ void SessionDispatchForgedTest::refusedLeaveNothing() {
         {"a room's rename", named(Msg::kTypeRoomName, room.name, "Mine now")},
         {"a friend-protocol message about another", named(Msg::kTypeFriendDeletedForMe, kThird)},
         {"a profile change", named(Msg::kTypeUserProfileChanged, {})},
+        {"a call", named(Msg::kTypeVideoCallInvite, {})},
+        {"a meeting in my room", named(Msg::kTypeVideoMeetingInvite, room.name)},
         {"a feed reminder", named(Msg::kTypeBlogLike, "post-9,1,x")},
         {"a red packet taken in my room", named(Msg::kTypeRedPacketTaken, room.name, "packet-2")},
     };
@@ -715,6 +779,7 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
         {"phone contact registered (511)", [this] { contactRegistered(); }},
         {"profile changes (1000, 2000)", [this] { profileChanges(); }},
         {"notices naming a room (83, 86, 401 to 403)", [this] { roomNamingNotices(); }},
+        {"call and meeting invitations", [this] { callInvitations(); }},
         {"refused messages leave nothing", [this] { refusedLeaveNothing(); }},
         // Last: the session is gone after it.
         {"forced sign-out (516)", [this] { forcedSignOut(); }},

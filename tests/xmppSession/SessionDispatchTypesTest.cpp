@@ -273,6 +273,12 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
     NotificationRecorder profile(zpsession::kUserInfoChangedNotification);
     NotificationRecorder face(zpsession::kRoomFaceNotification);
     NotificationRecorder registered(zpsession::kContactRegisteredNotification);
+    // (A call rings only from a friend: see the sender rules.)
+    auto asFriend = std::make_shared<QV_ZPUserObject>();
+    asFriend->userId = kPeer;
+    asFriend->userNickname = "N" + std::string(kPeer);
+    asFriend->status = 2;
+    ASSERT_TRUE(asFriend->insert());
     const std::vector<std::string> ids = {
         sendChat(peer(), record(Msg::kTypeTyping, kPeer, kMe)),
         sendChat(peer(), record(Msg::kTypeAudioCallInvite, kPeer, kMe)),
