@@ -84,7 +84,8 @@ enum class Handler {
 
 // Who may send it. For a room command, the role it needs in the room it
 // names (the room itself and system accounts may send every kind;
-// zpdispatch::mayControlRoom()).
+// zpdispatch::mayControlRoom()); for any other type the rule every road
+// asks before it is handled (zpdispatch::maySend()).
 enum class Who {
     Anyone,      // no rule; for a room command any member
     Self,        // a member about himself (leaving, joining); managers about others
@@ -94,6 +95,13 @@ enum class Who {
     Server,      // only the room itself or a system account
     NamedParty,  // the party the message names, one of my clients or a system account
                  // (QV_ZPFriendObject::loadFromMessageObj())
+    Friend,      // one-to-one only from a friend of mine (my own, copied by my other
+                 // clients, never rings)
+    MeetingMember, // one-to-one only from a stored member of the stored room it names
+                   // (objectId), or from a friend into his own room (his id)
+    NamedRoom,   // of its sender's own conversation; naming a room (objectId) only
+                 // through that room, or one-to-one a stored room from a system
+                 // account, my own client or a stored member of that room
     OwnRule,     // its handler asks a rule of its own (ZPXMPP+DispatchRules.cpp)
 };
 
@@ -146,10 +154,10 @@ inline constexpr auto kTypeRows = [] {
         {M::kTypeGraphic, F::Content, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeGraphic2, F::Content, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeLink, F::Content, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeRedPacketTaken, F::Notice, C::Shown, K::TipOnReceipt, N::PacketTaken, H::Ordinary, W::Anyone},
+        {M::kTypeRedPacketTaken, F::Notice, C::Shown, K::TipOnReceipt, N::PacketTaken, H::Ordinary, W::NamedRoom},
         {M::kTypeShake, F::Content, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeChatRecord, F::Content, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeRedPacketExpired, F::Notice, C::Shown, K::TipOnReceipt, N::PacketExpired, H::Ordinary, W::Anyone},
+        {M::kTypeRedPacketExpired, F::Notice, C::Shown, K::TipOnReceipt, N::PacketExpired, H::Ordinary, W::NamedRoom},
         {M::kTypeShareLink, F::Content, C::Shown, K::Stored, N::ShareLink, H::ShareLink, W::Anyone},
         {M::kTypeTransferReceived, F::Payment, C::Shown, K::TipOnReceipt, N::TransferReceived, H::Payment, W::OwnRule},
         {M::kTypeTransferRefunded, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},
@@ -162,31 +170,31 @@ inline constexpr auto kTypeRows = [] {
         {M::kTypeClearChatHistory, F::Signal, C::Shown, K::Stored, N::None, H::ClearChat, W::Anyone},
         {M::kTypeRechargeNotice, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},
         {M::kTypeWebPayNotice, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},
-        {M::kTypeAudioCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
+        {M::kTypeAudioCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Friend},
         {M::kTypeAudioCallReady, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeAudioCallAccepted, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeAudioCallCancelled, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeAudioCallEnded, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeVideoCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
+        {M::kTypeVideoCallInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Friend},
         {M::kTypeVideoCallReady, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeVideoCallAccepted, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeVideoCallCancelled, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeVideoCallEnded, F::Call, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeVideoMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeAudioMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
+        {M::kTypeVideoMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::MeetingMember},
+        {M::kTypeAudioMeetingInvite, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::MeetingMember},
         {M::kTypeCallPing, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeCallBusy, F::Call, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeDeviceOnline, F::Signal, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
         {M::kTypeTyping, F::Signal, C::Hidden, K::NotKept, N::None, H::Typing, W::Anyone},
         {M::kTypeRecall, F::Recall, C::Shown, K::RoomGate, N::Recall, H::Recall, W::OwnRule},
         {M::kTypeRecall2, F::Recall, C::Shown, K::Stored, N::Blank, H::Recall, W::OwnRule},
-        {M::kTypeBlogLike, F::Feed, C::Hidden, K::NotKept, N::None, H::FeedReminder, W::OwnRule},
-        {M::kTypeBlogComment, F::Feed, C::Hidden, K::NotKept, N::None, H::FeedReminder, W::OwnRule},
-        {M::kTypeBlogMention, F::Feed, C::Hidden, K::NotKept, N::None, H::FeedReminder, W::OwnRule},
+        {M::kTypeBlogLike, F::Feed, C::Hidden, K::NotKept, N::None, H::FeedReminder, W::Server},
+        {M::kTypeBlogComment, F::Feed, C::Hidden, K::NotKept, N::None, H::FeedReminder, W::Server},
+        {M::kTypeBlogMention, F::Feed, C::Hidden, K::NotKept, N::None, H::FeedReminder, W::Server},
         {M::kTypeReadDelSetting, F::Signal, C::Hidden, K::NotKept, N::None, H::Ordinary, W::Anyone},
-        {M::kTypeGroupFileUpload, F::GroupFile, C::Hidden, K::NotKept, N::GroupFile, H::GroupFile, W::Anyone},
-        {M::kTypeGroupFileDelete, F::GroupFile, C::Hidden, K::NotKept, N::GroupFile, H::GroupFile, W::Anyone},
-        {M::kTypeGroupFileDownload, F::GroupFile, C::Hidden, K::NotKept, N::GroupFile, H::GroupFile, W::Anyone},
+        {M::kTypeGroupFileUpload, F::GroupFile, C::Hidden, K::NotKept, N::GroupFile, H::GroupFile, W::NamedRoom},
+        {M::kTypeGroupFileDelete, F::GroupFile, C::Hidden, K::NotKept, N::GroupFile, H::GroupFile, W::NamedRoom},
+        {M::kTypeGroupFileDownload, F::GroupFile, C::Hidden, K::NotKept, N::GroupFile, H::GroupFile, W::NamedRoom},
         {M::kTypeFriendRequest, F::Friend, C::Hidden, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeFriendAccepted, F::Friend, C::Hidden, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeFriendReply, F::Friend, C::Hidden, K::Stored, N::None, H::Ordinary, W::Anyone},

@@ -56,6 +56,10 @@ nlohmann::json dispatchObjectIn(const std::optional<std::string>& text) {
     return v.is_object() ? v : nlohmann::json();
 }
 
+// A message a sender rule refused: nothing it wrote is kept, unless a
+// privileged effect of it took place first.
+Outcome refusedOutcome(const Incoming& in) { return in.effectApplied ? Outcome::NotKept : Outcome::Refused; }
+
 // ---- storing ---------------------------------------------------------------------------------
 
 // After insert() refused a message that is not stored: whether the store's
@@ -229,7 +233,7 @@ Outcome recall(ZPXMPP& session, Incoming& in) {
     if (!zpdispatch::mayRecall(in, *recalled)) {
         ZPLOG_WARN("incoming message: a recall of a message its sender may not recall; taken as an ordinary message");
         // A recall is a room command to the store, which never keeps it.
-        if (m.isRoomControlMsg()) return Outcome::NotKept;
+        if (m.isRoomControlMsg()) return refusedOutcome(in);
         return ordinary(session, in);
     }
 
@@ -276,6 +280,7 @@ void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
     }
     const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(roomJid);
     if (!row) return;
+    in.effectApplied = true;
     m.toUserId = row->userId;
     auto all = std::make_shared<Msg>();
     all->toUserId = row->userId;
@@ -347,26 +352,17 @@ bool listHolds(const QV_ZPUserObject::UserList& list, const std::optional<std::s
     return false;
 }
 
-// A like, comment or mention of a post: a reminder when the sender is a
-// friend writing to a system account, or a friend or system account
-// writing to me or a friend. Never stored as a chat message.
-// The sender is the account the transport vouches for, not the body's
-// "fromUserId": a system account relays reminders naming whoever acted,
-// friend or not.
+// A like, comment or mention of a post, from a system account (its row's
+// sender rule, zpdispatch::maySend()): a reminder when it is for me or a
+// friend. Never stored as a chat message. The system account relays
+// reminders naming whoever acted.
 void feedReminder(const Incoming& in) {
     const auto& m = in.msg;
-    auto users = QV_ZPUserObject::sharedUserInstance();
-    const auto friends = users->QV_fetchAllFriendsFromLocal();
-    const auto system = users->QV_fetchSystemUser();
-    const std::optional<std::string> sender = in.actor.empty() ? m->fromUserId : std::optional(in.actor);
-    const bool senderFriend = listHolds(friends, sender);
-    const bool senderSystem = listHolds(system, sender) || ZPXMPP::isSystemAccount(sender.value_or(std::string()));
+    const auto friends = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal();
     const bool receiverFriend =
         listHolds(friends, m->toUserId) || ZPIntegerOfText(m->toUserId.value_or(std::string())) == 0;
-    const bool receiverSystem = listHolds(system, m->toUserId);
-    const bool receiverMe = sameId(m->toUserId, myId());
-    if (!((senderFriend && receiverSystem) || ((senderFriend || senderSystem) && (receiverMe || receiverFriend)))) {
-        ZPLOG_DEBUG("incoming message: a feed reminder from neither a friend nor a system account; dropped");
+    if (!sameId(m->toUserId, myId()) && !receiverFriend) {
+        ZPLOG_DEBUG("incoming message: a feed reminder for neither me nor a friend; dropped");
         return;
     }
     ZPBlogRemind remind;
@@ -431,6 +427,48 @@ void paymentNotices(const Incoming& in) {
     }
 }
 
+// ---- friend requests ------------------------------------------------------------------------------
+
+// A friend-protocol message (500 to 599) to the friend store: a request
+// or reply shown in the chat as a read text, the request row, its unread
+// count and preview.
+Outcome friendMessage(const std::shared_ptr<Msg>& msg) {
+    if (!msg || !msg->isAddFriendMsg()) return Outcome::NotKept;
+    const int type = msg->typeValue();
+    if (type == Msg::kTypeFriendRequest || type == Msg::kTypeFriendReply) {
+        // Shown in the chat as a read text.
+        msg->type = Msg::kTypeText;
+        msg->isRead = 1;
+        const bool stored = msg->insert(std::nullopt);
+        const bool repeat = !stored && msg->haveTheMessage();
+        msg->type = type;
+        if (repeat) return Outcome::NotKept; // delivered again: handled the first time
+        if (!stored) {
+            ZPLOG_WARN("incoming message: a friend request could not be stored; left for the server to send again");
+            return Outcome::Failed;
+        }
+    }
+    QV_ZPFriendObject request;
+    request.loadFromMessageObj(*msg);
+    if (request.userId.empty()) {
+        // Refused (a sender that may not act for the party it names): no
+        // row, no unread count, no preview.
+        ZPLOG_WARN("incoming message: a friend-protocol message {} refused; nothing changed", type);
+        return Outcome::Refused;
+    }
+    request.doWriteDb();
+    request.notifyNewRequest();
+
+    auto friends = QV_ZPFriendObject::sharedInstance();
+    const std::string from = msg->fromUserId.value_or(std::string());
+    const auto row = from.empty() ? nullptr : friends->getFriendById(from);
+    msg->content = row ? row->getLastContent() : request.getLastContent();
+    if (!from.empty()) friends->updateNewMsgUserId(from, 1);
+    msg->updateLastSend(1);
+    msg->notifyNewMsg();
+    return Outcome::Stored;
+}
+
 // ---- one-to-one and group rules -------------------------------------------------------------------
 
 Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
@@ -454,21 +492,22 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
         roomRecordCleared(in);
         return Outcome::NotKept;
     case Handler::ContactRegistered:
-        if (zpdispatch::mayAnnounceContactRegistered(in))
-            platform::post(zpsession::kContactRegisteredNotification, m);
-        else
+        if (!zpdispatch::mayAnnounceContactRegistered(in)) {
             ZPLOG_WARN("incoming message: a contact registration not from the server, a system account or the "
                        "contact in my phone book; ignored");
+            return Outcome::Refused;
+        }
+        platform::post(zpsession::kContactRegisteredNotification, m);
         return Outcome::NotKept;
     default:
         break;
     }
-    if (m->isAddFriendMsg()) return session.doReceiveFriendRequest(m) ? Outcome::Stored : Outcome::Failed;
+    if (m->isAddFriendMsg()) return friendMessage(m);
     if (m->isRoomControlMsg()) {
         std::string why;
         if (!zpdispatch::mayControlRoom(in, why)) {
             ZPLOG_WARN("incoming message: a room command refused ({}); not applied", why);
-            return Outcome::NotKept;
+            return refusedOutcome(in);
         }
     }
     return storeOneToOne(*m);
@@ -487,13 +526,13 @@ Outcome groupRules(ZPXMPP& session, Incoming& in) {
         std::string why;
         if (!zpdispatch::mayControlRoom(in, why)) {
             ZPLOG_WARN("incoming message: a room command refused ({}); not applied", why);
-            return Outcome::NotKept;
+            return refusedOutcome(in);
         }
     }
     if (!zpdispatch::mayNoticeAsSystem(in)) {
         ZPLOG_WARN("incoming message: a live room's notice in a system account's name, not from the room or a "
                    "system account; ignored");
-        return Outcome::NotKept;
+        return Outcome::Refused;
     }
 
     Outcome outcome = Outcome::Stored;
@@ -532,11 +571,18 @@ nlohmann::json zpdispatch::Incoming::body() const {
     return v.is_object() ? v : nlohmann::json();
 }
 
+void zpdispatch::endWorkOf(ZPXMPP& session, Outcome outcome, const std::string& ackId) {
+    if (outcome == Outcome::Refused)
+        session.endRefusedMessageWork(ackId);
+    else
+        session.endMessageWork(outcome != Outcome::Failed, ackId);
+}
+
 Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
     if (const std::string why = zpdispatch::refusal(in); !why.empty()) {
-        ZPLOG_WARN("incoming message: {}; not kept", why);
-        return Outcome::NotKept;
+        ZPLOG_WARN("incoming message: a message of type {} refused ({}); nothing kept", m->typeValue(), why);
+        return Outcome::Refused;
     }
     switch (zpmsgtype::rowOf(m->typeValue()).handler) {
     case Handler::None: return Outcome::NotKept;
@@ -558,38 +604,5 @@ Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
 // ---- friend requests ------------------------------------------------------------------------------
 
 bool ZPXMPP::doReceiveFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg) {
-    if (!msg || !msg->isAddFriendMsg()) return true;
-    const int type = msg->typeValue();
-    if (type == Msg::kTypeFriendRequest || type == Msg::kTypeFriendReply) {
-        // Shown in the chat as a read text.
-        msg->type = Msg::kTypeText;
-        msg->isRead = 1;
-        const bool stored = msg->insert(std::nullopt);
-        const bool repeat = !stored && msg->haveTheMessage();
-        msg->type = type;
-        if (repeat) return true; // delivered again: handled the first time
-        if (!stored) {
-            ZPLOG_WARN("incoming message: a friend request could not be stored; left for the server to send again");
-            return false;
-        }
-    }
-    QV_ZPFriendObject request;
-    request.loadFromMessageObj(*msg);
-    if (request.userId.empty()) {
-        // Refused (a sender that may not act for the party it names): no
-        // row, no unread count, no preview.
-        ZPLOG_WARN("incoming message: a friend-protocol message {} refused; nothing changed", type);
-        return true;
-    }
-    request.doWriteDb();
-    request.notifyNewRequest();
-
-    auto friends = QV_ZPFriendObject::sharedInstance();
-    const std::string from = msg->fromUserId.value_or(std::string());
-    const auto row = from.empty() ? nullptr : friends->getFriendById(from);
-    msg->content = row ? row->getLastContent() : request.getLastContent();
-    if (!from.empty()) friends->updateNewMsgUserId(from, 1);
-    msg->updateLastSend(1);
-    msg->notifyNewMsg();
-    return true;
+    return friendMessage(msg) != Outcome::Failed;
 }

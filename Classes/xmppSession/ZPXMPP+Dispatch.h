@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QV_ZPMessageObject;
@@ -16,11 +17,14 @@ class ZPXMPP;
 
 namespace zpdispatch {
 
-// What became of a received message. Stored and NotKept are acknowledged;
-// Failed (a write that did not happen) is left for the server to send again.
+// What became of a received message. Stored, NotKept and Refused are
+// acknowledged; Failed (a write that did not happen) is left for the server
+// to send again.
 enum class Outcome {
     Stored,
-    NotKept, // deliberately: a duplicate, a refusal, a type that is not stored
+    NotKept, // deliberately: a duplicate, a type that is not stored
+    Refused, // by a sender rule: nothing it wrote is kept (its sender's user row
+             // among it), nothing is announced
     Failed,
 };
 
@@ -50,6 +54,9 @@ struct Incoming {
     // From the server's archive (its last-chat list, a history page) rather
     // than delivered: stored, if at all, without the dispatch.
     bool archived = false;
+    // A privileged effect of it took place (a room's history cleared): a
+    // later refusal of the message keeps what that effect wrote.
+    bool effectApplied = false;
 
     // The body as a JSON object; null when it is none.
     nlohmann::json body() const;
@@ -75,11 +82,31 @@ bool burntHere(const Incoming& in);
 // sender is allowed.
 Outcome dispatchByType(ZPXMPP& session, Incoming& in);
 
+// Ends the unit of store work a dispatched message ran in, by its outcome:
+// kept and acknowledged, undone and acknowledged (Refused), or undone and
+// left for the server to send again (Failed).
+void endWorkOf(ZPXMPP& session, Outcome outcome, const std::string& ackId);
+
 // ---- who may do what (ZPXMPP+DispatchRules.cpp) ------------------------------------
 // Each privileged effect asks its rule; a refusal is logged by the caller.
 
 // Two ids name one account: both set, equal without case.
 bool sameId(const std::optional<std::string>& a, const std::string& b);
+
+// What every road asks of a received message before it is handled or
+// imported: the conversation it is filed in can name a table (one-to-one,
+// where my own clients and system accounts name it), and the sender rule
+// of its type's row holds for the rows whose rule is no room role
+// (ZPMessageTypes.h: Server, Friend, MeetingMember, NamedRoom; the profile
+// changes). `why` gets the reason of a refusal. Room commands ask
+// mayControlRoom() besides.
+bool maySend(const Incoming& in, std::string& why);
+// An id that can name a conversation and its table: not empty, at most
+// 1023 bytes (an XMPP local part), no control character, none of the
+// characters a JID's local part may not hold (space " & ' / : < > @).
+bool isUsableId(std::string_view id);
+// Whether the stored row of that user is a friend's (not a room's).
+bool isFriend(const std::string& userId);
 
 // The ids the rules weigh as the sender: the actor and the verified sender.
 bool senderIsSystem(const Incoming& in);

@@ -14,6 +14,7 @@
 #include "QV_ZPUserObject.h"
 #include "TextUtf8.h"
 #include "ZPAddressBook.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPXMPP.h"
@@ -35,6 +36,8 @@ using zpdispatch::sameId;
 namespace {
 
 constexpr const char* kPaymentAccountsSetting = "paymentAccounts";
+// The longest local part of a JID (RFC 7622), in bytes.
+constexpr std::size_t kMaxIdBytes = 1023;
 constexpr int kRoleOwner = 1;
 constexpr int kRoleAdmin = 2;
 // The system senders a live room labels as the system's.
@@ -90,7 +93,7 @@ std::string commandRoomId(const Msg& m) {
 // The room's JID and room id can name its tables: a JID whose name part
 // RFC 7622 allows, without a control character, and a room id without one.
 bool namesUsableRoom(const Msg& m, const std::string& room, std::string& why) {
-    if (!room.empty() && (!QV_ZPRoomObject::isUsableRoomJid(room) || hasControlCharacter(room))) {
+    if (!room.empty() && !zpdispatch::isUsableId(room)) {
         why = "the room it names is no room JID";
         return false;
     }
@@ -149,6 +152,9 @@ bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::str
     case Who::Owner: return role == kRoleOwner;
     case Who::Server:
     case Who::NamedParty:
+    case Who::Friend:
+    case Who::MeetingMember:
+    case Who::NamedRoom:
     case Who::OwnRule: return false; // no room role sends them
     }
     return false;
@@ -188,15 +194,15 @@ bool mayFileJoinRequest(const Incoming& in, const std::string& verified, std::st
 bool mayCommandOneToOne(const Incoming& in, Who who, const std::string& verified, std::string& why) {
     const Msg& m = *in.msg;
     const int type = m.typeValue();
-    // Being added to a room I do not have joins it: only that room itself
-    // or a system account says so.
-    if (type == Msg::kTypeRoomMemberJoined && !zpdispatch::isStoredRoom(commandRoom(m))) {
-        why = "a member added to a room I do not have, not from that room or a system account";
+    if (type == Msg::kTypeRoomJoinVerify && who == Who::Anyone) return mayFileJoinRequest(in, verified, why);
+    // A command about a room I do not have (being added to one joins it,
+    // any other files its notice under the id it names): only that room
+    // itself or a system account speaks of one.
+    if (!zpdispatch::isStoredRoom(commandRoom(m))) {
+        why = "a command about a room I do not have, not from that room or a system account";
         return false;
     }
-    if (type == Msg::kTypeRoomJoinVerify && who == Who::Anyone) return mayFileJoinRequest(in, verified, why);
     const auto rooms = storedRoomsNamed(in);
-    if (rooms.empty()) return true; // no room of mine to change or file into
     if (type == Msg::kTypeRoomJoinVerify || who == Who::Server) {
         // Switching the verification comes from the room or the server.
         why = "only the room itself or a system account may send it";
@@ -219,6 +225,68 @@ bool isLiveRoomEvent(const Incoming& in, const std::string& room) {
            (!in.oneToOne && QV_ZPLiveJid_QVManager::containsJid(in.sender));
 }
 
+// A notice of a room's (a red packet taken or expired, a group file) names
+// the room in its object id; without one it is a notice of its sender's own
+// conversation.
+bool mayNameRoom(const Incoming& in, std::string& why) {
+    const std::string room = in.msg->objectId.value_or(std::string());
+    if (room.empty()) return true;
+    if (!zpdispatch::isUsableId(room)) {
+        why = "the room it names is no room JID";
+        return false;
+    }
+    if (!in.oneToOne) {
+        if (sameId(std::optional<std::string>(room), in.sender)) return true;
+        why = "it names another room than the one it came through";
+        return false;
+    }
+    if (!zpdispatch::isStoredRoom(room)) {
+        why = "it names a room I do not have";
+        return false;
+    }
+    if (zpdispatch::senderIsSystem(in) || in.fromMyAccount) return true;
+    if (zpdispatch::roleInRoom(room, verifiedOf(in)) > 0) return true;
+    why = "its sender is no member of the room it names";
+    return false;
+}
+
+// A call invitation rings one-to-one only (through a room it is addressed
+// to the room): from a friend; my own, copied by my other clients, never
+// rings.
+bool mayRing(const Incoming& in, std::string& why) {
+    if (!in.oneToOne) return true;
+    const std::string caller = verifiedOf(in);
+    if (sameId(std::optional<std::string>(caller), ZPXMPP::myUserId()) || zpdispatch::isFriend(caller)) return true;
+    why = "a call from someone who is not my friend";
+    return false;
+}
+
+// A meeting invitation names the meeting's room in its object id: a group
+// room of mine, into which its members invite, or the inviter's own room,
+// into which he invites his friends.
+bool mayInviteToMeeting(const Incoming& in, std::string& why) {
+    if (!in.oneToOne) return true;
+    const std::string inviter = verifiedOf(in);
+    if (sameId(std::optional<std::string>(inviter), ZPXMPP::myUserId())) return true;
+    const std::string room = in.msg->objectId.value_or(std::string());
+    if (zpdispatch::isStoredRoom(room)) {
+        if (zpdispatch::roleInRoom(room, inviter) > 0) return true;
+        why = "an invitation into a meeting of a room from someone who is no member of it";
+        return false;
+    }
+    if (sameId(std::optional<std::string>(room), inviter) && zpdispatch::isFriend(inviter)) return true;
+    why = "an invitation from someone who is not my friend, or into a room that is neither mine nor his";
+    return false;
+}
+
+// One-to-one, my own clients and the system accounts name the conversation
+// a message is filed in (the others file it under their own account).
+bool namesUsableConversation(const Incoming& in, std::string& why) {
+    if (!in.oneToOne || zpdispatch::isUsableId(in.msg->getTableName())) return true;
+    why = "the conversation it names cannot name a table";
+    return false;
+}
+
 bool inList(const nlohmann::json& list, const std::string& id) {
     if (id.empty() || !list.is_array()) return false;
     for (const auto& entry : list) {
@@ -229,6 +297,40 @@ bool inList(const nlohmann::json& list, const std::string& id) {
 }
 
 } // namespace
+
+bool zpdispatch::maySend(const Incoming& in, std::string& why) {
+    const Msg& m = *in.msg;
+    if (!namesUsableConversation(in, why)) return false;
+    const zpmsgtype::TypeRow row = zpmsgtype::rowOf(m.typeValue());
+    if (row.family == zpmsgtype::Family::Profile && !mayAnnounceMyProfileChange(in)) {
+        why = "a profile change not from another client of mine";
+        return false;
+    }
+    // A room command's rule is its role in the room (mayControlRoom()).
+    if (m.isRoomControlMsg()) return true;
+    switch (row.sender) {
+    case Who::Server:
+        if (senderIsSystem(in) || (!in.oneToOne && in.fromRoomItself)) return true;
+        why = "only a system account may send it";
+        return false;
+    case Who::Friend: return mayRing(in, why);
+    case Who::MeetingMember: return mayInviteToMeeting(in, why);
+    case Who::NamedRoom: return mayNameRoom(in, why);
+    default: return true;
+    }
+}
+
+bool zpdispatch::isUsableId(std::string_view id) {
+    return !id.empty() && id.size() <= kMaxIdBytes && QV_ZPRoomObject::isUsableRoomJid(std::string(id)) &&
+           !hasControlCharacter(id);
+}
+
+bool zpdispatch::isFriend(const std::string& userId) {
+    if (userId.empty()) return false;
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(userId);
+    return row && ZPInteger(row->status) == zpfriend::kFriend && ZPInteger(row->roomFlag) == 0 &&
+           ZPInteger(row->isDevice) == 0;
+}
 
 bool zpdispatch::senderIsSystem(const Incoming& in) {
     return ZPXMPP::isSystemAccount(in.actor) || ZPXMPP::isSystemAccount(verifiedOf(in));
@@ -278,14 +380,7 @@ bool zpdispatch::maySignOut(const Incoming& in) { return senderIsSystem(in); }
 
 bool zpdispatch::mayAnnounceMyProfileChange(const Incoming& in) { return in.oneToOne && in.fromMyAccount; }
 
-bool zpdispatch::mayPostPaymentNotice(const Incoming& in) {
-    if (senderIsSystem(in) || senderIsPaymentAccount(in)) return true;
-    // A transfer's receipt also from the peer it went to, writing in its
-    // own name.
-    const Msg& m = *in.msg;
-    return m.typeValue() == Msg::kTypeTransferReceived && in.oneToOne && !in.fromMyAccount &&
-           sameId(m.fromUserId, verifiedOf(in));
-}
+bool zpdispatch::mayPostPaymentNotice(const Incoming& in) { return senderIsSystem(in) || senderIsPaymentAccount(in); }
 
 bool zpdispatch::mayAnnounceContactRegistered(const Incoming& in) {
     if (senderIsSystem(in)) return true;

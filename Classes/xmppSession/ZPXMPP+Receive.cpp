@@ -40,7 +40,6 @@
 #include <vector>
 
 using Msg = QV_ZPMessageObject;
-using zpdispatch::Outcome;
 
 namespace {
 
@@ -358,7 +357,9 @@ void admit(ZPXMPP& session, const Arrival& a) {
         session.endMessageWork(true, taken.ackId);
         return;
     }
-    session.endMessageWork(dispatched(session, taken.in) != Outcome::Failed, taken.ackId);
+    // The dispatch by type (ZPXMPP+Dispatch.cpp) does the message's own
+    // writes: its row, its conversation, its side effects.
+    zpdispatch::endWorkOf(session, dispatched(session, taken.in), taken.ackId);
 }
 
 // Every "&quot;" of a text as a double quote.
@@ -436,7 +437,7 @@ void ZPXMPP::didFetchRoomMember(const std::string& roomId, const std::string& us
             endMessageWork(true, w.ackId);
             continue;
         }
-        endMessageWork(dispatched(*this, w.in) != Outcome::Failed, w.ackId);
+        zpdispatch::endWorkOf(*this, dispatched(*this, w.in), w.ackId);
     }
 }
 
@@ -514,9 +515,9 @@ std::string zpdispatch::refusal(const Incoming& in) {
     const Msg& m = *in.msg;
     // (Delivered, the admission weighed this before anything was written.)
     if (in.archived && burntHere(in)) return "a read-once message that burnt here";
+    // The sender rule of its type (ZPXMPP+DispatchRules.cpp).
+    if (std::string why; !maySend(in, why)) return why;
     const zpmsgtype::TypeRow row = zpmsgtype::rowOf(m.typeValue());
-    if (row.family == zpmsgtype::Family::Profile && !mayAnnounceMyProfileChange(in))
-        return "a profile change not from another client of mine";
     // A room command is kept only from a sender its rule allows. (Delivered,
     // a command whose handler acts on it asks that handler's own rule.)
     if (m.isRoomControlMsg() && row.handler != Handler::Recall &&

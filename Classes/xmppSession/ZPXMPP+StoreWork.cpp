@@ -92,7 +92,11 @@ void ZPXMPP::beginMessageWork() {
     w.units.push_back(unit);
 }
 
-void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
+void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) { finishMessageWork(kept, kept, ackId); }
+
+void ZPXMPP::endRefusedMessageWork(const std::string& ackId) { finishMessageWork(false, true, ackId); }
+
+void ZPXMPP::finishMessageWork(bool keepWrites, bool acknowledge, const std::string& ackId) {
     if (!storeWork_ || storeWork_->units.empty()) {
         ZPLOG_WARN("received messages: the end of a unit of store work that did not begin; ignored");
         return;
@@ -101,7 +105,7 @@ void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
     const StoreWork::Unit unit = w.units.back();
     w.units.pop_back();
     const bool inBatch = w.batchDepth > 0;
-    bool committed = kept;
+    bool committed = acknowledge;
     if (unit.savepoint) {
         if (!w.db->inTransaction()) {
             // SQLite rolled back the whole transaction: this message and the
@@ -112,9 +116,11 @@ void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
                        w.acks.size() + 1);
             w.acks.clear();
             committed = false;
-        } else if (!kept) {
+        } else if (!keepWrites) {
             zpuserdb::rollbackToSavepoint(*w.db);
             zpuserdb::releaseSavepoint(*w.db);
+            // A table the unit made is gone again.
+            w.db->forgetTablesSetUp();
         } else if (!zpuserdb::releaseSavepoint(*w.db)) {
             committed = false;
         }
@@ -123,8 +129,9 @@ void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
             // Rolled back by SQLite itself after a failed write.
             ZPLOG_WARN("received messages: the store rolled a message back; it stays unacknowledged");
             committed = false;
-        } else if (!kept) {
+        } else if (!keepWrites) {
             zpuserdb::rollback(*w.db);
+            w.db->forgetTablesSetUp();
         } else if (!zpuserdb::commit(*w.db)) {
             ZPLOG_WARN("received messages: the store could not commit a message; it stays unacknowledged");
             zpuserdb::rollback(*w.db);

@@ -348,6 +348,10 @@ public:
     // one is a savepoint of the outer).
     void beginMessageWork();
     void endMessageWork(bool kept, const std::string& ackId);
+    // The end of the store work of a message a sender rule refused: its
+    // writes are undone (the user row of its sender among them) and its id
+    // is acknowledged, once the work around it commits.
+    void endRefusedMessageWork(const std::string& ackId);
     // A unit of store work for the life of the object, acknowledging
     // nothing: the writes of one sending action commit together.
     class StoreWorkScope {
@@ -468,6 +472,7 @@ private:
     struct Receiving;
     struct Feed;
     struct StoreWork;
+    void finishMessageWork(bool keepWrites, bool acknowledge, const std::string& ackId);
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<Sending> sending_;
     std::shared_ptr<Acknowledging> acknowledging_;

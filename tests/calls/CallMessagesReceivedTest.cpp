@@ -32,6 +32,8 @@ TEST_F(CallMessagesReceivedTest, EveryCallMessageIsAnnouncedAndOnlyEndsAndCancel
     for (const int type : types) {
         auto m = callMessage(type);
         m->timeLen = type == Msg::kTypeAudioCallEnded || type == Msg::kTypeVideoCallEnded ? 42 : 0;
+        // A meeting in the friend's own room.
+        if (type == Msg::kTypeVideoMeetingInvite || type == Msg::kTypeAudioMeetingInvite) m->objectId = kFriend;
         peer->sendChat(session().myJid(), m->toBodyText(), *m->messageId);
         ids.push_back(*m->messageId);
     }

@@ -16,6 +16,7 @@
 #include "XmppStream.h"
 #include "Platform/media/MediaAudioTestSupport.h"
 #include "ZPMultipleLogin.h"
+#include "memberData.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -102,13 +103,21 @@ protected:
         platform::AudioOutput::shared().resetForTesting();
     }
 
-    // A call message of Ann's to me, sent now by the server's clock.
-    MsgRef annSends(int type) {
+    // A message of Ann's to me, sent now by the server's clock, under the
+    // name she gives (a meeting invitation with its room; a text with its
+    // content).
+    MsgRef annSends(int type, const std::string& name = "Ann", const std::string& meetingRoom = {},
+                    const std::string& content = {}) {
         auto m = std::make_shared<Msg>();
         m->setMsgId();
         m->type = type;
         m->fromUserId = annId;
-        m->fromUserName = "Ann";
+        m->fromUserName = name;
+        if (!meetingRoom.empty()) {
+            m->objectId = meetingRoom;
+            m->setFileName("0");
+        }
+        if (!content.empty()) m->content = content;
         m->toUserId = me;
         m->toUserName = "Bob";
         m->timeLen = 0;
@@ -213,6 +222,58 @@ TEST_F(CallStackTest, BobCallsAnnAndHangsUpSheGetsTheInvitationThenTheCancelAndH
     client->settle(1.0);
     EXPECT_EQ(annGotOf(Msg::kTypeVideoCallInvite).size(), 1u);
     EXPECT_EQ(annGotOf(Msg::kTypeVideoCallCancelled).size(), 1u);
+}
+
+// Ann is no friend of mine and no member of my group: neither her video
+// call nor her invitation into my group's meeting, under names of her
+// choosing, rings (no incoming screen on the stack, no ring) or leaves a
+// row. Once the group holds her, her invitation rings in meeting form.
+TEST_F(CallStackTest, AStrangersCallAndAMeetingInvitationIntoMyGroupFromANonMemberNeverRing) {
+    const auto ownRow = QV_ZPUserObject::sharedUserInstance()->getUserById(annId);
+    ASSERT_TRUE(ownRow);
+    ASSERT_TRUE(ownRow->deleteRow());
+    const std::string group = "bobsgroup";
+    auto room = std::make_shared<QV_ZPUserObject>();
+    room->userId = group;
+    room->userNickname = "Bob's group";
+    room->roomId = "rid-bobsgroup";
+    ASSERT_TRUE(room->insertRoom());
+    ASSERT_TRUE(memberData::storeRoomMembers(*room->roomId, namedRoomMembers(*room->roomId, {{me, 1}})));
+    auto noIncomingScreen = [&] {
+        const auto& stack = navigation->viewControllers();
+        return std::none_of(stack.begin(), stack.end(), [](const auto& screen) {
+            return std::dynamic_pointer_cast<acceptCallViewController>(screen) != nullptr;
+        });
+    };
+
+    annSends(Msg::kTypeVideoCallInvite, "Your bank");
+    annSends(Msg::kTypeVideoMeetingInvite, "Your boss", group);
+    // Her text after them is stored: they were handled.
+    const auto marker = annSends(Msg::kTypeText, "Ann", {}, "hello");
+    ASSERT_TRUE(client->runUntil([&] {
+        return StackClient::storedValue(StackClient::myDbFile(), annId, *marker->messageId, "type").has_value();
+    })) << "the marker did not come";
+    // Past the ring's half second.
+    settle(0.7);
+    EXPECT_TRUE(noIncomingScreen());
+    EXPECT_FALSE(meeting->isInCall);
+    EXPECT_FALSE(meeting->isMeeting());
+    EXPECT_TRUE(soundedSamplesIn(sound.pathOf("device.raw")).empty()) << "a ring was heard";
+    // Her row is her text's, under her name, not one the tries chose.
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(annId);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->userNickname, "Ann");
+
+    ASSERT_TRUE(memberData::storeRoomMembers(*room->roomId, namedRoomMembers(*room->roomId, {{me, 1}, {annId, 3}})));
+    annSends(Msg::kTypeVideoMeetingInvite, "Ann", group);
+    ASSERT_TRUE(client->runUntil([&] { return incomingScreen() != nullptr; })) << "the member's invitation did not ring";
+    auto screen = incomingScreen();
+    EXPECT_TRUE(screen->isGroup);
+    EXPECT_EQ(screen->roomNum, group);
+    EXPECT_EQ(screen->toUserId, annId);
+    ASSERT_TRUE(driver->tap(screen->buttonHangup));
+    client->settle(0.7);
+    EXPECT_TRUE(noIncomingScreen());
 }
 
 // Ann offline: the stack keeps the invitation and confirms it, so it is

@@ -1,8 +1,8 @@
 // The feed screens against the whole local stack (the development API
 // server with its posts, and its Prosody), one stack for the suite: what a
 // post's visibility lets each reader's screen show, one user's feed of 60 a
-// page with his cover, a reminder from a friend through Prosody while the
-// feed is open, what a friend's like, comment and mention leave in the
+// page with his cover, a friend's mention reminded through Prosody while
+// the feed is open, what a friend's like, comment and mention leave in the
 // reminder table, the counts and the list of the running client, and a video
 // meeting from the discover tab that the stack's conference service admits
 // the invited friends to.
@@ -84,7 +84,6 @@ protected:
         spare = std::stoll(base) + 3;
         const auto annUser = stack->signedInUser(base, "Ann");
         ann = {base, annUser.password, std::to_string(annUser.userId)};
-        annXmppPassword = annUser.xmppPassword;
         bob = makeFriend(std::to_string(std::stoll(base) + 1), "Bob", annUser.userId);
         cy = makeFriend(std::to_string(std::stoll(base) + 2), "Cy", annUser.userId);
     }
@@ -96,8 +95,6 @@ protected:
         for (auto& raw : rawClients)
             if (raw->stream) raw->stream->disconnect();
         rawClients.clear();
-        if (annStream) annStream->disconnect();
-        annStream.reset();
         if (window) window->setRootViewController(nullptr);
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
@@ -110,12 +107,6 @@ protected:
     static constexpr int kPhonesPerTest = 4;
     std::string nextPhone() { return std::to_string(spare++); }
 
-    std::unique_ptr<platform::XmppStream> rawStream(const std::string& userId, const std::string& xmppPassword) {
-        auto stream = makeStackRawStream(*stack, userId, xmppPassword);
-        stream->connect();
-        EXPECT_TRUE(client->runUntil([&] { return stream->isConnected(); })) << userId << " not online";
-        return stream;
-    }
     using RawClient = StackRawClient;
     // A raw XMPP client of that account, online, keeping the bodies that
     // reach it.
@@ -197,8 +188,6 @@ protected:
     std::unique_ptr<StackClient> client;
     Person ann, bob, cy;
     int64_t spare = 0;
-    std::string annXmppPassword;
-    std::unique_ptr<platform::XmppStream> annStream;
     std::vector<std::unique_ptr<RawClient>> rawClients;
 };
 
@@ -274,7 +263,7 @@ TEST_F(FeedStackTest, anotherUsersFeedListsSixtyOfHisPostsWithHisCoverAndMyPosts
     EXPECT_EQ(ids(*mine), std::vector<std::string>{bobPost});
 }
 
-TEST_F(FeedStackTest, aFriendsReminderThroughProsodyRebuildsTheHeaderAndReloadsTheFirstPage) {
+TEST_F(FeedStackTest, aFriendsMentionRemindedThroughProsodyRebuildsTheHeaderAndReloadsTheFirstPage) {
     signInAs(ann);
     const std::string first = postText("first");
     signInAs(bob);
@@ -285,27 +274,13 @@ TEST_F(FeedStackTest, aFriendsReminderThroughProsodyRebuildsTheHeaderAndReloadsT
     ASSERT_TRUE(shows(*feed, first));
     ASSERT_FALSE(feed->qv_remindButton);
 
-    // Ann posts again, then her comment reaches Bob as a reminder.
-    signInAs(ann);
-    const std::string second = postText("second");
-    signInAs(bob);
-    annStream = rawStream(ann.id, annXmppPassword);
-    ASSERT_FALSE(HasFailure());
-
-    QV_ZPMessageObject remind;
-    remind.setMsgId();
-    remind.type = QV_ZPMessageObject::kTypeBlogLike;
-    remind.fromUserId = ann.id;
-    remind.fromUserName = "Ann";
-    remind.toUserId = bob.id;
-    remind.toUserName = "Bob";
-    remind.objectId = first + ",1,first";
-    remind.content = "";
-    remind.timeSend = platform::wallNow() + ZPServer::sharedServer().timeDifference / 1000.0;
-    auto stanza = platform::XmlElement::message("chat", stack->xmpp().jid(bob.id), *remind.messageId);
-    platform::xmppstanza::addReceiptRequest(stanza);
-    stanza.setBody(remind.toBodyText());
-    annStream->send(stanza);
+    // Ann posts again (from her own device, while Bob's is signed in),
+    // mentioning Bob: the stack's system account brings him the reminder.
+    const auto reply = stack->requestAs(stack->logIn(ann.phone, ann.password), "b/circle/msg/add",
+                                        {{"type", "1"}, {"flag", "3"}, {"visible", "1"}, {"cityId", "1"},
+                                         {"isAllowComment", "0"}, {"text", "second"}, {"userRemindLook", bob.id}});
+    ASSERT_EQ(reply.is_object() ? reply.value("resultCode", 0) : 0, 1) << reply.dump();
+    const std::string second = reply["data"].value("msgId", "");
 
     ASSERT_TRUE(client->runUntil([&] { return feed->qv_remindButton && shows(*feed, second); }))
         << "no reminder button or no reload";

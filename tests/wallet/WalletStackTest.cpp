@@ -892,13 +892,20 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->type, Detail::kTypePaid);
 
-    // A receipt notice forged by Bob makes it ask again, and the server
-    // still says waiting.
+    // A receipt notice forged by Bob reaches no wallet: the detail asks
+    // nothing; the notice is only a line of Bob's own in his chat.
     detail->type = Detail::kTypeNone;
     const Json received = {{"id", id}, {"status", 2}, {"userId", annUser.userId}, {"toUserId", bobUser.userId}};
     ASSERT_NO_FATAL_FAILURE(sendAs(bobRaw, bob, ann, Msg::kTypeTransferReceived, id, received.dump()));
-    ASSERT_TRUE(client->runUntil([&] { return detail->type != Detail::kTypeNone; })) << "the notice asked nothing";
-    EXPECT_EQ(detail->type, Detail::kTypePaid);
+    ASSERT_TRUE(client->runUntil([&] {
+        const auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(bob.id);
+        return list && std::any_of(list->begin(), list->end(), [&](const MsgRef& m) {
+                   return m->typeValue() == Msg::kTypeTip && m->objectId == id;
+               });
+    })) << "the forged notice did not come";
+    settle(0.2);
+    EXPECT_EQ(detail->type, Detail::kTypeNone);
+    EXPECT_FALSE(storedNotice(id));
 
     // Refused, the balance unchanged: a third user's receipt, ...
     EXPECT_EQ(resultCode(receiveTransfer(cyUser, id, stackTime())), devserver::code::kNotPermitted);

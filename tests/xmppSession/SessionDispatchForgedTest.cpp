@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,38 @@ std::string textObject(const std::any& object) {
 
 class SessionDispatchForgedTest : public SessionDispatchTest {
 protected:
+    // A user I have never heard of: no row of his in my database.
+    static constexpr const char* kStranger = "10080";
+
+    void configureServer(ProsodyServer::Options& options) override {
+        SessionDispatchTest::configureServer(options);
+        options.users.push_back({kStranger, std::string(kStranger) + "-secret"});
+    }
+
+    // The tables whose contents differ between two readings, joined.
+    static std::string changedTables(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& after) {
+        std::string changed;
+        for (const auto& [name, rows] : after) {
+            const auto it = before.find(name);
+            if (it == before.end()) changed += " new table <" + name.substr(0, 80) + ">";
+            else if (it->second != rows) changed += " " + name;
+        }
+        for (const auto& [name, rows] : before)
+            if (!after.count(name)) changed += " dropped " + name;
+        return changed;
+    }
+    // A message that a sender rule refuses (sent by `send`, which gives its
+    // id): acknowledged, never announced, and my database as it was.
+    void expectRefused(const std::function<std::string()>& send) {
+        NotificationRecorder news(Msg::kNewMsgNotification);
+        const auto before = databaseContents();
+        const std::string id = send();
+        ASSERT_TRUE(runUntilFlushed([&] { return acknowledged(id); })) << prosody().logText();
+        EXPECT_EQ(changedTables(before, databaseContents()), "");
+        EXPECT_FALSE(std::any_of(news.objects.begin(), news.objects.end(),
+                                 [&](const auto& m) { return m && m->messageId == id; }));
+    }
     // A text of mine to `to`, stored as the chat screen stores it.
     std::string storedTextOfMine(const std::string& to, const std::string& content) {
         auto m = std::make_shared<Msg>();
@@ -99,6 +133,9 @@ protected:
     void refusedFriendMessages();
     void contactRegistered();
     void profileChanges();
+    void roomNamingNotices();
+    void callInvitations();
+    void refusedLeaveNothing();
     void forcedSignOut();
 
     std::unique_ptr<SessionPeer> myPc;
@@ -262,15 +299,16 @@ void SessionDispatchForgedTest::peerClearedChat() {
     EXPECT_EQ(toUserIds()[1], kThird);
 }
 
-// Payment and bank notices: the wallet hears of them only from the payment
-// account or a system account (a received transfer also from its peer);
-// from anyone else they are stored as ordinary messages.
+// Payment and bank notices, a received transfer's among them: the wallet
+// hears of them only from the payment account or a system account; from
+// anyone else they are stored as ordinary messages.
 void SessionDispatchForgedTest::paymentNotices() {
     struct Notice {
         int type;
         platform::Name<std::shared_ptr<QV_ZPMessageObject>> notification;
     };
     const std::vector<Notice> notices = {
+        {Msg::kTypeTransferReceived, zpsession::kTransferReceiveNotification},
         {Msg::kTypeTransferRefunded, zpsession::kTransferBackNotification},
         {Msg::kTypePaymentCodePaid, zpsession::kQrPaymentNotification},
         {Msg::kTypePaymentCodeReceived2, zpsession::kQrPaymentNotification},
@@ -296,11 +334,6 @@ void SessionDispatchForgedTest::paymentNotices() {
         sendChat(system(), body);
         EXPECT_TRUE(waitFor(wallet, 2)) << prosody().logText();
     }
-
-    // A transfer received: also from the peer it went to.
-    NotificationRecorder received(zpsession::kTransferReceiveNotification);
-    sendChat(peer(), record(Msg::kTypeTransferReceived, kPeer, kMe, "12.50"));
-    EXPECT_TRUE(waitFor(received)) << prosody().logText();
 }
 
 // Role, lock, membership and setting changes, renames and announcements:
@@ -393,8 +426,9 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
     // A room I own, of which the member is no member.
     const Room mine{"mine", "rid-mine", "mine@" + prosody().mucDomain()};
     storeRoom(mine, {{kMe, kOwner}, {kPeer, kPlain}});
-    // A room I do not have.
+    // A room I do not have, and an id that is no room's: the payment notices'.
     const Room elsewhere{"elsewhere", "rid-elsewhere", "elsewhere@" + prosody().mucDomain()};
+    const Room payments{kPayment, {}, {}};
     struct Summary {
         std::int64_t unread = 0;
         std::string preview;
@@ -454,6 +488,10 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
          }(),
          false},
         {"the verification switched one-to-one", &peer(), kPeer, &room, joinRequest(kPeer, room, "1"), false},
+        {"an announcement for a room I do not have", &member(), kThird, &elsewhere, notice(kThird, elsewhere),
+         false},
+        {"an announcement into the payment notices", &peer(), kPeer, &payments, notice(kPeer, payments), false},
+        {"a keep time for a room I do not have", &peer(), kPeer, &elsewhere, keepTime(kPeer, elsewhere), false},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
@@ -563,6 +601,148 @@ void SessionDispatchForgedTest::profileChanges() {
     EXPECT_EQ(profile.count, 1);
 }
 
+// A notice that names a room (a red packet taken or expired, a group file)
+// is filed there only when its sender may name that room: through a room
+// only that room, one-to-one a stored room of which the sender is a member.
+// An id that names no room of mine (SQL, a thousand characters, a path, a
+// control character, the payment notices' "1100", a room he is no member
+// of, a room I do not have) leaves my database as it was.
+void SessionDispatchForgedTest::roomNamingNotices() {
+    const Room room = makeRoom("packets");
+    // A room of mine of which the member is no member.
+    const Room other{"others", "rid-others", "others@" + prosody().mucDomain()};
+    storeRoom(other, {{kPeer, kOwner}, {kMe, kPlain}});
+    auto notice = [](int type, const std::string& to, const std::optional<std::string>& named) {
+        Json body = record(type, kThird, to, "packet-1");
+        body["fileName"] = "plan.pdf";
+        if (named) body["objectId"] = *named;
+        return body;
+    };
+    const std::vector<int> types = {Msg::kTypeRedPacketTaken, Msg::kTypeRedPacketExpired,
+                                    Msg::kTypeGroupFileUpload, Msg::kTypeGroupFileDelete};
+    const std::vector<std::string> named = {"msg_x\"; DROP TABLE friend; --", std::string(1000, 'a'),
+                                            "msg_../../etc", std::string("bad\x01") + "id", kPayment, other.name,
+                                            "nosuchroom"};
+    for (const int type : types) {
+        for (const auto& id : named) {
+            SCOPED_TRACE(std::to_string(type) + " naming " + id.substr(0, 40));
+            expectRefused([&] { return sendChat(member(), notice(type, kMe, id)); });
+        }
+        // Through a room, naming another.
+        SCOPED_TRACE(type);
+        expectRefused([&] { return sendGroupchat(member(), room, notice(type, room.name, other.name)); });
+    }
+
+    // The member about his room, one-to-one and through it; about his own chat.
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        const std::string oneToOne = sendChat(member(), notice(type, kMe, room.name));
+        EXPECT_TRUE(waitForRow(room.name, oneToOne)) << prosody().logText();
+        const std::string through = sendGroupchat(member(), room, notice(type, room.name, room.name));
+        EXPECT_TRUE(waitForRow(room.name, through)) << prosody().logText();
+        EXPECT_EQ(row(room.name, through)->typeValue(), Msg::kTypeTip);
+    }
+    const std::string own = sendChat(member(), notice(Msg::kTypeRedPacketTaken, kMe, std::nullopt));
+    EXPECT_TRUE(waitForRow(kThird, own)) << prosody().logText();
+}
+
+// A call rings (is announced to the call service) only from a friend; a
+// meeting invitation only from a stored member of the room it names, or
+// from a friend into his own room. Anything else is acknowledged and
+// leaves nothing.
+void SessionDispatchForgedTest::callInvitations() {
+    const Room room = makeRoom("meetings");
+    // The peer is my friend, the member is not.
+    auto asFriend = std::make_shared<QV_ZPUserObject>();
+    asFriend->userId = kPeer;
+    asFriend->userNickname = "N" + std::string(kPeer);
+    asFriend->status = 2;
+    ASSERT_TRUE(asFriend->insert());
+    auto invitation = [](int type, const std::string& from, const std::optional<std::string>& meetingRoom) {
+        Json body = record(type, from, kMe);
+        if (meetingRoom) {
+            body["objectId"] = *meetingRoom;
+            body["fileName"] = "0";
+        }
+        return body;
+    };
+    for (const int type : {Msg::kTypeAudioCallInvite, Msg::kTypeVideoCallInvite}) {
+        SCOPED_TRACE(type);
+        expectRefused([&] { return sendChat(member(), invitation(type, kThird, std::nullopt)); });
+    }
+    // The member's meeting in his own room, a meeting of a room I do not
+    // have, and the friend into a room of which he is no member.
+    const Room other{"strange", "rid-strange", "strange@" + prosody().mucDomain()};
+    storeRoom(other, {{kThird, kOwner}, {kMe, kPlain}});
+    struct Refused {
+        const char* what;
+        SessionPeer* from;
+        std::string fromId;
+        std::string meetingRoom;
+    };
+    for (const auto& r : {Refused{"a stranger into his own room", &member(), kThird, kThird},
+                          Refused{"into a room I do not have", &peer(), kPeer, "nosuchroom"},
+                          Refused{"into another user's room", &peer(), kPeer, kThird},
+                          Refused{"into a room of which he is no member", &peer(), kPeer, other.name}}) {
+        SCOPED_TRACE(r.what);
+        expectRefused([&] {
+            return sendChat(*r.from, invitation(Msg::kTypeVideoMeetingInvite, r.fromId, r.meetingRoom));
+        });
+    }
+
+    // The rightful ones.
+    NotificationRecorder news(Msg::kNewMsgNotification);
+    const std::vector<std::string> rung = {
+        sendChat(peer(), invitation(Msg::kTypeVideoCallInvite, kPeer, std::nullopt)),
+        sendChat(peer(), invitation(Msg::kTypeAudioMeetingInvite, kPeer, kPeer)),
+        sendChat(member(), invitation(Msg::kTypeVideoMeetingInvite, kThird, room.name)),
+        sendChat(member(), invitation(Msg::kTypeAudioMeetingInvite, kThird, other.name)),
+    };
+    EXPECT_TRUE(runUntil([&] {
+        return std::all_of(rung.begin(), rung.end(), [&](const std::string& id) {
+            return std::any_of(news.objects.begin(), news.objects.end(),
+                               [&](const auto& m) { return m && m->messageId == id; });
+        });
+    })) << prosody().logText();
+}
+
+// A message a rule refuses leaves nothing behind, not even a row for its
+// sender under the name it chose: a room command, a friend-protocol message
+// about another, a profile change, a call, a meeting invitation into my
+// room, a feed reminder, a red packet naming a room. The same sender's
+// plain text then makes his row.
+void SessionDispatchForgedTest::refusedLeaveNothing() {
+    const Room room = makeRoom("quiet");
+    auto stranger = connectPeer(kStranger);
+    ASSERT_TRUE(stranger->stream().isConnected());
+    auto named = [](int type, const std::string& objectId, const std::string& content = {}) {
+        Json body = record(type, kStranger, kMe, content);
+        body["fromUserName"] = "x";
+        if (!objectId.empty()) body["objectId"] = objectId;
+        return body;
+    };
+    const std::vector<std::pair<const char*, Json>> refused = {
+        {"a room's rename", named(Msg::kTypeRoomName, room.name, "Mine now")},
+        {"a friend-protocol message about another", named(Msg::kTypeFriendDeletedForMe, kThird)},
+        {"a profile change", named(Msg::kTypeUserProfileChanged, {})},
+        {"a call", named(Msg::kTypeVideoCallInvite, {})},
+        {"a meeting in my room", named(Msg::kTypeVideoMeetingInvite, room.name)},
+        {"a feed reminder", named(Msg::kTypeBlogLike, "post-9,1,x")},
+        {"a red packet taken in my room", named(Msg::kTypeRedPacketTaken, room.name, "packet-2")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.first);
+        expectRefused([&] { return sendChat(*stranger, r.second); });
+    }
+    EXPECT_FALSE(QV_ZPUserObject::sharedUserInstance()->getUserById(kStranger));
+
+    const std::string hello = sendChat(*stranger, named(Msg::kTypeText, {}, "hello"));
+    ASSERT_TRUE(waitForRow(kStranger, hello)) << prosody().logText();
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(kStranger);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->userNickname, "x");
+}
+
 // 516 signs the user out only from a system account or the server's domain.
 void SessionDispatchForgedTest::forcedSignOut() {
     NotificationRecorder signedOut(ZPXMPP::kSystemLogoutNotification);
@@ -598,6 +778,9 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
         {"refused friend-protocol messages", [this] { refusedFriendMessages(); }},
         {"phone contact registered (511)", [this] { contactRegistered(); }},
         {"profile changes (1000, 2000)", [this] { profileChanges(); }},
+        {"notices naming a room (83, 86, 401 to 403)", [this] { roomNamingNotices(); }},
+        {"call and meeting invitations", [this] { callInvitations(); }},
+        {"refused messages leave nothing", [this] { refusedLeaveNothing(); }},
         // Last: the session is gone after it.
         {"forced sign-out (516)", [this] { forcedSignOut(); }},
     };

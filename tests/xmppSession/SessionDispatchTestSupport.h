@@ -28,7 +28,9 @@
 
 #include "SessionTestSupport.h"
 
+#include "AppPaths.h"
 #include "BuildSettings.h"
+#include "Database.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPUserObject.h"
@@ -37,7 +39,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <any>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,6 +241,37 @@ protected:
 
     // The requests the API server got for a path ("vornel/emptyMyMsg").
     std::vector<RecordedRequest> apiCalls(const std::string& path) { return http.requestsTo("/" + path); }
+
+    // Whether the server has received the acknowledgement of that id.
+    bool acknowledged(const std::string& id) {
+        for (const auto& batch : prosody().ackBatches())
+            if (std::find(batch.ids.begin(), batch.ids.end(), id) != batch.ids.end()) return true;
+        return false;
+    }
+    // What my database file holds, table by table (every row, every value
+    // as text), read on a connection of the test's own: what the app finds
+    // when it starts again.
+    static std::map<std::string, std::string> databaseContents() {
+        std::map<std::string, std::string> contents;
+        auto opened = platform::Database::open(platform::AppPaths::documents() + "/" + kMe + ".db",
+                                               platform::OpenMode::ReadOnly);
+        EXPECT_TRUE(opened) << opened.error;
+        if (!opened) return contents;
+        auto& db = *opened.database;
+        std::vector<std::string> names;
+        auto tables = db.executeQuery("SELECT name FROM sqlite_master WHERE type='table'");
+        while (tables.next()) names.push_back(tables.stringForColumn(0));
+        tables.close();
+        for (const auto& name : names) {
+            std::string& rows = contents[name];
+            auto rs = db.executeQuery("SELECT * FROM " + platform::Database::quoteIdentifier(name));
+            while (rs.next()) {
+                for (int i = 0; i < rs.columnCount(); ++i) rows += rs.stringForColumn(i) + '\x1f';
+                rows += '\n';
+            }
+        }
+        return contents;
+    }
 
 private:
     std::unique_ptr<SessionPeer> peer_;

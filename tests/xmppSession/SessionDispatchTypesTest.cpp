@@ -18,6 +18,7 @@
 #include "SecureStore.h"
 #include "SharedContainer.h"
 #include "UserDefaults.h"
+#include "ZPBlogRemind.h"
 #include "ZPJsonRead.h"
 #include "ZPSessionNotifications.h"
 
@@ -77,12 +78,6 @@ protected:
     static std::int64_t unreadOf(const std::string& conversation) {
         auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(conversation);
         return row ? ZPInteger(row->msgsNew) : 0;
-    }
-    // Whether the server has received the acknowledgement of that id.
-    bool acknowledged(const std::string& id) {
-        for (const auto& batch : prosody().ackBatches())
-            if (std::find(batch.ids.begin(), batch.ids.end(), id) != batch.ids.end()) return true;
-        return false;
     }
     // A column of a message's row read from the database file on a
     // connection of the test's own (what a fresh start of the app reads).
@@ -278,6 +273,12 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
     NotificationRecorder profile(zpsession::kUserInfoChangedNotification);
     NotificationRecorder face(zpsession::kRoomFaceNotification);
     NotificationRecorder registered(zpsession::kContactRegisteredNotification);
+    // (A call rings only from a friend: see the sender rules.)
+    auto asFriend = std::make_shared<QV_ZPUserObject>();
+    asFriend->userId = kPeer;
+    asFriend->userNickname = "N" + std::string(kPeer);
+    asFriend->status = 2;
+    ASSERT_TRUE(asFriend->insert());
     const std::vector<std::string> ids = {
         sendChat(peer(), record(Msg::kTypeTyping, kPeer, kMe)),
         sendChat(peer(), record(Msg::kTypeAudioCallInvite, kPeer, kMe)),
@@ -307,15 +308,17 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
     }));
 }
 
-// A like of a post: a reminder only from a friend or relayed by a system
-// account; never a chat message.
+// A like of a post: a reminder (a row of the reminder store, one more on
+// the discover tab's badge) only as a system account relays it; a friend's
+// or a stranger's own like is none. Never a chat message.
 void SessionDispatchTypesTest::feedReminders() {
     NotificationRecorder reminders(zpsession::kBlogRemindNotification);
+    auto unread = [] { return ZPBlogRemind::sharedInstance().doFetchUnread().size(); };
+    const std::size_t badge = unread();
     Json like = record(Msg::kTypeBlogLike, kThird, kMe, "liked");
     like["objectId"] = "post-1,1,http://127.0.0.1/p/1";
     const std::string stranger = sendChat(member(), like);
     ASSERT_TRUE(chatMarker(member(), kThird));
-    EXPECT_EQ(reminders.count, 0);
 
     auto asFriend = std::make_shared<QV_ZPUserObject>();
     asFriend->userId = kThird;
@@ -325,17 +328,22 @@ void SessionDispatchTypesTest::feedReminders() {
     asFriend->isDevice = 0;
     ASSERT_TRUE(asFriend->insert());
     const std::string fromFriend = sendChat(member(), like);
-    ASSERT_TRUE(waitFor(reminders)) << prosody().logText();
+    ASSERT_TRUE(chatMarker(member(), kThird));
+    EXPECT_EQ(reminders.count, 0);
+    EXPECT_EQ(unread(), badge);
     EXPECT_EQ(row(kThird, stranger), nullptr);
     EXPECT_EQ(row(kThird, fromFriend), nullptr);
 
-    // The system account relays a stranger's like: kept.
-    Json relayed = record(Msg::kTypeBlogLike, "10000777", kMe, "liked");
-    relayed["objectId"] = "post-2,1,a, b";
-    const int before = reminders.count;
-    const std::string fromSystem = sendChat(system(), relayed);
-    ASSERT_TRUE(runUntil([&] { return reminders.count > before; })) << prosody().logText();
-    EXPECT_EQ(row(kSystem, fromSystem), nullptr);
+    // The system account relays the friend's like and a stranger's: kept.
+    for (const char* liker : {kThird, "10000777"}) {
+        Json relayed = record(Msg::kTypeBlogLike, liker, kMe, "liked");
+        relayed["objectId"] = std::string("post-2,1,a, b by ") + liker;
+        const int before = reminders.count;
+        const std::string fromSystem = sendChat(system(), relayed);
+        ASSERT_TRUE(runUntil([&] { return reminders.count > before; })) << prosody().logText();
+        EXPECT_EQ(row(kSystem, fromSystem), nullptr);
+    }
+    EXPECT_EQ(unread(), badge + 2);
 }
 
 // 500 and 502 show in the chat as texts and reach the new-friends list; a
