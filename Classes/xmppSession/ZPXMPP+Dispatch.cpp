@@ -411,12 +411,18 @@ void strongReminder(const Incoming& in) {
 // ---- payment notices --------------------------------------------------------------------------
 
 // The wallet notification of a payment or bank notice, when its sender may
-// post one; the notice itself is stored either way.
-void paymentNotices(const Incoming& in) {
+// post one. Another sender's notice is stored without it, except a
+// transfer's receipt, which would be stored as the tip that the transfer
+// was received: that one is dropped. False when the notice is dropped.
+bool paymentNotices(const Incoming& in) {
     const auto& m = in.msg;
     if (!zpdispatch::mayPostPaymentNotice(in)) {
+        if (m->typeValue() == Msg::kTypeTransferReceived) {
+            ZPLOG_WARN("incoming message: a transfer's receipt not from the payment account; dropped");
+            return false;
+        }
         ZPLOG_WARN("incoming message: a payment notice not from the payment account; stored without wallet notices");
-        return;
+        return true;
     }
     switch (m->typeValue()) {
     case Msg::kTypeRechargeNotice: platform::post(zpsession::kBankCardNotification, m); break;
@@ -429,6 +435,7 @@ void paymentNotices(const Incoming& in) {
     case Msg::kTypePaymentCodeReceived2: platform::post(zpsession::kQrPaymentNotification, m); break;
     default: break;
     }
+    return true;
 }
 
 // ---- one-to-one and group rules -------------------------------------------------------------------
@@ -544,7 +551,9 @@ Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     case Handler::ReadReceipt: return readReceipt(in);
     case Handler::Recall: return recall(session, in);
     case Handler::ProfileChanged: platform::post(zpsession::kUserInfoChangedNotification); break;
-    case Handler::Payment: paymentNotices(in); break;
+    case Handler::Payment:
+        if (!paymentNotices(in)) return Outcome::NotKept;
+        break;
     case Handler::ClearRoomHistory:
         // (The feed and the sync reply clear a room's history in the group rules.)
         if (!in.viaDictionary) roomHistoryCleared(session, in);

@@ -279,12 +279,9 @@ bool zpdispatch::maySignOut(const Incoming& in) { return senderIsSystem(in); }
 bool zpdispatch::mayAnnounceMyProfileChange(const Incoming& in) { return in.oneToOne && in.fromMyAccount; }
 
 bool zpdispatch::mayPostPaymentNotice(const Incoming& in) {
-    if (senderIsSystem(in) || senderIsPaymentAccount(in)) return true;
-    // A transfer's receipt also from the peer it went to, writing in its
-    // own name.
-    const Msg& m = *in.msg;
-    return m.typeValue() == Msg::kTypeTransferReceived && in.oneToOne && !in.fromMyAccount &&
-           sameId(m.fromUserId, verifiedOf(in));
+    // A transfer's receipt too: the server tells it once it has booked it;
+    // a peer's word that it received a transfer proves nothing.
+    return senderIsSystem(in) || senderIsPaymentAccount(in);
 }
 
 bool zpdispatch::mayAnnounceContactRegistered(const Incoming& in) {

@@ -263,8 +263,8 @@ void SessionDispatchForgedTest::peerClearedChat() {
 }
 
 // Payment and bank notices: the wallet hears of them only from the payment
-// account or a system account (a received transfer also from its peer);
-// from anyone else they are stored as ordinary messages.
+// account or a system account; from anyone else they are stored as
+// ordinary messages, but for a transfer's receipt, which is dropped.
 void SessionDispatchForgedTest::paymentNotices() {
     struct Notice {
         int type;
@@ -297,10 +297,18 @@ void SessionDispatchForgedTest::paymentNotices() {
         EXPECT_TRUE(waitFor(wallet, 2)) << prosody().logText();
     }
 
-    // A transfer received: also from the peer it went to.
+    // A transfer's receipt, which is kept as the tip that the transfer was
+    // received: from the peer, even in its own name, it is dropped, with no
+    // wallet notice and no tip; the payment account's leaves both.
     NotificationRecorder received(zpsession::kTransferReceiveNotification);
-    sendChat(peer(), record(Msg::kTypeTransferReceived, kPeer, kMe, "12.50"));
+    const std::string forged = sendChat(peer(), record(Msg::kTypeTransferReceived, kPeer, kMe, "12.50"));
+    ASSERT_TRUE(chatMarker(peer(), kPeer));
+    EXPECT_EQ(received.count, 0);
+    EXPECT_TRUE(row(kPeer, forged) == nullptr) << "no tip in the chat with the peer";
+    const std::string paid = sendChat(payment(), record(Msg::kTypeTransferReceived, kPayment, kMe, "12.50"));
     EXPECT_TRUE(waitFor(received)) << prosody().logText();
+    ASSERT_TRUE(waitForRow(kPayment, paid));
+    EXPECT_EQ(row(kPayment, paid)->typeValue(), Msg::kTypeTip);
 }
 
 // Role, lock, membership and setting changes, renames and announcements:
