@@ -174,7 +174,22 @@ protected:
         return sum;
     }
 
+    // A text of `who` as the XMPP server's archive feed records it: in the
+    // room (`toUserId` 0) or to that user, sent at `time`.
+    void said(const Account& who, int64_t toUserId, const std::string& text, double time, bool scrambled = false) {
+        devserver::ChatRecord r;
+        r.messageId = "said" + std::to_string(++saidCount);
+        r.fromUserId = who.userId;
+        r.toUserId = toUserId;
+        if (toUserId == 0) r.roomJid = kRoomJid;
+        nlohmann::json body = {{"type", 1}, {"content", text}, {"timeSend", time}, {"messageId", r.messageId}};
+        if (scrambled) body["isEncrypt"] = 1;
+        r.body = body.dump();
+        ASSERT_TRUE(dev->recordChatMessage(r));
+    }
+
     Account ann, bob, cy, dee, eve;
+    int saidCount = 0;
 };
 
 TEST(RedPacketSplit, SharesSumExactlyEqualOnesGiveTheRemainderToTheFirstLuckyOnesHoldAFenEach) {
@@ -326,6 +341,41 @@ TEST_F(DevServerRedPacketTest, WhatNobodyTookGoesBackToTheSenderAfterADayInOneEn
     serverTime = serverTime + devserver::redpackets::kLifetime;
     EXPECT_EQ(balanceOf(ann), 99) << "returned once";
     EXPECT_EQ(balanceOf(bob), 1);
+}
+
+// A password packet's word is its greeting ("Good luck"), said in its chat:
+// only one who said it there since the packet was sent gets a share.
+TEST_F(DevServerRedPacketTest, APasswordPacketOpensOnlyForOneWhoSaidItsWordInItsChat) {
+    const double before = serverTime - 400;
+    const std::string inRoom = sent({"3", 3, 3});
+    const std::string toBob = sent({"2", 3, 1, std::to_string(bob.userId)});
+    const double at = serverTime;
+    said(bob, 0, "Good luck", before);      // before the packet
+    said(cy, 0, "Good luck!", at);          // not the word
+    said(dee, ann.userId, "good luck", at); // one-to-one, not in the room
+    said(bob, cy.userId, "Good luck", at);  // to another than the sender
+    said(cy, 0, "GOOD LUCK", at, true);     // scrambled
+    for (const Account* who : {&bob, &cy, &dee}) {
+        SCOPED_TRACE(who->userId);
+        const auto r = open(*who, inRoom);
+        EXPECT_EQ(codeOf(r), resultCodes::kNotPermitted) << r.dict.dump();
+        EXPECT_FALSE(r.dict.value("data", nlohmann::json::object()).value("resultMsg", std::string()).empty())
+            << "the open card reads why";
+    }
+    EXPECT_EQ(codeOf(open(bob, toBob)), resultCodes::kNotPermitted);
+    EXPECT_EQ(fenOf(bob) + fenOf(cy) + fenOf(dee), 0) << "nothing moved";
+
+    said(bob, 0, "Good luck", at);
+    said(cy, 0, "GOOD LUCK", at + 1);
+    said(bob, ann.userId, "good LUCK", at + 2);
+    EXPECT_EQ(open(bob, inRoom).kind, "success");
+    EXPECT_EQ(open(cy, inRoom).kind, "success");
+    EXPECT_EQ(codeOf(open(dee, inRoom)), resultCodes::kNotPermitted) << "still not said in the room";
+    EXPECT_EQ(open(bob, toBob).kind, "success");
+    EXPECT_EQ(fenOf(bob), 100 + 200);
+    EXPECT_EQ(fenOf(cy), 100);
+    EXPECT_EQ(balanceOf(ann), 95);
+    expectLedgerWhole();
 }
 
 TEST_F(DevServerRedPacketTest, TwoOpenersRacingForTheLastShareGetItOnce) {
