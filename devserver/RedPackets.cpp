@@ -327,7 +327,8 @@ nlohmann::json redPacketOpen(ApiCall& call) {
     rs.close();
     if (p.type == kRedPacketPassword && !redPacketWordSaid(db, p, call.userId))
         redPacketRefuse(call, p, code::kNotPermitted,
-                        "This red packet opens for its word: send the word in the chat first");
+                        "This red packet opens for its word: send the word in the chat first, "
+                        "with message scrambling off");
     model::exec(db, "UPDATE red_packet_shares SET userId = ?, time = ? WHERE redId = ? AND seq = ?", call.userId,
                 call.nowSeconds(), p.id, seq);
     if (seq == p.count) {
