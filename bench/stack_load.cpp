@@ -31,6 +31,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -286,10 +287,13 @@ constexpr const char* kLoadPayPassword = "135790";
 std::string loadNow() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
 // One signed request of each client at once, each over a connection of its
-// own: the seconds until the last reply, and how many succeeded.
+// own: the seconds until the last reply, how many succeeded and, when one
+// did not, what the first failure was (the transport's error or the reply).
 double loadRacing(Load& l, const std::string& path,
-                  const std::function<httplib::Params(const Client&)>& fieldsOf, int& succeeded) {
+                  const std::function<httplib::Params(const Client&)>& fieldsOf, int& succeeded,
+                  std::string& failure) {
     std::atomic<int> good{0};
+    std::mutex failureMutex;
     std::vector<std::thread> threads;
     const auto start = SteadyClock::now();
     for (const Client& c : l.clients)
@@ -297,9 +301,15 @@ double loadRacing(Load& l, const std::string& path,
             httplib::Client api("127.0.0.1", l.stack->api().port());
             api.set_read_timeout(30);
             auto r = api.Post(("/" + path).c_str(), fields);
-            if (!r) return;
-            const auto reply = nlohmann::json::parse(r->body, nullptr, false);
-            if (reply.is_object() && reply.value("resultCode", 0) == 1) ++good;
+            const auto reply = r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+            if (reply.is_object() && reply.value("resultCode", 0) == 1) {
+                ++good;
+                return;
+            }
+            std::lock_guard<std::mutex> lock(failureMutex);
+            if (failure.empty())
+                failure = path + ": " + (r ? "HTTP " + std::to_string(r->status) + " " + r->body.substr(0, 200)
+                                           : "no reply (" + httplib::to_string(r.error()) + ")");
         });
     for (auto& t : threads) t.join();
     succeeded = good;
@@ -360,6 +370,7 @@ void redPacketOpen(benchmark::State& state) {
         }
         const std::string id = packet.value("id", std::string());
         int opened = 0;
+        std::string failure;
         const double openSeconds = loadRacing(l, "redPacket/openRedPacket", [&](const Client& c) {
             const std::string at = loadNow();
             return httplib::Params{
@@ -367,12 +378,15 @@ void redPacketOpen(benchmark::State& state) {
                 {"id", id},
                 {"time", at},
                 {"secret", platform::md5Hex(platform::md5Hex(std::string(kApiKey) + at) + c.userId + c.token)}};
-        }, opened);
+        }, opened, failure);
         int answered = 0;
         const double balanceSeconds = loadRacing(
-            l, "user/getUserMoeny", [&](const Client& c) { return plain({{"access_token", c.token}}); }, answered);
+            l, "user/getUserMoeny", [&](const Client& c) { return plain({{"access_token", c.token}}); }, answered,
+            failure);
         if (opened != kClients || answered != kClients) {
-            state.SkipWithError("not every open or balance request succeeded");
+            const std::string why = "not every open or balance request succeeded (" + std::to_string(opened) +
+                                    " opens, " + std::to_string(answered) + " balances; first: " + failure + ")";
+            state.SkipWithError(why.c_str());
             break;
         }
         state.SetIterationTime(openSeconds);

@@ -131,7 +131,6 @@ ConferenceService::~ConferenceService() { stop(); }
 void ConferenceService::start(const std::string& host, int port) {
     if (http_) return;
     auto http = std::make_unique<httplib::Server>();
-    devserver::listenAlone(*http);
     http->new_task_queue = [] { return new httplib::ThreadPool(conf::kWorkers); };
     http->set_payload_max_length(kMaxPictureBytes + 64 * 1024);
     http->set_read_timeout(30);
@@ -158,7 +157,7 @@ void ConferenceService::start(const std::string& host, int port) {
                                        : "the request could not be read");
             return httplib::Server::HandlerResponse::Handled;
         }));
-    const int bound = port == 0 ? http->bind_to_any_port(host) : (http->bind_to_port(host, port) ? port : -1);
+    const int bound = devserver::bindAlone(*http, host, port);
     if (bound <= 0) throw std::runtime_error("conference: cannot listen on " + host + ":" + std::to_string(port));
     port_ = bound;
     {

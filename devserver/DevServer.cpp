@@ -453,7 +453,6 @@ void DevServer::start() {
         };
     }
     auto http = std::make_unique<httplib::Server>();
-    listenAlone(*http);
     http->set_payload_max_length(d.options.maxBodyBytes);
     http->set_read_timeout(30);
     http->set_write_timeout(30);
@@ -482,11 +481,7 @@ void DevServer::start() {
         return httplib::Server::HandlerResponse::Handled;
     }));
 
-    int port = d.options.port;
-    if (port == 0)
-        port = http->bind_to_any_port(d.options.host);
-    else if (!http->bind_to_port(d.options.host, port))
-        port = -1;
+    const int port = bindAlone(*http, d.options.host, d.options.port);
     if (port <= 0)
         throw std::runtime_error("cannot listen on " + d.options.host + ":" + std::to_string(d.options.port));
     d.port = port;

@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "Model.h"
 #include "Service.h"
+#include "Wallet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -401,6 +402,15 @@ bool Service::storeChatRecord(const ChatRecord& record) {
         return it->is_string() ? it->get<std::string>() : it->dump();
     };
     const auto type = body.find("type");
+    // A transfer's receipt is the payment account's to tell, once the
+    // receipt is booked (Wallet.h): one a user sent is a forgery, whose
+    // history entry the clients would show as the receipt's tip.
+    constexpr int64_t kTransferReceiptType = 88;
+    if (type != body.end() && type->is_number_integer() && type->get<int64_t>() == kTransferReceiptType &&
+        record.fromUserId != wallet::kPaymentAccount) {
+        ZPLOG_WARN("devserver archive: a transfer's receipt from user {} is not kept", record.fromUserId);
+        return false;
+    }
     const auto timeSend = body.find("timeSend");
     const auto encrypt = body.find("isEncrypt");
     const double sent = timeSend != body.end() && timeSend->is_number() ? timeSend->get<double>() : now();

@@ -8,8 +8,10 @@
 // caller's receipts and packets. A packet signs itself with the money
 // digest, as a transfer does (Wallet.h).
 //
-// A password packet's word is said in the chat; the open request carries
-// only the packet's id, so the server cannot check the word.
+// A password packet's word (its greeting) is said in the chat, and the open
+// request carries only the packet's id: a share goes to one whose text in
+// the packet's chat, as the XMPP server's archive feed recorded it, was
+// that word (letters in either case), sent since the packet.
 
 #include "RedPackets.h"
 
@@ -202,6 +204,29 @@ RedPacket redPacketNamed(ApiCall& call) {
     return *p;
 }
 
+// How long before its packet a word may have been said: the time a client
+// gives its message may be off the server's clock by as much as a money
+// request's.
+constexpr double kRedPacketWordSkew = 5 * 60;
+
+// Whether the user said the packet's word in its chat: in its room, or to
+// its sender one-to-one.
+bool redPacketWordSaid(platform::Database& db, const RedPacket& p, int64_t userId) {
+    constexpr int64_t kTextType = 1;
+    const double since = static_cast<double>(p.sendTime) - kRedPacketWordSkew;
+    auto rs = p.roomJid.empty()
+                  ? model::query(db,
+                                 "SELECT 1 FROM history WHERE fromUserId = ? AND toUserId = ? AND roomJid = '' "
+                                 "AND type = ? AND isEncrypt = 0 AND timeSend >= ? AND lower(content) = lower(?) "
+                                 "LIMIT 1",
+                                 userId, p.userId, kTextType, since, p.greetings)
+                  : model::query(db,
+                                 "SELECT 1 FROM history WHERE fromUserId = ? AND roomJid = ? AND type = ? "
+                                 "AND isEncrypt = 0 AND timeSend >= ? AND lower(content) = lower(?) LIMIT 1",
+                                 userId, redPacketRoomName(p.roomJid), kTextType, since, p.greetings);
+    return rs.next();
+}
+
 bool redPacketTakenBy(platform::Database& db, const RedPacket& p, int64_t userId) {
     auto rs = model::query(db, "SELECT 1 FROM red_packet_shares WHERE redId = ? AND userId = ?", p.id, userId);
     return rs.next();
@@ -300,6 +325,10 @@ nlohmann::json redPacketOpen(ApiCall& call) {
     const int64_t seq = rs.int64ForColumn(0);
     const int64_t fen = rs.int64ForColumn(1);
     rs.close();
+    if (p.type == kRedPacketPassword && !redPacketWordSaid(db, p, call.userId))
+        redPacketRefuse(call, p, code::kNotPermitted,
+                        "This red packet opens for its word: send the word in the chat first, "
+                        "with message scrambling off");
     model::exec(db, "UPDATE red_packet_shares SET userId = ?, time = ? WHERE redId = ? AND seq = ?", call.userId,
                 call.nowSeconds(), p.id, seq);
     if (seq == p.count) {

@@ -11,8 +11,9 @@
 // kept for this only. The server makes the digest itself and takes it when
 // "time" is within five minutes of its clock and the (user, time, secret)
 // is new. A receipt signs with the user-bound double digest
-// M( M(K + time) + userId + token ), and a retry of a receipt (the same
-// time and secret) is answered as the first. A transfer nobody received
+// M( M(K + time) + userId + token ), its "time" within five minutes of the
+// server's clock too, and a retry of a receipt (the same time and secret)
+// is answered as the first. A transfer nobody received
 // within a day goes back to the payer; receipt and return are told to the
 // payer one-to-one by the payment account "1100" (88 and 89, the transfer
 // as JSON content).
@@ -274,6 +275,8 @@ nlohmann::json walletReceiveTransfer(ApiCall& call) {
     }
     if (t->status == kTransferReturned)
         fail(code::kConflict, "This transfer went back to the payer: it was not received within a day");
+    // The digest names no transfer: only one of now may receive it.
+    wallet::requireRecentTime(call, call.integer("time", 0));
     t->status = kTransferReceived;
     t->receiptTime = call.nowSeconds();
     model::exec(db,

@@ -16,9 +16,10 @@ class View;
 class ZPLabel;
 
 // The privacy settings: its own header bar ("ZP_PrivacySettings", the back
-// arrow), then one card of three 56-point rows: message encryption
-// ("isEncrypt") and vibration on new messages ("isVibration") with a switch
-// each, and the black list, whose row opens QV_BlackList_QVController.
+// arrow), then one card of three 56-point rows: message scrambling
+// ("isEncrypt", which anyone holding the message reads through) and
+// vibration on new messages ("isVibration") with a switch each, and the
+// black list, whose row opens QV_BlackList_QVController.
 //
 // The me tab makes the screen, sets dataSorce to the "user/settings" reply
 // and pushes it. A switch writes "1" or "0" into that field of the signed-in

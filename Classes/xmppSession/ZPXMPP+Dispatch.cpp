@@ -407,7 +407,9 @@ void strongReminder(const Incoming& in) {
 // ---- payment notices --------------------------------------------------------------------------
 
 // The wallet notification of a payment or bank notice, when its sender may
-// post one; the notice itself is stored either way.
+// post one; another sender's notice is stored without it (a transfer's
+// receipt, which would be stored as the tip that the transfer was
+// received, is refused before: zpdispatch::refusal).
 void paymentNotices(const Incoming& in) {
     const auto& m = in.msg;
     if (!zpdispatch::mayPostPaymentNotice(in)) {

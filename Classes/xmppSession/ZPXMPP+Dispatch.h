@@ -128,7 +128,9 @@ bool maySignOut(const Incoming& in);
 // kTypeUserProfileChanged): only from another client of my own account,
 // one-to-one.
 bool mayAnnounceMyProfileChange(const Incoming& in);
-// The wallet notifications of a payment or bank notice (Handler::Payment).
+// The wallet notifications of a payment or bank notice (Handler::Payment),
+// and a transfer's receipt at all: only from the payment account or a
+// system account.
 bool mayPostPaymentNotice(const Incoming& in);
 // The notice that a phone contact registered (kTypeFriendContactRegistered):
 // from the server or a system account, or from that contact itself when

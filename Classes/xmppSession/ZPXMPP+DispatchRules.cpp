@@ -380,7 +380,11 @@ bool zpdispatch::maySignOut(const Incoming& in) { return senderIsSystem(in); }
 
 bool zpdispatch::mayAnnounceMyProfileChange(const Incoming& in) { return in.oneToOne && in.fromMyAccount; }
 
-bool zpdispatch::mayPostPaymentNotice(const Incoming& in) { return senderIsSystem(in) || senderIsPaymentAccount(in); }
+bool zpdispatch::mayPostPaymentNotice(const Incoming& in) {
+    // A transfer's receipt too: the server tells it once it has booked it;
+    // a peer's word that it received a transfer proves nothing.
+    return senderIsSystem(in) || senderIsPaymentAccount(in);
+}
 
 bool zpdispatch::mayAnnounceContactRegistered(const Incoming& in) {
     if (senderIsSystem(in)) return true;

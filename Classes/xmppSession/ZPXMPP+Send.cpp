@@ -59,7 +59,7 @@ bool isOwnDeviceId(const std::string& toUserId, const std::string& me) {
     return !me.empty() && toUserId.size() > prefix.size() && toUserId.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Send count, message id and the encryption mark of a message about to go.
+// Send count, message id and the scrambling mark of a message about to go.
 void prepare(Msg& m) {
     if (m.isVisible() && m.sendCount < 1) m.sendCount = 5;
     if (!m.messageId || m.messageId->empty()) m.setMsgId();

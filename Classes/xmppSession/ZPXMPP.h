@@ -153,7 +153,7 @@ public:
     // A message to a user (no room) or a group room: the record as the JSON
     // body of a stanza with a receipt request; the send count (5 for a
     // visible message without one), a new id when it has none, the
-    // encryption mark and the server clock offset (once) are set first. A
+    // scrambling mark and the server clock offset (once) are set first. A
     // one-to-one message is copied to my other online devices; a
     // "<me>_<kind>" receiver is a chat with one of my devices. Typing
     // notices (201) go once; read receipts (26) wait in poolSendRead, the

@@ -8,5 +8,5 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PublicNumber', '公�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PrivacySettings', '隐私设置', '隱私設置', 'Tetapan privasi', 'ตั้งค่าความเป็นส่วนตัว', 'Privacy');
 -- The switch only scrambles a message's text with a key that anyone
 -- holding the message can remake: its text promises no privacy.
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSettings_Encrypt', '消息加扰（不保密）', '消息加擾（不保密）', 'Kaburkan teks mesej (tidak sulit)', 'สลับข้อความ (ไม่ปลอดภัย)', 'Scramble message text (not private)');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSettings_Encrypt', '消息文字加扰', '訊息文字加擾', 'Kaburkan teks mesej', 'สลับตัวอักษรข้อความ', 'Scramble message text');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Vibration', '新消息震动', '新消息震動', 'Getar untuk mesej baru', 'สั่นเมื่อมีข้อความใหม่', 'Vibrate on new messages');

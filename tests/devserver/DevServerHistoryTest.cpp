@@ -49,6 +49,22 @@ protected:
     Account alice, bob;
 };
 
+// Only the payment account tells a transfer's receipt (88), once the
+// stack booked it: one a user sends is no message of the archive, so no
+// history page or chat preview shows it as a receipt.
+TEST_F(DevServerHistoryTest, ATransferReceiptAUserSentIsNotKept) {
+    const nlohmann::json receipt = {{"type", 88},
+                                    {"content", "{\"status\":2}"},
+                                    {"fromUserId", std::to_string(bob.userId)},
+                                    {"fromUserName", "Bob"},
+                                    {"toUserId", std::to_string(alice.userId)},
+                                    {"timeSend", kStartTime - 5},
+                                    {"messageId", "t88"}};
+    EXPECT_FALSE(dev->recordChatMessage({"t88", bob.userId, alice.userId, "", receipt.dump(), ""}));
+    ASSERT_TRUE(record("after", bob, alice, "paid?", kStartTime - 1));
+    EXPECT_EQ(history(bob), std::vector<std::string>{"after"});
+}
+
 TEST_F(DevServerHistoryTest, ArchiveAnswersTheRecentListAndHistoryPages) {
     ASSERT_TRUE(record("m1", alice, bob, "hi", kStartTime - 30));
     ASSERT_TRUE(record("m2", bob, alice, "hello", kStartTime - 20));

@@ -12,11 +12,42 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <atomic>
+#include <filesystem>
 #include <numeric>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
+
+// Every thread of this process, the server's included, on one processor
+// for as long as it lives (threads started meanwhile inherit it): a crowd of
+// clients then meets a server that gets as little time to run as on a busy
+// machine.
+class RedPacketOneProcessor {
+public:
+    RedPacketOneProcessor() {
+        sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        pinAll(one);
+    }
+    ~RedPacketOneProcessor() { pinAll(before_); }
+    RedPacketOneProcessor(const RedPacketOneProcessor&) = delete;
+    RedPacketOneProcessor& operator=(const RedPacketOneProcessor&) = delete;
+
+private:
+    static void pinAll(const cpu_set_t& set) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+            sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof set, &set);
+    }
+    cpu_set_t before_{};
+};
 
 class DevServerRedPacketTest : public DevServerTest {
 protected:
@@ -143,7 +174,22 @@ protected:
         return sum;
     }
 
+    // A text of `who` as the XMPP server's archive feed records it: in the
+    // room (`toUserId` 0) or to that user, sent at `time`.
+    void said(const Account& who, int64_t toUserId, const std::string& text, double time, bool scrambled = false) {
+        devserver::ChatRecord r;
+        r.messageId = "said" + std::to_string(++saidCount);
+        r.fromUserId = who.userId;
+        r.toUserId = toUserId;
+        if (toUserId == 0) r.roomJid = kRoomJid;
+        nlohmann::json body = {{"type", 1}, {"content", text}, {"timeSend", time}, {"messageId", r.messageId}};
+        if (scrambled) body["isEncrypt"] = 1;
+        r.body = body.dump();
+        ASSERT_TRUE(dev->recordChatMessage(r));
+    }
+
     Account ann, bob, cy, dee, eve;
+    int saidCount = 0;
 };
 
 TEST(RedPacketSplit, SharesSumExactlyEqualOnesGiveTheRemainderToTheFirstLuckyOnesHoldAFenEach) {
@@ -297,6 +343,41 @@ TEST_F(DevServerRedPacketTest, WhatNobodyTookGoesBackToTheSenderAfterADayInOneEn
     EXPECT_EQ(balanceOf(bob), 1);
 }
 
+// A password packet's word is its greeting ("Good luck"), said in its chat:
+// only one who said it there since the packet was sent gets a share.
+TEST_F(DevServerRedPacketTest, APasswordPacketOpensOnlyForOneWhoSaidItsWordInItsChat) {
+    const double before = serverTime - 400;
+    const std::string inRoom = sent({"3", 3, 3});
+    const std::string toBob = sent({"2", 3, 1, std::to_string(bob.userId)});
+    const double at = serverTime;
+    said(bob, 0, "Good luck", before);      // before the packet
+    said(cy, 0, "Good luck!", at);          // not the word
+    said(dee, ann.userId, "good luck", at); // one-to-one, not in the room
+    said(bob, cy.userId, "Good luck", at);  // to another than the sender
+    said(cy, 0, "GOOD LUCK", at, true);     // scrambled
+    for (const Account* who : {&bob, &cy, &dee}) {
+        SCOPED_TRACE(who->userId);
+        const auto r = open(*who, inRoom);
+        EXPECT_EQ(codeOf(r), resultCodes::kNotPermitted) << r.dict.dump();
+        EXPECT_FALSE(r.dict.value("data", nlohmann::json::object()).value("resultMsg", std::string()).empty())
+            << "the open card reads why";
+    }
+    EXPECT_EQ(codeOf(open(bob, toBob)), resultCodes::kNotPermitted);
+    EXPECT_EQ(fenOf(bob) + fenOf(cy) + fenOf(dee), 0) << "nothing moved";
+
+    said(bob, 0, "Good luck", at);
+    said(cy, 0, "GOOD LUCK", at + 1);
+    said(bob, ann.userId, "good LUCK", at + 2);
+    EXPECT_EQ(open(bob, inRoom).kind, "success");
+    EXPECT_EQ(open(cy, inRoom).kind, "success");
+    EXPECT_EQ(codeOf(open(dee, inRoom)), resultCodes::kNotPermitted) << "still not said in the room";
+    EXPECT_EQ(open(bob, toBob).kind, "success");
+    EXPECT_EQ(fenOf(bob), 100 + 200);
+    EXPECT_EQ(fenOf(cy), 100);
+    EXPECT_EQ(balanceOf(ann), 95);
+    expectLedgerWhole();
+}
+
 TEST_F(DevServerRedPacketTest, TwoOpenersRacingForTheLastShareGetItOnce) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
@@ -313,6 +394,89 @@ TEST_F(DevServerRedPacketTest, TwoOpenersRacingForTheLastShareGetItOnce) {
         EXPECT_EQ(sumOf(journalOf(id)), 0);
     }
     EXPECT_EQ(fenOf(ann), 10000 - 8);
+}
+
+// Every member of a crowded group opens one packet at the same instant,
+// each over a connection of its own, while every member also asks for the
+// balance: each open gets a share or is told all are taken, every balance
+// request answers, and the shares and the ledger add up exactly.
+TEST_F(DevServerRedPacketTest, AGroupsCrowdOpeningAtOnceEachGetsAShareOrAllTakenAndEveryRequestAnswers) {
+    constexpr int kMembers = 48;
+    constexpr int kShares = 40;
+    std::vector<Account> members;
+    nlohmann::json ids = nlohmann::json::array();
+    for (int i = 0; i < kMembers; ++i) {
+        members.push_back(signedInAccount("1370001" + std::to_string(1000 + i), "Member " + std::to_string(i)));
+        ids.push_back(members.back().userId);
+    }
+    constexpr const char* kCrowdRoom = "9c2e4f0d1e3b4a5c6d7e8f9011223344";
+    const auto room = as(ann, "room/add", {{"jid", kCrowdRoom}, {"name", "Crowd"}, {"text", ids.dump()}});
+    ASSERT_EQ(room.kind, "success") << room.dict.dump();
+    const int64_t t = now();
+    const std::string secret = secretOf(ann, t, "1.23");
+    const auto packet = rawPost("redPacket/sendRedPacket/v1",
+                                {{"access_token", ann.token}, {"roomJid", kCrowdRoom}, {"moneyStr", "1.23"},
+                                 {"type", "2"}, {"count", std::to_string(kShares)}, {"greetings", "crowd"},
+                                 {"time", std::to_string(t)}, {"secret", secret}})
+                            .reply;
+    ASSERT_EQ(resultCode(packet), 1) << packet.dump();
+    const std::string id = packet["data"].value("id", std::string());
+
+    std::vector<nlohmann::json> opens(kMembers), balances(kMembers);
+    {
+        const RedPacketOneProcessor busyMachine;
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kMembers; ++i) {
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (!go) std::this_thread::yield();
+                opens[i] = rawOpen(members[i], id, t);
+            });
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (!go) std::this_thread::yield();
+                // Signed as the client signs a signed-in request.
+                const std::string at = std::to_string(t);
+                const Account& who = members[i];
+                balances[i] = rawPost("user/getUserMoeny",
+                                      {{"access_token", who.token},
+                                       {"time", at},
+                                       {"secret", md5(kApiKey + at + std::to_string(who.userId) + who.token)}})
+                                  .reply;
+            });
+        }
+        while (ready < 2 * kMembers) std::this_thread::yield();
+        go = true;
+        for (auto& thread : threads) thread.join();
+    }
+
+    int got = 0;
+    int64_t taken = 0;
+    for (int i = 0; i < kMembers; ++i) {
+        SCOPED_TRACE("member " + std::to_string(i));
+        EXPECT_EQ(resultCode(balances[i]), 1) << "every balance request answers: " << balances[i].dump();
+        if (resultCode(opens[i]) != 1) {
+            ASSERT_EQ(resultCode(opens[i]), resultCodes::kConflict) << "a share or all taken: " << opens[i].dump();
+            EXPECT_FALSE(opens[i].value("resultMsg", std::string()).empty());
+            EXPECT_EQ(fenOf(members[i]), 0);
+            continue;
+        }
+        ++got;
+        int64_t share = 0;
+        for (const auto& row : opens[i]["data"]["list"])
+            if (row.value("userId", std::string()) == std::to_string(members[i].userId))
+                share = ZPMoneyAmount::fromServer(row["money"]).value_or(ZPMoneyAmount()).fen();
+        EXPECT_GE(share, 1);
+        EXPECT_EQ(fenOf(members[i]), share) << "the share is the opener's";
+        taken += share;
+    }
+    EXPECT_EQ(got, kShares) << "every share went, each to one member";
+    EXPECT_EQ(taken, 123);
+    EXPECT_EQ(sumOf(journalOf(id)), 0) << "what left the sender reached the openers";
+    EXPECT_EQ(fenOf(ann), 10000 - 123);
+    expectLedgerWhole();
 }
 
 TEST_F(DevServerRedPacketTest, AReceiversThankYouAndTheTwoListsShowThePackets) {

@@ -25,6 +25,10 @@ protected:
         // The clock moves on by a day.
         tokenLifetime = 30.0 * 24 * 3600;
         DevServerStackSuite::SetUp();
+        // The client signs by the wall clock here, knowing the server's
+        // offset from it, as the server's answers tell it: a receipt's time
+        // must be the server's.
+        server().timeDifference = (serverTime.load() - platform::wallNow()) * 1000.0;
     }
 
     // A transfer of 8 yuan from the payer to the payee; its id.

@@ -260,6 +260,13 @@ TEST_F(DevServerWalletTest, OnlyThePayeeReceivesATransferAndOnlyOnce) {
                                                           {"time", "1700000000"},
                                                           {"secret", md5(std::string(kApiKey) + "1700000000")}});
     EXPECT_EQ(resultCode(forged.reply), resultCodes::kBadSignature) << "the plain signature is not the receipt's";
+    for (const int64_t off : {-301, 301}) {
+        SCOPED_TRACE(off);
+        EXPECT_EQ(resultCode(receiveAt(bob, id, now() + off)), resultCodes::kStaleTime)
+            << "a receipt signed more than five minutes off the server's clock";
+    }
+    EXPECT_EQ(balanceOf(bob), 0);
+    EXPECT_TRUE(notices().empty()) << "a refused receipt tells nobody";
 
     const auto first = receiveAt(bob, id, now());
     ASSERT_EQ(resultCode(first), 1) << first.dump();

@@ -431,6 +431,23 @@ protected:
             if (m->typeValue() == Msg::kTypeTransfer && m->objectId == transferId) return m;
         return nullptr;
     }
+    // A text message of that conversation with that content is stored.
+    static bool storedText(const std::string& peer, const std::string& content) {
+        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(peer);
+        if (!list) return false;
+        return std::any_of(list->begin(), list->end(), [&](const MsgRef& m) {
+            return m->typeValue() == Msg::kTypeText && m->content == content;
+        });
+    }
+    // The tips of a conversation that say a transfer was received.
+    static size_t receiptTips(const std::string& peer) {
+        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(peer);
+        if (!list) return 0;
+        const std::string said = localized("ZP_ReceivedYourTransfer");
+        return static_cast<size_t>(std::count_if(list->begin(), list->end(), [&](const MsgRef& m) {
+            return m->typeValue() == Msg::kTypeTip && m->content.value_or("").find(said) != std::string::npos;
+        }));
+    }
     // The payment account's notice about the transfer, as stored in its
     // conversation.
     static MsgRef storedNotice(const std::string& transferId) {
@@ -892,20 +909,14 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->type, Detail::kTypePaid);
 
-    // A receipt notice forged by Bob reaches no wallet: the detail asks
-    // nothing; the notice is only a line of Bob's own in his chat.
-    detail->type = Detail::kTypeNone;
+    // A receipt notice forged by Bob is dropped: no tip in her chat with
+    // him, and her detail still shows the transfer waiting.
     const Json received = {{"id", id}, {"status", 2}, {"userId", annUser.userId}, {"toUserId", bobUser.userId}};
     ASSERT_NO_FATAL_FAILURE(sendAs(bobRaw, bob, ann, Msg::kTypeTransferReceived, id, received.dump()));
-    ASSERT_TRUE(client->runUntil([&] {
-        const auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(bob.id);
-        return list && std::any_of(list->begin(), list->end(), [&](const MsgRef& m) {
-                   return m->typeValue() == Msg::kTypeTip && m->objectId == id;
-               });
-    })) << "the forged notice did not come";
-    settle(0.2);
-    EXPECT_EQ(detail->type, Detail::kTypeNone);
-    EXPECT_FALSE(storedNotice(id));
+    ASSERT_NO_FATAL_FAILURE(sendAs(bobRaw, bob, ann, Msg::kTypeText, "", "after the receipt"));
+    ASSERT_TRUE(client->runUntil([&] { return storedText(bob.id, "after the receipt"); }));
+    EXPECT_EQ(receiptTips(bob.id), 0);
+    EXPECT_EQ(detail->type, Detail::kTypePaid);
 
     // Refused, the balance unchanged: a third user's receipt, ...
     EXPECT_EQ(resultCode(receiveTransfer(cyUser, id, stackTime())), devserver::code::kNotPermitted);
@@ -924,6 +935,8 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     EXPECT_EQ(notice->typeValue(), Msg::kTypeTip);
     // It names the payee, whose name the stack gives the notice.
     EXPECT_EQ(notice->content, "Bob" + localized("ZP_ReceivedYourTransfer"));
+    EXPECT_EQ(receiptTips(QV_ZPTransferNotice_QVVC::kPaymentUserId), 1) << "the refused receipts left none";
+    EXPECT_EQ(receiptTips(bob.id), 0);
     // ... the same receipt again is answered as the first, a second one is
     // refused, ...
     EXPECT_EQ(resultCode(receiveTransfer(bobUser, id, receivedAt)), devserver::code::kSuccess);

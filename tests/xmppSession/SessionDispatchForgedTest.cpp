@@ -299,16 +299,15 @@ void SessionDispatchForgedTest::peerClearedChat() {
     EXPECT_EQ(toUserIds()[1], kThird);
 }
 
-// Payment and bank notices, a received transfer's among them: the wallet
-// hears of them only from the payment account or a system account; from
-// anyone else they are stored as ordinary messages.
+// Payment and bank notices: the wallet hears of them only from the payment
+// account or a system account; from anyone else they are stored as
+// ordinary messages, but for a transfer's receipt, which is dropped.
 void SessionDispatchForgedTest::paymentNotices() {
     struct Notice {
         int type;
         platform::Name<std::shared_ptr<QV_ZPMessageObject>> notification;
     };
     const std::vector<Notice> notices = {
-        {Msg::kTypeTransferReceived, zpsession::kTransferReceiveNotification},
         {Msg::kTypeTransferRefunded, zpsession::kTransferBackNotification},
         {Msg::kTypePaymentCodePaid, zpsession::kQrPaymentNotification},
         {Msg::kTypePaymentCodeReceived2, zpsession::kQrPaymentNotification},
@@ -334,6 +333,19 @@ void SessionDispatchForgedTest::paymentNotices() {
         sendChat(system(), body);
         EXPECT_TRUE(waitFor(wallet, 2)) << prosody().logText();
     }
+
+    // A transfer's receipt, which is kept as the tip that the transfer was
+    // received: from the peer, even in its own name, it is dropped, with no
+    // wallet notice and no tip; the payment account's leaves both.
+    NotificationRecorder received(zpsession::kTransferReceiveNotification);
+    const std::string forged = sendChat(peer(), record(Msg::kTypeTransferReceived, kPeer, kMe, "12.50"));
+    ASSERT_TRUE(chatMarker(peer(), kPeer));
+    EXPECT_EQ(received.count, 0);
+    EXPECT_TRUE(row(kPeer, forged) == nullptr) << "no tip in the chat with the peer";
+    const std::string paid = sendChat(payment(), record(Msg::kTypeTransferReceived, kPayment, kMe, "12.50"));
+    EXPECT_TRUE(waitFor(received)) << prosody().logText();
+    ASSERT_TRUE(waitForRow(kPayment, paid));
+    EXPECT_EQ(row(kPayment, paid)->typeValue(), Msg::kTypeTip);
 }
 
 // Role, lock, membership and setting changes, renames and announcements:
