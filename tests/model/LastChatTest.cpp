@@ -101,6 +101,8 @@ TEST_F(LastChatTest, ItemsThatChangeNothing) {
         {"recalls only", json::array({item(kFriend, Msg::kTypeRecall, "gone", kFriend, kMe),
                                       item("20077", Msg::kTypeRecall, "gone", "20077", kMe)})},
         {"a black-listed partner", json::array({item("20002", 1, "hi", "20002", kMe)})},
+        {"a friend's own receipt of a transfer",
+         json::array({item(kFriend, Msg::kTypeTransferReceived, R"({"id":"t1","status":2})", kFriend, kMe)})},
         {"an empty preview", json::array({item(kFriend, 1, "", kFriend, kMe)})},
         {"malformed items", json::array({"text", 7, noType, noTime, noJid})},
         {"no list", json::object()},
