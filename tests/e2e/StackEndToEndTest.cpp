@@ -250,11 +250,25 @@ protected:
     bool rawEntersRoom(platform::XmppStream& stream, const std::string& userId, const std::string& roomJid) {
         const std::string self = roomJid + "@" + stack->xmpp().mucDomain() + "/" + userId;
         bool in = false;
-        stream.onPresence = [&](const platform::XmlElement& p) { in = in || (p.from() == self && p.type().empty()); };
-        auto presence = platform::XmlElement::presence({}, self);
-        presence.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "0");
-        stream.send(presence);
-        const bool entered = alice->runUntil([&] { return in; });
+        bool refused = false;
+        stream.onPresence = [&](const platform::XmlElement& p) {
+            if (p.from() != self) return;
+            if (p.type().empty()) in = true;
+            if (p.type() == "error") refused = true;
+        };
+        // A room its owner has just made stays locked until her client has
+        // configured it: an entry refused meanwhile is tried again.
+        bool entered = false;
+        for (int attempt = 0; attempt < 5 && !entered; ++attempt) {
+            refused = false;
+            auto presence = platform::XmlElement::presence({}, self);
+            presence.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "0");
+            stream.send(presence);
+            alice->runUntil([&] { return in || refused; });
+            entered = in;
+            if (!entered && !refused) break;
+            if (!entered) alice->settle(0.2);
+        }
         stream.onPresence = nullptr;
         return entered;
     }

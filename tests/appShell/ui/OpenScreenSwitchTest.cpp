@@ -139,7 +139,12 @@ TEST_F(OpenScreenSwitchTest, ArmedTheSignInBringsTheNamedScreenUpOnTheMainTabsEa
     ASSERT_TRUE(balance);
     // It is a working screen: it asked for the balance and shows it.
     ASSERT_TRUE(runUntil([&] { return balance->balanceLabel()->text() == "\xC2\xA5" "3.50"; }));
-    // (Its own request and the me tab's, once per main screen.)
+    // (Its own request and the me tab's, once per main screen; the two go
+    // out in no fixed order.)
+    EXPECT_TRUE(runUntil([&] {
+        driver->layout();
+        return http.requestsTo("/user/getUserMoeny").size() >= 2u;
+    }));
     EXPECT_EQ(http.requestsTo("/user/getUserMoeny").size(), 2u);
 
     // A later sign-in in the same run: the new main tabs, the screen once.
