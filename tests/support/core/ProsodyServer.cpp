@@ -17,12 +17,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -116,21 +118,52 @@ ProsodyServer::~ProsodyServer() {
     }
 }
 
-int ProsodyServer::freeLoopbackPort() {
+namespace {
+
+// Whether a loopback TCP port can be bound now; with port 0, the port the
+// system picked (0 when none).
+int prosodyServerBindLoopback(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("free port: no socket");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd);
-        throw std::runtime_error("free port: bind failed");
-    }
-    int port = ntohs(addr.sin_port);
+    int bound = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        bound = ntohs(addr.sin_port);
     ::close(fd);
+    return bound;
+}
+
+// The low end of the system's range of ports for outgoing connections.
+int prosodyServerEphemeralLow() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    return range >> low ? low : 0;
+}
+
+} // namespace
+
+// Below the range the system takes outgoing connections' source ports
+// from: while a restart has the port unbound, no connection of any process
+// can take it (one from that range could). Another fixture picking in the
+// same span is the only rival, and it checks by binding too.
+int ProsodyServer::freeLoopbackPort() {
+    constexpr int kFirst = 10000;
+    const int last = prosodyServerEphemeralLow() - 1;
+    if (last - kFirst >= 1000) {
+        static std::mt19937 random{std::random_device{}()};
+        std::uniform_int_distribution<int> pick(kFirst, last);
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const int port = pick(random);
+            if (prosodyServerBindLoopback(port) == port) return port;
+        }
+    }
+    const int port = prosodyServerBindLoopback(0);
+    if (port == 0) throw std::runtime_error("free port: bind failed");
     return port;
 }
 
