@@ -8,6 +8,7 @@
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
+#include "QV_ZPMsg_QVViewController.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPTabMenuView.h"
 #include "Screen.h"
@@ -16,6 +17,7 @@
 #include "ZPNavigation.h"
 #include "emojiViewController.h"
 
+#include <optional>
 #include <utility>
 
 void installAppDelegateSources() {
@@ -35,6 +37,21 @@ void installAppDelegateSources() {
         if (!main) return;
         if (main->isViewLoaded()) main->view()->removeFromSuperview();
         main.reset();
+    };
+    sources.findTabIndex = []() -> std::optional<int> {
+        const auto& main = AppDelegate::shared().mainVc;
+        if (!main || !main->tb) return std::nullopt;
+        return static_cast<int>(main->findTabIndex());
+    };
+    sources.mainTabCount = [] {
+        const auto& main = AppDelegate::shared().mainVc;
+        return main && main->tb ? static_cast<int>(main->tb->qv_items.size()) : 0;
+    };
+    sources.reloadConversationRow = [](int row) {
+        const auto& main = AppDelegate::shared().mainVc;
+        const auto list = main ? main->msgVc : nullptr;
+        if (list && !list->qv_array.empty() && list->tableView && row < static_cast<int>(list->qv_array.size()))
+            list->tableView->QV_reloadRow(row, 0);
     };
     AppDelegateState::setSources(std::move(sources));
     emojiViewController::setSharedPanelSource([] { return AppDelegate::shared().faceView; });

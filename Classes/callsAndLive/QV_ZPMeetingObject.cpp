@@ -1,6 +1,5 @@
 #include "QV_ZPMeetingObject.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "AudioSession.h"
 #include "Clock.h"
@@ -75,7 +74,7 @@ void QV_ZPMeetingObject::setAppMeetingSource(std::function<std::shared_ptr<QV_ZP
 }
 
 void QV_ZPMeetingObject::endCall() {
-    if (const auto app = AppDelegate::sharedIfMade()) app->endCall();
+    AppDelegateHooks::shared().endCall();
 }
 
 void QV_ZPMeetingObject::QV_startMeeting() {

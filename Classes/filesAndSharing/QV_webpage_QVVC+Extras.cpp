@@ -2,7 +2,7 @@
 #include "QV_webpage_QVVC.h"
 
 #include "AmrEncoder.h"
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "AudioDecoder.h"
 #include "AudioRecorder.h"
 #include "AudioSession.h"
@@ -191,7 +191,7 @@ void QV_webpage_QVVC::onFloatWindow() {
         return;
     }
     isFloatWindow = true;
-    auto bubble = AppDelegate::shared().subWindow();
+    auto bubble = AppDelegateState::subWindow();
     const double width = platform::Screen::width();
     bubble->setFrame(Rect(width - 90, 50, kWebExtrasBubbleSide, kWebExtrasBubbleSide));
     bubble->setBackgroundColor(platform::Color::fromRgb(0x424242));
@@ -226,13 +226,13 @@ void QV_webpage_QVVC::onFloatWindow() {
 void QV_webpage_QVVC::hideFloatWindow() {
     const double width = platform::Screen::width();
     view()->setFrame(Rect(width, 0, width, 0));
-    AppDelegate::shared().subWindow()->setHidden(false);
+    AppDelegateState::subWindow()->setHidden(false);
     if (auto navigation = ZPNavigation::appNavigator()) navigation->QV_dismiss_QVViewController(shared_from_this(), true);
 }
 
 void QV_webpage_QVVC::showFloatWindow() {
     ZPNavigation::push(shared_from_this(), true);
-    AppDelegate::shared().subWindow()->setHidden(true);
+    AppDelegateState::subWindow()->setHidden(true);
     auto page = view();
     page->setHidden(false);
     const double width = platform::Screen::width();
@@ -241,7 +241,7 @@ void QV_webpage_QVVC::showFloatWindow() {
 }
 
 void QV_webpage_QVVC::panAction(bool began, bool ended, const platform::Point& translation) {
-    auto bubble = AppDelegate::shared().subWindow();
+    auto bubble = AppDelegateState::subWindow();
     if (began) subWindowFrame = bubble->frame();
     Rect frame = subWindowFrame;
     frame.origin.x += translation.x;

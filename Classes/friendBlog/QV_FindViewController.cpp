@@ -1,6 +1,6 @@
 #include "QV_FindViewController.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "BuildSettings.h"
 #include "Button.h"
 #include "ImageView.h"
@@ -14,13 +14,11 @@
 #include "QV_WeiboViewControlle.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLive_QVViewController.h"
-#include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPMsgActionScreens.h"
 #include "QV_ZPNear_QVVC.h"
 #include "QV_ZPPublicNumber_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
-#include "QV_ZPTabMenuView.h"
 #include "QV_ZPUserObject.h"
 #include "QV_webpage_QVVC.h"
 #include "RunLoop.h"
@@ -207,11 +205,9 @@ void QV_FindViewController::showNewMsgNoti() {
     } else {
         createContentView();
     }
-    const auto app = AppDelegate::sharedIfMade();
-    const auto main = app ? app->mainVc : nullptr;
-    if (!main || !main->tb) return;
-    const int32_t index = main->tb->qv_items.size() == 5 ? 3 : 2;
-    main->tb->qv_setBadge(index, std::to_string(qv_remindCount));
+    if (!AppDelegateState::findTabIndex()) return; // no main tab screen with its bar
+    const int32_t index = AppDelegateState::mainTabCount() == 5 ? 3 : 2;
+    AppDelegateState::setMainTabBadge(index, std::to_string(qv_remindCount));
 }
 
 void QV_FindViewController::createContentView() {

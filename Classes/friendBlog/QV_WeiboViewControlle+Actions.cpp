@@ -5,7 +5,7 @@
 
 #include "QV_WeiboViewControlle.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "AppDelegateState.h"
 #include "Button.h"
 #include "FileInfo.h"
@@ -418,7 +418,7 @@ bool QV_WeiboViewControlle::takeActionReply(const QV_ZPConnection& connection, c
     }
     if (path == zpendpoints::kUserReport) {
         stopWaiting();
-        AppDelegate::shared().showAlert(localized("Quvo_ZPUserInfo_QuvoVC_ReportSuccess"));
+        AppDelegateHooks::shared().showAlert(localized("Quvo_ZPUserInfo_QuvoVC_ReportSuccess"));
         return true;
     }
     if (path == zpendpoints::kBCircleMsgDelete) {

@@ -1,6 +1,6 @@
 #include "QV_WeiboViewControlle.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "Application.h"
 #include "Button.h"
 #include "Color.h"
@@ -16,9 +16,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
-#include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPProgressIndicator.h"
-#include "QV_ZPTabMenuView.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "QV_ZPVideoPlayer.h"
@@ -224,10 +222,9 @@ void QV_WeiboViewControlle::viewWillDisappear(bool animated) {
 // ---- the table header ---------------------------------------------------------------------------
 
 void QV_WeiboViewControlle::setDiscoverBadge() {
-    auto& app = AppDelegate::shared();
-    if (!app.mainVc || !app.mainVc->tb) return;
-    app.mainVc->tb->qv_setBadge(static_cast<int32_t>(app.mainVc->findTabIndex()),
-                                std::to_string(ZPBlogRemind::sharedInstance().countUnread()));
+    const auto index = AppDelegateState::findTabIndex();
+    if (!index) return;
+    AppDelegateState::setMainTabBadge(*index, std::to_string(ZPBlogRemind::sharedInstance().countUnread()));
 }
 
 void QV_WeiboViewControlle::buildTableHeader() {

@@ -1,6 +1,6 @@
 #include "QV_ZPRoomMember_QVVC.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "Button.h"
 #include "Database.h"
 #include "Transaction.h"
@@ -11,8 +11,6 @@
 #include "QV_RoomData.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPMain_QVViewController.h"
-#include "QV_ZPMsg_QVViewController.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPRoomRemind.h"
@@ -631,9 +629,6 @@ void QV_ZPRoomMember_QVVC::closeOnce() {
 void QV_ZPRoomMember_QVVC::actionQuit() {
     closed = true;
     // The conversation list's row of this room follows what changed here.
-    if (auto main = AppDelegate::shared().mainVc; main && main->msgVc && !main->msgVc->qv_array.empty() &&
-                                                   main->msgVc->tableView &&
-                                                   qv_rowIndex < static_cast<int>(main->msgVc->qv_array.size()))
-        main->msgVc->tableView->QV_reloadRow(qv_rowIndex, 0);
+    AppDelegateState::reloadConversationRow(qv_rowIndex);
     TGBaseViewController::actionQuit();
 }

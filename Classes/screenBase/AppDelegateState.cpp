@@ -46,3 +46,17 @@ void AppDelegateState::setMainTabBadge(int tab, const std::string& text) {
 void AppDelegateState::dropMainScreen() {
     if (const auto& source = appDelegateStateSources().dropMainScreen) source();
 }
+
+std::optional<int> AppDelegateState::findTabIndex() {
+    const auto& source = appDelegateStateSources().findTabIndex;
+    return source ? source() : std::nullopt;
+}
+
+int AppDelegateState::mainTabCount() {
+    const auto& source = appDelegateStateSources().mainTabCount;
+    return source ? source() : 0;
+}
+
+void AppDelegateState::reloadConversationRow(int row) {
+    if (const auto& source = appDelegateStateSources().reloadConversationRow) source(row);
+}

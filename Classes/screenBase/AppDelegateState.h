@@ -32,6 +32,9 @@ public:
         std::function<std::optional<nlohmann::json>()> takePendingAuthRequest;
         std::function<void(int tab, const std::string& text)> setMainTabBadge;
         std::function<void()> dropMainScreen;
+        std::function<std::optional<int>()> findTabIndex;
+        std::function<int()> mainTabCount;
+        std::function<void(int row)> reloadConversationRow;
     };
     static void setSources(Sources sources);
 
@@ -55,4 +58,15 @@ public:
     // Takes the main tab screen's view off the window and drops the screen
     // (a sign-out from inside the app).
     static void dropMainScreen();
+    // The index of the discover tab on the main tab screen's bar as the
+    // server's tab configuration places it; none without a main tab screen
+    // or its bar.
+    static std::optional<int> findTabIndex();
+    // How many tabs the main tab screen's bar shows; 0 without a main tab
+    // screen or its bar.
+    static int mainTabCount();
+    // Reloads that row of the messages tab's conversation list, when the
+    // main tab screen has a messages tab with that many rows and its table;
+    // else nothing.
+    static void reloadConversationRow(int row);
 };

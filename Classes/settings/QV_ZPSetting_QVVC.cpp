@@ -1,6 +1,7 @@
 #include "QV_ZPSetting_QVVC.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
+#include "AppDelegateState.h"
 #include "AppPaths.h"
 #include "Button.h"
 #include "FileInfo.h"
@@ -14,7 +15,6 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
 #include "QV_ZPImageView.h"
-#include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMediaObject.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
@@ -315,7 +315,7 @@ void QV_ZPSetting_QVVC::clearCache() {
 // ---- the rows -------------------------------------------------------------------------------
 
 void QV_ZPSetting_QVVC::confirm(const char* key, long tag) {
-    AppDelegate::shared().showAlertDelegateTagOnlyConfirm(
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
         localized(key), std::static_pointer_cast<QV_ZPSetting_QVVC>(shared_from_this()), tag, false);
 }
 
@@ -336,8 +336,8 @@ void QV_ZPSetting_QVVC::onForgetPassWord() {
 void QV_ZPSetting_QVVC::onAbout() { pushNew<QV_ZPAbout_QVVC>(); }
 
 void QV_ZPSetting_QVVC::onLogout() {
-    AppDelegate::shared().showAlertDelegate(localized("ZPAlert_LoginOut"),
-                                            std::static_pointer_cast<QV_ZPSetting_QVVC>(shared_from_this()));
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
+        localized("ZPAlert_LoginOut"), std::static_pointer_cast<QV_ZPSetting_QVVC>(shared_from_this()), 0, false);
 }
 
 void QV_ZPSetting_QVVC::alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) {
@@ -438,11 +438,7 @@ void QV_ZPSetting_QVVC::doSwitch() {
     auto& xmpp = ZPXMPP::sharedInstance();
     xmpp.setIsReconnect(false);
     xmpp.logout();
-    auto& app = AppDelegate::shared();
-    if (app.mainVc) {
-        if (app.mainVc->isViewLoaded()) app.mainVc->view()->removeFromSuperview();
-        app.mainVc.reset();
-    }
+    AppDelegateState::dropMainScreen();
     if (isViewLoaded()) view()->removeFromSuperview();
     auto& server = ZPServer::sharedServer();
     server.isLogin = false;
