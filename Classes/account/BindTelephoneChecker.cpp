@@ -8,6 +8,7 @@
 #include "ZPNavigation.h"
 #include "ZPPayPasswordFlag.h"
 #include "ZPServer.h"
+#include "ZPSettingsKeys.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ BindTelephoneChecker::Step BindTelephoneChecker::nextStep() {
     if (ZPPayPasswordFlag::isSet()) return Step::ChangePayPassword;
     const auto& defaults = platform::UserDefaults::standard();
     const auto& me = ZPServer::sharedServer().myself;
-    if (!defaults.boolValue("isThirdPartyLogins")) return Step::SetPayPassword;
+    if (!defaults.boolValue(zpdefaults::kIsThirdPartyLogins)) return Step::SetPayPassword;
     if (!me || ZPIsMissing(me->profile().phone)) return Step::BindPhone;
     return Step::SetPayPassword;
 }

@@ -34,6 +34,7 @@
 #include "ZPMultipleLogin.h"
 #include "ZPServer+Account.h"
 #include "ZPSessionNotifications.h"
+#include "ZPSettingsKeys.h"
 #include "ZPSmsCodeSupport.h"
 #include "ZPXMPP.h"
 
@@ -246,9 +247,9 @@ std::string QV_ForgetPwdFormVC::changePrefillText() const {
     }
     auto& defaults = platform::UserDefaults::standard();
     const auto& config = ZPServer::sharedServer().config;
-    if (config && config->lastLoginType().value_or(0) == 1) return defaults.string("myUserLoginName").value_or("");
+    if (config && config->lastLoginType().value_or(0) == 1) return defaults.string(zpdefaults::kMyUserLoginName).value_or("");
     if (!me) return {};
-    const auto saved = defaults.string("myUserAreacode");
+    const auto saved = defaults.string(zpdefaults::kMyUserAreacode);
     const std::string prefix = saved && !ZPIsMissing(saved) ? *saved : "86";
     const std::string& telephone = me->profile().telephone;
     if (!prefix.empty() && telephone.rfind(prefix, 0) == 0) return telephone.substr(prefix.size());

@@ -19,6 +19,7 @@
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"
+#include "ZPSettingsKeys.h"
 #include "ZPSmsCodeSupport.h"
 
 namespace {
@@ -155,7 +156,7 @@ void QV_InputPwdViewController::passwordReset() {
     AppDelegateHooks::shared().showAlert(localized("ZP_UpdatePassWordOK"));
     stopWaiting();
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("PasswordHasModifyed", true);
+    defaults.set(zpdefaults::kPasswordHasModifyed, true);
     defaults.synchronize();
     if (const auto nav = ZPNavigation::appNavigator()) nav->popToRootViewController();
 }

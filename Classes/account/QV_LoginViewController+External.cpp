@@ -23,6 +23,7 @@
 #include "ZPJsonRead.h"
 #include "ZPServer+OpenAuth.h"
 #include "ThirdLoginView.h"
+#include "ZPSettingsKeys.h"
 #include "ZP_QQ_manager.h"
 
 namespace {
@@ -110,7 +111,7 @@ void QV_LoginViewController::externalLoginSucceeded(const std::string& action, c
     const std::string inviteStatus = ZPTextOrEmpty(ZPEntry(dict, "inviteStatus"));
     const int64_t registerStatus = ZPInteger(ZPValueIn(dict, "registerStatus"));
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("payPassword", ZPValueIn(dict, "payPassword"));
+    defaults.set(zpdefaults::kPayPassword, ZPValueIn(dict, "payPassword"));
     const auto& config = ZPServer::sharedServer().config;
     const int64_t inviteCode = config ? ZPInteger(config->registerInviteCode) : 0;
     if ((inviteCode == 1 && inviteStatus == "2") || (inviteCode == 2 && registerStatus == 1)) {
@@ -214,9 +215,9 @@ void QV_LoginViewController::showInviteCodeAlertView(const nlohmann::json& reply
 
 void QV_LoginViewController::setUpThirdLoginWithDict(const nlohmann::json& reply) {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("thirdLoginAuto", true);
-    defaults.set("AutoLogin", true);
-    defaults.set("isThirdPartyLogins", true);
+    defaults.set(zpdefaults::kThirdLoginAuto, true);
+    defaults.set(zpdefaults::kAutoLogin, true);
+    defaults.set(zpdefaults::kIsThirdPartyLogins, true);
     defaults.synchronize();
     loginPending_ = false;
     loginDone_ = true;

@@ -21,6 +21,7 @@
 #include "Window.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Avatar.h"
+#include "ZPSettingsKeys.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ bool loginFormUseNode(const nlohmann::json& node) {
     config.XMPPHost = *ip;
     config.XMPPHostPort = ZPInteger(ZPValueIn(node, "nodePort"));
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("kLastXmppHostUrl", config.XMPPHost);
-    defaults.set("kLastXmppHostPort", static_cast<double>(config.XMPPHostPort));
+    defaults.set(zpdefaults::kLastXmppHostUrl, config.XMPPHost);
+    defaults.set(zpdefaults::kLastXmppHostPort, static_cast<double>(config.XMPPHostPort));
     defaults.synchronize();
     return true;
 }
@@ -150,8 +151,8 @@ std::shared_ptr<platform::View> QV_LoginViewController::viewForHeader(platform::
     header->setBackgroundColor(style.globalBgColor);
     if (section != 0 || height != 158) return header;
     auto& defaults = platform::UserDefaults::standard();
-    const std::string userId = defaults.string("myUserId").value_or(std::string());
-    const std::string nickname = defaults.string("myUserNickname").value_or(std::string());
+    const std::string userId = defaults.string(zpdefaults::kMyUserId).value_or(std::string());
+    const std::string nickname = defaults.string(zpdefaults::kMyUserNickname).value_or(std::string());
     auto avatar = std::make_shared<platform::ImageView>(platform::Rect((width - 75) / 2, 40, 75, 75));
     avatar->setClipsToBounds(true);
     avatar->setCornerRadius(style.headViewCornerRadius);

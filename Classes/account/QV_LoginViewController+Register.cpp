@@ -5,6 +5,7 @@
 #include "QV_RegisterViewController.h"
 #include "UserDefaults.h"
 #include "ZPNavigation.h"
+#include "ZPSettingsKeys.h"
 
 void QV_LoginViewController::registMethod() {
     const auto nav = ZPNavigation::appNavigator();
@@ -12,7 +13,7 @@ void QV_LoginViewController::registMethod() {
     auto registration = std::make_shared<QV_RegisterViewController>();
     registration->registType = static_cast<int>(currentLoginType);
     // After an external login the registration records its kind.
-    if (platform::UserDefaults::standard().boolValue("isThirdPartyLogins")) registration->iswWxinLogin = isWXLogin ? 2 : 1;
+    if (platform::UserDefaults::standard().boolValue(zpdefaults::kIsThirdPartyLogins)) registration->iswWxinLogin = isWXLogin ? 2 : 1;
     registration->init();
     nav->pushViewController(registration, true);
 }

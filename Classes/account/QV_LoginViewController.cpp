@@ -30,6 +30,7 @@
 #include "ZPNavigation.h"
 #include "ZPNetworkMonitor.h"
 #include "ZPServer.h"
+#include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -204,7 +205,7 @@ void QV_LoginViewController::configReceived(const nlohmann::json& dict) {
 
 void QV_LoginViewController::configFailed() {
     auto& server = ZPServer::sharedServer();
-    const auto last = platform::UserDefaults::standard().string("kLastApiUrl");
+    const auto last = platform::UserDefaults::standard().string(zpdefaults::kLastApiUrl);
     if (server.config && last && !last->empty()) {
         ZPLOG_INFO("login: no configuration; using the last address that worked");
         server.config->apiUrl = *last;
@@ -227,8 +228,8 @@ void QV_LoginViewController::setUpLoginStatus() {
     const nlohmann::json kind = config ? config->regeditPhoneOrName : nlohmann::json();
     if (!ZPIsMissing(kind) && ZPInteger(kind) != 2) currentLoginType = ZPInteger(kind);
     auto& defaults = platform::UserDefaults::standard();
-    const auto name = defaults.string("myUserLoginName");
-    const auto userId = defaults.string("myUserId");
+    const auto name = defaults.string(zpdefaults::kMyUserLoginName);
+    const auto userId = defaults.string(zpdefaults::kMyUserId);
     const bool remembered = loginScreenIsRealText(name) && loginScreenIsRealText(userId) && !switchUser &&
                             *userId != kHiddenUserId;
     if (remembered) {
@@ -252,7 +253,7 @@ void QV_LoginViewController::reSetConfigFile() {
         server.location = userLocation;
         server.locate();
     }
-    const bool autoLoginOn = platform::UserDefaults::standard().boolValue("AutoLogin");
+    const bool autoLoginOn = platform::UserDefaults::standard().boolValue(zpdefaults::kAutoLogin);
     const bool hasToken = loginScreenIsRealText(userToken);
     // A login already on its way, or done, is not sent again.
     const bool mayLogIn = !loginPending_ && !loginDone_;
@@ -331,7 +332,7 @@ void QV_LoginViewController::loginMethod() {
         userObject->profile().areaCode = loginScreenWithoutPlus(areaCodeString);
     }
     // A remembered user logs in with the name stored for the kind.
-    const auto storedName = platform::UserDefaults::standard().string("myUserLoginName");
+    const auto storedName = platform::UserDefaults::standard().string(zpdefaults::kMyUserLoginName);
     if (remembered && loginScreenIsRealText(storedName)) {
         if (currentLoginType == 1) {
             userObject->profile().account = *storedName;
@@ -363,7 +364,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
     auto& defaults = platform::UserDefaults::standard();
     loginPending_ = false;
     loginDone_ = true;
-    defaults.set("payPassword", ZPValueIn(dict, "payPassword"));
+    defaults.set(zpdefaults::kPayPassword, ZPValueIn(dict, "payPassword"));
     if (isRegistSuccess) {
         AppDelegateHooks::shared().showMainUI();
         actionQuit();
@@ -371,12 +372,12 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
     }
     const bool external = action == zpendpoints::kUserBindingTelephone;
     if (external) server.openId.clear();
-    defaults.set("thirdLoginAuto", external);
-    defaults.set("AutoLogin", true);
+    defaults.set(zpdefaults::kThirdLoginAuto, external);
+    defaults.set(zpdefaults::kAutoLogin, true);
     if (currentLoginType == 1)
-        defaults.set("myUserLoginName", ZPTextOrEmpty(&userObject->profile().account));
+        defaults.set(zpdefaults::kMyUserLoginName, ZPTextOrEmpty(&userObject->profile().account));
     else
-        defaults.set("myUserLoginName", userObject->profile().telephone);
+        defaults.set(zpdefaults::kMyUserLoginName, userObject->profile().telephone);
     defaults.synchronize();
     server.doLoginOK(dict, userObject);
     if (isFromAuth) {
@@ -397,7 +398,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         return;
     }
     if (!external) {
-        defaults.set("isThirdPartyLogins", false);
+        defaults.set(zpdefaults::kIsThirdPartyLogins, false);
         defaults.synchronize();
         if (server.config) server.config->setLastLoginType(currentLoginType);
         if (server.myself) server.myself->profile().password = userObject->profile().password;
@@ -530,7 +531,7 @@ void QV_LoginViewController::autoLoginSucceeded(const nlohmann::json& dict) {
     ZPServer::sharedServer().doLoginOK(dict, nullptr);
     if (auto salt = ZPIdText(ZPEntry(dict, "salt")); salt && !salt->empty()) {
         auto& defaults = platform::UserDefaults::standard();
-        defaults.set("myUserPasswordSalt", *salt);
+        defaults.set(zpdefaults::kMyUserPasswordSalt, *salt);
         defaults.synchronize();
     }
     AppDelegateHooks::shared().showMainUI();

@@ -33,6 +33,7 @@
 #include "ZPServer+Account.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+User.h"
+#include "ZPSettingsKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -585,8 +586,8 @@ void QV_PSRegisterBaseVC::registered(const json& dict) {
     stopWaiting();
     auto& server = ZPServer::sharedServer();
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("thirdLoginAuto", false);
-    defaults.set("AutoLogin", true);
+    defaults.set(zpdefaults::kThirdLoginAuto, false);
+    defaults.set(zpdefaults::kAutoLogin, true);
     if (server.config) server.config->setLastLoginType(registType);
     // This reply is the login: the user id goes with the record.
     user->userId = profileReplyUserId(dict);
@@ -604,7 +605,7 @@ void QV_PSRegisterBaseVC::registered(const json& dict) {
 void QV_PSRegisterBaseVC::registeredExternal(const json& dict) {
     stopWaiting();
     auto& server = ZPServer::sharedServer();
-    platform::UserDefaults::standard().set("thirdLoginAuto", true);
+    platform::UserDefaults::standard().set(zpdefaults::kThirdLoginAuto, true);
     if (server.config) server.config->setLastLoginType(registType);
     const std::string replyUserId = profileReplyUserId(dict);
     user->userId = replyUserId;
@@ -619,7 +620,7 @@ void QV_PSRegisterBaseVC::externalUserFetched(const json& dict) {
     stopWaiting();
     auto& server = ZPServer::sharedServer();
     if (server.config) server.config->setLastLoginType(registType);
-    platform::UserDefaults::standard().set("isThirdPartyLogins", false);
+    platform::UserDefaults::standard().set(zpdefaults::kIsThirdPartyLogins, false);
     // doLoginOK keeps the login's token when this reply carries none.
     server.doLoginOK(dict, user);
     uploadAvatar(user ? user->userId : std::string(), true);

@@ -31,6 +31,7 @@
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"
 #include "ZPServer+OpenAuth.h"
+#include "ZPSettingsKeys.h"
 #include "ZPSmsCodeSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -600,7 +601,7 @@ void QV_RegisterViewController::handOver(bool full) {
     step->inviteCode = inviteField ? inviteField->text() : std::string();
     if (registType == 0) step->smsCode = sms.code->text();
     step->iswWxinLogin = iswWxinLogin;
-    if (full) platform::UserDefaults::standard().set("myUserLoginName", account);
+    if (full) platform::UserDefaults::standard().set(zpdefaults::kMyUserLoginName, account);
     step->init();
     ZPNavigation::push(step);
     actionQuit();

@@ -26,6 +26,7 @@
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
 #include "ZPServer+OpenAuth.h"
+#include "ZPSettingsKeys.h"
 #include "ZP_QQ_manager.h"
 
 #include <nlohmann/json.hpp>
@@ -295,7 +296,7 @@ void QV_ZPAccountBinding_QVVC::alertView(const std::shared_ptr<AppAlert>& alert,
     if (!alert) return;
     if (alert->tag == kPhoneAlertTag) {
         if (buttonIndex != 1) return;
-        const bool thirdParty = platform::UserDefaults::standard().boolValue("isThirdPartyLogins");
+        const bool thirdParty = platform::UserDefaults::standard().boolValue(zpdefaults::kIsThirdPartyLogins);
         auto screen = std::make_shared<QV_ChangeTheBoundPhoneNumber_QVViewController>();
         screen->topTitle = thirdParty && !hasPhone() ? QV_ChangeTheBoundPhoneNumber_QVViewController::kSetModeTitle
                                                      : QV_ChangeTheBoundPhoneNumber_QVViewController::kChangeModeTitle;

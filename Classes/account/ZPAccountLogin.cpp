@@ -6,6 +6,7 @@
 #include "QV_ZPUserObject.h"
 #include "UserDefaults.h"
 #include "ZPServer.h"
+#include "ZPSettingsKeys.h"
 
 namespace zpaccount {
 
@@ -14,21 +15,21 @@ void completeUserLogin(const nlohmann::json& reply, const std::shared_ptr<QV_ZPU
     auto& defaults = platform::UserDefaults::standard();
     const nlohmann::json payPassword = ZPValueIn(reply, "payPassword");
     if (ZPIsMissing(payPassword))
-        defaults.remove("payPassword");
+        defaults.remove(zpdefaults::kPayPassword);
     else
-        defaults.set("payPassword", payPassword);
-    defaults.set("thirdLoginAuto", false);
-    defaults.set("AutoLogin", true);
+        defaults.set(zpdefaults::kPayPassword, payPassword);
+    defaults.set(zpdefaults::kThirdLoginAuto, false);
+    defaults.set(zpdefaults::kAutoLogin, true);
     if (user) {
         const std::string loginName = loginType == 1 ? ZPStringOrEmpty(user->profile().account) : user->profile().telephone;
-        defaults.set("myUserLoginName", loginName);
+        defaults.set(zpdefaults::kMyUserLoginName, loginName);
         if (user->userId.empty())
             if (auto id = ZPIdText(ZPEntry(reply, "userId"))) user->userId = *id;
     }
 
     auto& server = ZPServer::sharedServer();
     server.doLoginOK(reply, user);
-    defaults.set("isThirdPartyLogins", false);
+    defaults.set(zpdefaults::kIsThirdPartyLogins, false);
     if (server.config) server.config->setLastLoginType(loginType);
     defaults.synchronize();
     ZPLOG_INFO("sign-in: signed in as {}", server.myself ? server.myself->userId : std::string());

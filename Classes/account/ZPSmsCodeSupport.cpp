@@ -19,6 +19,7 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"
+#include "ZPSettingsKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,7 @@
 namespace zpsms {
 
 std::string savedAreaCodeTitle() {
-    const auto saved = platform::UserDefaults::standard().string("myUserAreacode");
+    const auto saved = platform::UserDefaults::standard().string(zpdefaults::kMyUserAreacode);
     if (saved && !ZPIsMissing(saved) && !saved->empty()) return "+" + callingCodeDigits(*saved);
     return "+86";
 }

@@ -12,6 +12,7 @@
 #include "Uuid.h"
 #include "ZPServer+User.h"
 #include "ZPJsonRead.h"
+#include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 
 // The push service's registration delegate and push handler on behalf of
@@ -41,8 +42,6 @@ private:
 
 namespace {
 
-constexpr const char* kApnsTokenKey = "apnsToken";
-constexpr const char* kVoipTokenKey = "voipToken";
 // The bundle the VoIP pushes are issued for unless the build says otherwise.
 constexpr const char* kProductBundleFallback = "com.zpchat.app";
 
@@ -84,7 +83,7 @@ void AppDelegate::didRegisterUserNotificationSettings() {
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& deviceToken) {
     auto& defaults = platform::UserDefaults::standard();
     const std::string token = platform::hexEncode(deviceToken);
-    defaults.set(kApnsTokenKey, token);
+    defaults.set(zpdefaults::kApnsToken, token);
     defaults.synchronize();
     // The push channel is the service's own id of this install
     // (PushService::channelId()); the sign-in binds it with the token. A
@@ -110,13 +109,13 @@ void AppDelegate::startVoIPPush() {
     if (!didPushObj) didPushObj = QV_ZPDidPushObj::sharedInstance();
     const std::string product = BuildSettings::shared().string("productBundleIdentifier", kProductBundleFallback);
     if (platform::AppInfo::bundleIdentifier() == product) return;
-    platform::UserDefaults::standard().remove(kVoipTokenKey);
+    platform::UserDefaults::standard().remove(zpdefaults::kVoipToken);
 }
 
 void AppDelegate::pushRegistryDidUpdatePushCredentials(const std::string& credentials, const std::string& type) {
     (void)type;
     if (credentials.empty()) return;
-    platform::UserDefaults::standard().set(kVoipTokenKey, platform::hexEncode(credentials));
+    platform::UserDefaults::standard().set(zpdefaults::kVoipToken, platform::hexEncode(credentials));
 }
 
 void AppDelegate::pushRegistryDidReceiveIncomingPushWithPayload(const nlohmann::json& payload,

@@ -5,6 +5,7 @@
 #include "Geometry.h"
 #include "NotificationCenter.h"
 #include "RunLoop.h"
+#include "ZPSettingsKeys.h"
 #include "ZPSharedInContent.h"
 
 #include <nlohmann/json.hpp>
@@ -54,7 +55,7 @@ public:
     // What is appended to the web engine's agent for the "UserAgent" default.
     static constexpr const char* kUserAgentSuffix = "app-zintuapp";
     // The user-defaults key of the notification that launched the app.
-    static constexpr const char* kLaunchPayloadKey = "kDidReceiveRemoteDic";
+    static constexpr const char* kLaunchPayloadKey = zpdefaults::kDidReceiveRemoteDic;
     static constexpr double kBackgroundTimerSeconds = 1;
 
     static AppDelegate& shared();
@@ -166,7 +167,7 @@ public:
     // the product link's query the conversation list acts on after the
     // login.
     static constexpr const char* kPendingAuthKey = "beAuth";
-    static constexpr const char* kShareInfoKey = "shareInfo";
+    static constexpr const char* kShareInfoKey = zpdefaults::kShareInfo;
     // The tag of the alert that asks before a product link is kept.
     static constexpr long kShareInfoAlertTag = 10310;
     static constexpr const char* kSharedImageFileName = "sharedImage.png";

@@ -2,6 +2,7 @@
 
 #include "RunLoop.h"
 #include "ViewController.h"
+#include "ZPSettingsKeys.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,7 +56,7 @@ public:
 
     // The user-defaults keys this screen writes.
     static constexpr const char* kAdvertisingImageUrlKey = "advertisingImageUrl";
-    static constexpr const char* kThirdLoginAutoKey = "thirdLoginAuto";
+    static constexpr const char* kThirdLoginAutoKey = zpdefaults::kThirdLoginAuto;
     // The share of the screen's height the advert covers.
     static constexpr double kAdvertHeightShare = 0.85;
     static constexpr int64_t kCountdownSeconds = 3;

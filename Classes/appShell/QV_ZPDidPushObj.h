@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotificationCenter.h"
+#include "ZPSettingsKeys.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -28,7 +29,7 @@ class QV_ZPUserObject;
 // whole process. Main thread only.
 class QV_ZPDidPushObj {
 public:
-    static constexpr const char* kStoredPayloadKey = "kDidReceiveRemoteDic";
+    static constexpr const char* kStoredPayloadKey = zpdefaults::kDidReceiveRemoteDic;
     // The conversation ids with screens of their own.
     static constexpr const char* kNewFriendsId = "10001";
     static constexpr int64_t kPaymentNoticeId = 1100;

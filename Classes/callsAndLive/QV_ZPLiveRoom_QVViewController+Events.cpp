@@ -25,6 +25,7 @@
 #include "ZPServer+Live.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,7 +68,8 @@ void QV_ZPLiveRoom_QVViewController::newMsgCome(const std::shared_ptr<QV_ZPMessa
     }
     if (type != Msg::kTypeTip || msg->content.value_or("").empty()) return;
     const auto sender = liveIdNumber(msg->fromUserId.value_or(""));
-    if (sender && *sender >= kSystemSenderFirst && *sender <= kSystemSenderLast) {
+    // The system accounts' notices are labelled as the system's.
+    if (sender && zpaccount::isSystemId(*sender)) {
         auto line = msg->copy();
         line->fromUserName = localized("ZPLiveVC_SystemMessage");
         QV_show_QVOneMsg(line);

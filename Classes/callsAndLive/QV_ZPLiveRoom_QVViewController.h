@@ -78,10 +78,6 @@ public:
     static constexpr double kJidReleaseSeconds = 30;
     // A bullet comment costs this much of the balance.
     static constexpr ZPMoneyAmount kBulletPrice = ZPMoneyAmount::fromFen(100);
-    // Senders from kSystemSenderFirst to kSystemSenderLast are system
-    // accounts: their notices are labelled as the system's.
-    static constexpr std::int64_t kSystemSenderFirst = 10000;
-    static constexpr std::int64_t kSystemSenderLast = 10099;
     // Overlay geometry.
     static constexpr double kTopBarHeightTall = 93;
     static constexpr double kTopBarHeight = 59;

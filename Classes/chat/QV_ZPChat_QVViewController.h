@@ -201,9 +201,9 @@ public:
     // The second group, with the layout.
     void initAudio();
 
-    // ---- later parts of the screen, in their least forms: each logs that
-    // it is not built yet and answers the least honest value.
-    // Sending (the send pipeline). sendMsgCheck: true when sending must
+    // ---- the screen's parts: each call goes to the part that does it
+    // (sendCourseAction, in +Course.cpp, excepted).
+    // Sending (the send pipeline, ZPChatSendPipeline). sendMsgCheck: true when sending must
     // not go on.
     bool sendMsgCheck();
     bool checkCameraLimits();
@@ -212,7 +212,7 @@ public:
     void QV_onSendTimeout(const MsgRef& msg);
     void sendReadDelMsg(int64_t readDel);
     void sendCourseAction();
-    // Incoming events (the event handler).
+    // Incoming events (the event handler, ZPChatEventHandler).
     void audioPlayEnd(const std::shared_ptr<QV_ZPAudio_QVCell>& cell);
     void resendMsgNotif(std::int64_t row);
     void deleteMsgNotif(std::int64_t row);
@@ -222,7 +222,7 @@ public:
     void newMsgCome(const MsgRef& msg);
     void newReceipt(const MsgRef& msg);
     void withdrawNotifi(const MsgRef& msg);
-    // Typing, keyboard and screen notifications (the title).
+    // Typing, keyboard and screen notifications (the title, ZPChatTitle).
     void changeKeyBoard(const Notification&);
     void enteringNotifi(const MsgRef& msg);
     void actionQuitChatVC();
@@ -232,7 +232,7 @@ public:
     void friendRemarkNotifi(const std::shared_ptr<QV_ZPUserObject>& user);
     void roomMembersRefreshNotifi(const nlohmann::json& count);
     void setBackGroundImageViewNotifi(const platform::ImageRef& image);
-    // The input (the composer).
+    // The input (the composer, ZPChatComposer).
     void createFooterSubViews();
     void hideKeyboard(bool hideFace);
 

@@ -18,6 +18,7 @@
 #include "UIView+Frame.h"
 #include "UserDefaults.h"
 #include "ZPServer.h"
+#include "ZPSettingsKeys.h"
 #include "ZPTableView.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ void QV_ZPSetChatTextFont_QVVC::actionQuit() {
     QV_ZPTableViewController::actionQuit();
     auto& constants = QV_ZPConstant::sharedConstant();
     if (oldFont > 0 && oldFont != constants.chatFont()) constants.setChatFont(oldFont);
-    platform::UserDefaults::standard().set("kChatFont", constants.chatFont());
+    platform::UserDefaults::standard().set(zpdefaults::kChatFont, constants.chatFont());
 }
 
 int QV_ZPSetChatTextFont_QVVC::numberOfRows(platform::TableView&, int) { return static_cast<int>(array.size()); }

@@ -26,6 +26,7 @@
 #include "ZPJsonRead.h"
 #include "ZPRoomCommands.h"
 #include "ZPServer+Room.h"
+#include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -38,9 +39,6 @@ namespace {
 // Group states of the screen and of the room's row.
 constexpr int kZPChatRoomRemoved = 1;
 constexpr int kZPChatRoomEnded = 2;
-
-// Where the shared-link join of the messages tab finds a group to join.
-constexpr const char* kZPChatRoomShareInfoKey = "shareInfo";
 
 std::string zpChatRoomText(const nlohmann::json& dict, const char* key) { return ZPTextOrEmpty(ZPEntry(dict, key)); }
 
@@ -356,7 +354,7 @@ void ZPChatRoomState::openOtherRoom(const nlohmann::json& dict) {
         return;
     }
     // Joined the way a shared link of the group is.
-    platform::UserDefaults::standard().set(kZPChatRoomShareInfoKey, nlohmann::json{{"roomId", id}});
+    platform::UserDefaults::standard().set(zpdefaults::kShareInfo, nlohmann::json{{"roomId", id}});
     platform::NotificationCenter::defaultCenter().post(zpconversations::kShareLinkKeptNotification);
 }
 

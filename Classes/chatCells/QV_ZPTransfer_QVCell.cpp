@@ -1,3 +1,6 @@
+// The chat screen's transfer bubble (a transfer from one friend to another,
+// type 29); the payment notices' card is QV_ZPTransferNotice_QVCell (wallet/).
+
 #include "QV_ZPTransfer_QVCell.h"
 
 #include "Font.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The chat screen's transfer bubble (a transfer from one friend to another,
+// type 29); the payment notices' card is QV_ZPTransferNotice_QVCell (wallet/).
+
 #include "QV_ZPBaseChat_QVCell.h"
 
 #include <memory>

@@ -9,8 +9,9 @@ namespace platform {
 class Label;
 }
 
-// A screen the contacts tab opens that is not here yet: its title, a back
-// button and a line saying it is coming. Set the title, then init().
+// A screen of a title, a back button and a line saying the screen is
+// coming ("ZPContacts_NotYetHere"); no screen of the contacts tab opens it
+// now. Set the title, then init().
 class QV_ZPContactsComingScreen : public TGBaseViewController {
 public:
     QV_ZPContactsComingScreen() : TGBaseViewController(kScreenDefaults) {}

@@ -17,13 +17,13 @@ class QV_ZPMsgAndUserObject;
 class QV_ZPRoomObject;
 class QV_ZPUserObject;
 
-// The screens the messages tab's plus menu, row avatars and shared links
-// open (the add-friend page and the public-account search are the
-// contacts tab's, QV_AddFriend_QVController.h, QV_ZPSearchUser_QVVC.h), in
-// their least form: the header with the screen's title and the
-// entry properties their callers set. Their bodies come with the groups,
-// contacts and wallet screens (people nearby: QV_ZPNear_QVVC.h). Create,
-// set the entry properties, init(), push. Main thread only.
+// The messages tab's help while the device has no network: the bar under
+// the search field and the advice page it opens. The screens the tab's plus
+// menu, row avatars and shared links open are their own folders' (the
+// add-friend page and the public-account search: QV_AddFriend_QVController.h,
+// QV_ZPSearchUser_QVVC.h; a group's members: QV_ZPRoomMember_QVVC.h; the
+// scanner, collecting money, people nearby: QV_ZPScanQR_QVViewController.h,
+// QV_ZPCollectMoney_QVVC.h, QV_ZPNear_QVVC.h). Main thread only.
 
 // Advice on reaching the internet, opened from the no-network bar: a white
 // card with the title, the subtitle and the points to check.

@@ -27,11 +27,10 @@
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
 #include "ZPReply.h"
+#include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 
 namespace {
-
-constexpr const char* kLinkShareInfoKey = "shareInfo";
 
 // A text entry of the group's object: texts as they are, numbers in
 // decimal; empty otherwise.
@@ -63,7 +62,7 @@ void QV_ZPMsg_QVViewController::observeShareLink() {
 }
 
 void QV_ZPMsg_QVViewController::startShareLinkJoin() {
-    const nlohmann::json info = platform::UserDefaults::standard().object(kLinkShareInfoKey);
+    const nlohmann::json info = platform::UserDefaults::standard().object(zpdefaults::kShareInfo);
     if (!info.is_object() || info.empty()) return;
     if (isWeChatJoinGroup) {
         ZPLOG_INFO("shared link: a join is already under way");
@@ -123,7 +122,7 @@ void QV_ZPMsg_QVViewController::shareLinkRoomDidLoad(const nlohmann::json& dict)
     auto stored = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
     if (stored && ZPInteger(stored->groupStatus) == 0) {
         if (!chatRoom) chatRoom = pool.joinRoom(jid, name, true);
-        platform::UserDefaults::standard().remove(kLinkShareInfoKey);
+        platform::UserDefaults::standard().remove(zpdefaults::kShareInfo);
         showChatView();
         return;
     }
@@ -206,7 +205,7 @@ void QV_ZPMsg_QVViewController::shareLinkMemberDidUpdate() {
         row->groupStatus = 0;
         row->QV_updateGroupInvalid();
     }
-    platform::UserDefaults::standard().remove(kLinkShareInfoKey);
+    platform::UserDefaults::standard().remove(zpdefaults::kShareInfo);
     showChatView();
 }
 
@@ -227,7 +226,7 @@ void QV_ZPMsg_QVViewController::endShareLinkJoin(bool dropLink) {
     chatRoom.reset();
     if (dropLink) {
         auto& defaults = platform::UserDefaults::standard();
-        defaults.remove(kLinkShareInfoKey);
+        defaults.remove(zpdefaults::kShareInfo);
         defaults.synchronize();
     }
 }

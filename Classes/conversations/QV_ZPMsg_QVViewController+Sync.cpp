@@ -19,6 +19,7 @@
 #include "ZPMultipleLogin.h"
 #include "ZPServer+History.h"
 #include "ZPReply.h"
+#include "ZPSettingsKeys.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
@@ -188,9 +189,9 @@ void QV_ZPMsg_QVViewController::checkHistoryGap(const QV_ZPMessageObject& msg, c
 
 void QV_ZPMsg_QVViewController::checkPasswordChangedNotice() {
     auto& defaults = platform::UserDefaults::standard();
-    if (!defaults.boolValue("PasswordHasModifyed")) return;
+    if (!defaults.boolValue(zpdefaults::kPasswordHasModifyed)) return;
     updateUserInfoSentToServer();
-    defaults.set("PasswordHasModifyed", false);
+    defaults.set(zpdefaults::kPasswordHasModifyed, false);
     defaults.synchronize();
 }
 

@@ -27,6 +27,7 @@
 #include "ZPNavigation.h"
 #include "ZPServer+Emoticon.h"
 #include "ZPServer+User.h"
+#include "ZPSettingsKeys.h"
 #include "addMsgVC.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ void QV_webpage_QVVC::onMore() {
     linksShareVC->onSearch = webMenuCall(weak, &QV_webpage_QVVC::onSearch);
     linksShareVC->onTextType = webMenuCall(weak, &QV_webpage_QVVC::onTextType);
     linksShareVC->onFloatWindow = webMenuCall(weak, &QV_webpage_QVVC::onFloatWindow);
-    if (platform::UserDefaults::standard().boolValue("isThirdPartyLogins")) {
+    if (platform::UserDefaults::standard().boolValue(zpdefaults::kIsThirdPartyLogins)) {
         linksShareVC->onWXSend = webMenuCall(weak, &QV_webpage_QVVC::onWXSend);
         linksShareVC->onWXShare = webMenuCall(weak, &QV_webpage_QVVC::onWXShare);
     }

@@ -278,8 +278,8 @@ private:
     void refreshRowOf(const std::shared_ptr<WeiboData>& post);
     void showActionSheet(int tag, std::vector<std::string> titles);
     void runPopupItem(PopupItem item);
-    // The reminder list with the unread reminders (showAll: every stored
-    // one); a least form that logs until that screen exists.
+    // Pushes the reminder list (ZPBlogRemindVC) with the unread reminders
+    // (showAll: every stored one).
     void openRemindList(bool showAll);
     // The web-page screen for an http(s) address; others are not opened.
     void openWebPage(const std::string& url, const std::string& pageTitle);

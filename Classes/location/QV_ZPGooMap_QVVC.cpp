@@ -10,6 +10,7 @@
 #include "ZPImageLoader.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -99,7 +100,7 @@ void QV_ZPGooMap_QVVC::creatMarker(size_t row) {
     if (!record.is_object() || !positionOf(record, latitude, longitude)) return;
     const int64_t userId = ZPInteger(ZPValueIn(record, "userId"));
     // The system's accounts have no marker.
-    if (userId >= 10000 && userId <= 10099) return;
+    if (zpaccount::isSystemId(userId)) return;
     auto marker = platform::GMSMarker::markerWithPosition({latitude, longitude});
     auto holder = std::make_shared<platform::View>(Rect(0, 0, kMarkerWidth, kMarkerHeight));
     holder->setBackgroundColor(std::nullopt);

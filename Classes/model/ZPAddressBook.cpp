@@ -21,6 +21,7 @@
 #include "ZPMyTools.h"
 #include "ZPReply.h"
 #include "ZPServer+Friend.h"
+#include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ std::string ZPAddressBook::myAreaCode() {
 std::optional<ZPAddressBook::PhoneDictionary> ZPAddressBook::getMyAddressBook() {
     if (platform::PhoneContacts::authorizationStatus() != platform::PhoneContacts::AuthorizationStatus::Authorized)
         return std::nullopt;
-    const bool chinese = ZPMyTools::isChineseLanguage(platform::UserDefaults::standard().string("kLocalLanguage"));
+    const bool chinese = ZPMyTools::isChineseLanguage(platform::UserDefaults::standard().string(zpdefaults::kLocalLanguage));
     const std::string area = myAreaCode();
     PhoneDictionary book;
     for (const auto& contact : platform::PhoneContacts::all()) {

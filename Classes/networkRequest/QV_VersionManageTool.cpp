@@ -1,6 +1,7 @@
 #include "QV_VersionManageTool.h"
 
 #include "TextUtf8.h"
+#include "ZPSettingsKeys.h"
 
 #include "AppDelegateHooks.h"
 #include "AppInfo.h"
@@ -295,8 +296,8 @@ void QV_VersionManageTool::getDataWithDict(const nlohmann::json& dict) {
 
 void QV_VersionManageTool::chooseXmppNode() {
     XMPPHostPort = kDefaultXmppPort;
-    const std::string savedHost = standardDefaults().string("kLastXmppHostUrl").value_or(std::string());
-    const int64_t savedPort = standardDefaults().integer("kLastXmppHostPort");
+    const std::string savedHost = standardDefaults().string(zpdefaults::kLastXmppHostUrl).value_or(std::string());
+    const int64_t savedPort = standardDefaults().integer(zpdefaults::kLastXmppHostPort);
 
     if (!nodesInfoList.is_array() || nodesInfoList.empty()) return;
     const auto& first = nodesInfoList[0];
@@ -356,7 +357,7 @@ void QV_VersionManageTool::didReceive(const nlohmann::json& dict) {
             QV_AppVersionUpdate::shared()->checkVersion();
         });
     }
-    standardDefaults().set("kLastApiUrl", apiUrl);
+    standardDefaults().set(zpdefaults::kLastApiUrl, apiUrl);
     standardDefaults().synchronize();
 }
 

@@ -28,6 +28,7 @@
 #include "UserDefaults.h"
 #include "ZPAddressBook.h"
 #include "ZPMultipleLogin.h"
+#include "ZPSettingsKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,9 +241,9 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     AppDelegateHooks::shared().QV_startMeeting();
 
     auto& defaults = platform::UserDefaults::standard();
-    if (auto voip = defaults.string("voipToken"))
+    if (auto voip = defaults.string(zpdefaults::kVoipToken))
         users().pkpushSetToken(*voip, std::string(), true, ToView());
-    if (auto apns = defaults.string("apnsToken"))
+    if (auto apns = defaults.string(zpdefaults::kApnsToken))
         users().pkpushSetToken(*apns, std::string(), false, ToView());
 
     const std::string special = BuildSettings::shared().string("specialAccountPhone");
@@ -272,9 +273,9 @@ void ZPServer::doSaveUser(const json& dict) {
         if (auto t = text("password")) me.profile().password = *t;
 
     if (auto salt = text("salt"); !ZPIsAbsentText(salt))
-        defaults.set("myUserPasswordSalt", *salt);
+        defaults.set(zpdefaults::kMyUserPasswordSalt, *salt);
     else
-        defaults.remove("myUserPasswordSalt");
+        defaults.remove(zpdefaults::kMyUserPasswordSalt);
 
     if (ZPEntry(dict, "telephone"))
         if (auto t = text("telephone")) me.profile().telephone = *t;
@@ -355,14 +356,14 @@ void ZPServer::saveDefaultSetting() {
         defaults.synchronize();
     }
     if (!ZPIsMissing(std::optional<std::string>(me.userId)) && !me.userId.empty()) {
-        defaults.set("myUserId", me.userId);
+        defaults.set(zpdefaults::kMyUserId, me.userId);
         sharedDefaults.set("myShareExtensionUserId", me.userId);
         sharedDefaults.synchronize();
     }
-    if (!ZPIsMissing(me.profile().areaCode)) defaults.set("myUserAreacode", settingText(me.profile().areaCode));
+    if (!ZPIsMissing(me.profile().areaCode)) defaults.set(zpdefaults::kMyUserAreacode, settingText(me.profile().areaCode));
     defaults.set("companyId", presentValue(ZPJsonOf(me.companyId)));
-    defaults.set("myUserNickname", me.userNickname.empty() ? json() : json(me.userNickname));
-    defaults.set("myInviteCode", me.profile().myInviteCode.empty() ? json() : json(me.profile().myInviteCode));
+    defaults.set(zpdefaults::kMyUserNickname, me.userNickname.empty() ? json() : json(me.userNickname));
+    defaults.set(zpdefaults::kMyInviteCode, me.profile().myInviteCode.empty() ? json() : json(me.profile().myInviteCode));
     defaults.set("account", presentValue(me.profile().account));
     defaults.synchronize();
 }

@@ -16,6 +16,7 @@
 #include "ZPReply.h"
 #include "ZPEndpoints.h"
 #include "ZPServer+Avatar.h"
+#include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
 
@@ -551,9 +552,9 @@ void ZPServer::readDefaultSetting() {
     auto& defaults = platform::UserDefaults::standard();
     if (myself) {
         myself->profile().password = platform::SecureStore::app().get("myUserPassword").value_or(std::string());
-        myself->profile().telephone = defaults.string("myUserLoginName").value_or(std::string());
-        myself->userId = defaults.string("myUserId").value_or(std::string());
-        myself->profile().myInviteCode = defaults.string("myInviteCode").value_or(std::string());
+        myself->profile().telephone = defaults.string(zpdefaults::kMyUserLoginName).value_or(std::string());
+        myself->userId = defaults.string(zpdefaults::kMyUserId).value_or(std::string());
+        myself->profile().myInviteCode = defaults.string(zpdefaults::kMyInviteCode).value_or(std::string());
     }
     access_token = platform::SecureStore::app().get("myToken");
     if (access_token) platform::registerSecret(*access_token);

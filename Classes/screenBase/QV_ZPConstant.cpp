@@ -9,6 +9,7 @@
 #include "ZPConstantsDatabase.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
+#include "ZPSettingsKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -125,7 +126,7 @@ struct QV_ZPConstant::Impl {
     }
 
     void readLanguage() {
-        auto stored = platform::UserDefaults::standard().string("kLocalLanguage");
+        auto stored = platform::UserDefaults::standard().string(zpdefaults::kLocalLanguage);
         sysLanguage = stored && !stored->empty() ? *stored : ZPMyTools::getCurrentSysLanguage();
         languageColumn = columnForLanguage(sysLanguage);
     }
@@ -135,7 +136,7 @@ struct QV_ZPConstant::Impl {
         getLocalized();
         getUserBackGroundImage();
         getChatBackgrounImage();
-        const double font = platform::UserDefaults::standard().doubleValue("kChatFont");
+        const double font = platform::UserDefaults::standard().doubleValue(zpdefaults::kChatFont);
         chatFont = font > 0 ? font : kDefaultChatFont;
     }
 

@@ -34,6 +34,7 @@
 #include "ZPServer+History.h"
 #include "ZPServer.h"
 #include "ZPSessionNotifications.h"
+#include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
@@ -395,7 +396,7 @@ void QV_ZPSetting_QVVC::selector(QV_ZPSelector_QVVC& chooser, int64_t index) {
 
 void QV_ZPSetting_QVVC::applyLanguage() {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("kLocalLanguage", std::string(kLanguages[currentLanguageIndex].code));
+    defaults.set(zpdefaults::kLocalLanguage, std::string(kLanguages[currentLanguageIndex].code));
     defaults.synchronize();
     QV_ZPConstant::sharedConstant().resetlocalized();
     QV_ZPUserObject::sharedUserInstance()->QV_createSystemFriend();
@@ -433,7 +434,7 @@ void QV_ZPSetting_QVVC::doSwitch() {
     // password digest go from the secure stores with showLogin() below.
     platform::post(zpsession::kSystemLogoutNotification);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("AutoLogin", false);
+    defaults.set(zpdefaults::kAutoLogin, false);
     defaults.synchronize();
     auto& xmpp = ZPXMPP::sharedInstance();
     xmpp.setIsReconnect(false);

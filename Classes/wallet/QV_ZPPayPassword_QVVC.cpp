@@ -13,6 +13,7 @@
 #include "ZPNavigation.h"
 #include "ZPPayPasswordBoxes.h"
 #include "ZPServer+Wallet.h"
+#include "ZPSettingsKeys.h"
 
 #include <cxxabi.h>
 
@@ -295,7 +296,7 @@ void QV_ZPPayPassword_QVVC::updateSucceeded(const nlohmann::json& data) {
     const nlohmann::json& sent = ZPValueIn(data, "payPassword");
     const nlohmann::json flag = sent.is_null() ? nlohmann::json(1) : sent;
     if (const auto& me = ZPServer::sharedServer().myself) me->profile().isPayPassword = flag;
-    platform::UserDefaults::standard().set("payPassword", flag);
+    platform::UserDefaults::standard().set(zpdefaults::kPayPassword, flag);
     QV_goBackToVC();
 }
 

@@ -342,9 +342,10 @@ void QV_ZPTransferDeatil_QVVC::onClickLab() {
         break;
     case kTypeReceived:
     case kTypeReturned:
-        // The wallet home, where the balance shows, is not part of this app
-        // yet.
-        ZPLOG_INFO("transfer detail: the wallet home is not available; the link does nothing");
+        // The link ("ZP_LookAtTheChange") opens nothing: the wallet home
+        // (QV_MyWallet_QVViewController), where the balance shows, is not
+        // pushed from here.
+        ZPLOG_INFO("transfer detail: the link to the wallet home does nothing");
         break;
     default:
         break;

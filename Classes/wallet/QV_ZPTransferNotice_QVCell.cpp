@@ -1,3 +1,7 @@
+// The payment notices' card (the payment account's notices of transfers,
+// top-ups and code payments); the chat's transfer bubble is
+// QV_ZPTransfer_QVCell (chatCells/).
+
 #include "QV_ZPTransferNotice_QVCell.h"
 
 #include "Color.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The payment notices' card (the payment account's notices of transfers,
+// top-ups and code payments); the chat's transfer bubble is
+// QV_ZPTransfer_QVCell (chatCells/).
+
 #include "Color.h"
 #include "QV_BankCardTrans_QVModel.h"
 #include "QV_ZPTransferModel.h"

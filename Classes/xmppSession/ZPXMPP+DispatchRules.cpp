@@ -17,6 +17,7 @@
 #include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -40,9 +41,6 @@ constexpr const char* kPaymentAccountsSetting = "paymentAccounts";
 constexpr std::size_t kMaxIdBytes = 1023;
 constexpr int kRoleOwner = 1;
 constexpr int kRoleAdmin = 2;
-// The system senders a live room labels as the system's.
-constexpr std::int64_t kFirstSystemSender = 10000;
-constexpr std::int64_t kLastSystemSender = 10099;
 
 std::string verifiedOf(const Incoming& in) { return in.msg->verifiedSender.value_or(std::string()); }
 
@@ -445,7 +443,8 @@ bool zpdispatch::mayNoticeAsSystem(const Incoming& in) {
     const Msg& m = *in.msg;
     if (m.typeValue() != Msg::kTypeTip || in.oneToOne || !QV_ZPLiveJid_QVManager::containsJid(in.sender)) return true;
     const auto sender = ZPWholeNumberOfText(m.fromUserId.value_or(std::string()));
-    if (!sender || *sender < kFirstSystemSender || *sender > kLastSystemSender) return true;
+    // The system senders a live room labels as the system's.
+    if (!sender || !zpaccount::isSystemId(*sender)) return true;
     return in.fromRoomItself || senderIsSystem(in);
 }
 

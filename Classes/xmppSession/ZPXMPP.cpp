@@ -38,6 +38,7 @@
 #include "ZPMultipleLogin.h"
 #include "ZPServer+User.h"
 #include "ZPServerResult.h"
+#include "ZPSettingsKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -533,7 +534,7 @@ std::string ZPXMPP::xmppDomain() {
     return config ? config->XMPPDomain : std::string();
 }
 
-std::string ZPXMPP::myUserId() { return platform::UserDefaults::standard().string("myUserId").value_or(""); }
+std::string ZPXMPP::myUserId() { return platform::UserDefaults::standard().string(zpdefaults::kMyUserId).value_or(""); }
 
 std::string ZPXMPP::myBareJid() { return myUserId() + "@" + xmppDomain(); }
 
@@ -575,7 +576,7 @@ bool ZPXMPP::connect() {
     const std::string userId = myUserId();
     const auto value = platform::SecureStore::app().get("myUserPassword");
     // Sign-in keeps the salt in the user defaults.
-    std::optional<std::string> salt = platform::UserDefaults::standard().string("myUserPasswordSalt");
+    std::optional<std::string> salt = platform::UserDefaults::standard().string(zpdefaults::kMyUserPasswordSalt);
     if (isAbsentText(salt)) salt = platform::SecureStore::app().get("myUserPasswordSalt");
     const std::string password = isAbsentText(salt) ? value.value_or("") : getXMPPLoginPwsWith(value, salt);
     if (!value || value->empty() || password.empty()) return false;
@@ -691,7 +692,7 @@ void ZPXMPP::timerAction() {
 void ZPXMPP::loginOutMethod() {
     platform::post(zpsession::kSystemLogoutNotification);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set("AutoLogin", false);
+    defaults.set(zpdefaults::kAutoLogin, false);
     defaults.synchronize();
     logout();
     // After the logout, whose last reports still carry the token.
