@@ -364,6 +364,11 @@ void ZPBlogRemindVC::didSelectRow(platform::TableView& table, const platform::In
         ZPLOG_INFO("feed reminders: a reminder without a post; nothing to open");
         return;
     }
+    // A refusal or a lost connection shows nothing.
+    const auto quiet = [this] {
+        stopWaiting();
+        return 0;
+    };
     ZPServer::sharedServer().blog().QV_getMessageWithMsgIdToView(
         detailMsgId, reply()
                          .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {
@@ -375,14 +380,8 @@ void ZPBlogRemindVC::didSelectRow(platform::TableView& table, const platform::In
                              else
                                  ZPMyTools::showTipView(localized("ZP_FriendCircleDeleted"));
                          })
-                         .onFail([this] {
-                             stopWaiting();
-                             return 0;
-                         })
-                         .onError([this] {
-                             stopWaiting();
-                             return 0;
-                         }));
+                         .onFail(quiet)
+                         .onError(quiet));
 }
 
 void ZPBlogRemindVC::openDetail() {
