@@ -8,15 +8,14 @@
 #include "NSString+QV_ContainStr.h"
 #include "PercentEncoding.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPWebviewProgress.h"
 #include "Screen.h"
 #include "TGBaseViewController.h"
 #include "UIFactory.h"
 #include "WebView.h"
-#include "ZPEndpoints.h"
 #include "ZPLabel.h"
+#include "ZPReply.h"
 #include "ZPServer+User.h"
 #include "ZPServer.h"
 
@@ -105,7 +104,24 @@ void QV_WKWebView_ZPViewController::checkBlockList() {
     checkFailed_ = false;
     if (url.empty()) return;
     ZPServer::sharedServer().users().QV_userCheckReportUrl(
-        url, std::static_pointer_cast<QV_WKWebView_ZPViewController>(shared_from_this()));
+        url, zpreply(weak_from_this())
+                 .onStart([this] {
+                     if (progressLine) progressLine->startLoadingAnimation();
+                 })
+                 .onOk([this] { webViewLoad(); })
+                 .onFail([this] {
+                     makeWebView();
+                     if (platform::WebEngine::isAvailable())
+                         webView->engine().loadFile(platform::AppInfo::resourcePath("prohibit.html"));
+                     setTitle(localized("ZP_TessuProtocolTitle"));
+                     if (titleLabel) titleLabel->setText(title());
+                     return 0;
+                 })
+                 .onError([this] {
+                     checkFailed_ = true;
+                     if (progressLine) progressLine->endLoadingAnimation();
+                     return 1;
+                 }));
 }
 
 void QV_WKWebView_ZPViewController::makeWebView() {
@@ -165,33 +181,4 @@ void QV_WKWebView_ZPViewController::didFailProvisionalNavigation(platform::WebEn
 
 void QV_WKWebView_ZPViewController::didFailNavigation(platform::WebEngine&, const platform::WebLoadError&) {
     navigationEnded();
-}
-
-void QV_WKWebView_ZPViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (progressLine) progressLine->startLoadingAnimation();
-}
-
-void QV_WKWebView_ZPViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                const nlohmann::json&, const nlohmann::json&) {
-    if (aDownload && aDownload->action == zpendpoints::kUserCheckReportUrl) webViewLoad();
-}
-
-int QV_WKWebView_ZPViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                               const nlohmann::json&) {
-    if (!aDownload || aDownload->action != zpendpoints::kUserCheckReportUrl) return 1;
-    makeWebView();
-    if (platform::WebEngine::isAvailable())
-        webView->engine().loadFile(platform::AppInfo::resourcePath("prohibit.html"));
-    setTitle(localized("ZP_TessuProtocolTitle"));
-    if (titleLabel) titleLabel->setText(title());
-    return 0;
-}
-
-int QV_WKWebView_ZPViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                               const ZPConnectionError&) {
-    if (aDownload && aDownload->action == zpendpoints::kUserCheckReportUrl) {
-        checkFailed_ = true;
-        if (progressLine) progressLine->endLoadingAnimation();
-    }
-    return 1;
 }

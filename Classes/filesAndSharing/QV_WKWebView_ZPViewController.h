@@ -2,7 +2,6 @@
 
 #include "ViewController.h"
 #include "WebEngine.h"
-#include "ZPServerResult.h"
 
 #include <memory>
 #include <string>
@@ -25,8 +24,7 @@ class ZPLabel;
 // Create it with std::make_shared and set `url` before its view loads. Main
 // thread only.
 class QV_WKWebView_ZPViewController : public platform::ViewController,
-                                      public platform::WebEngineDelegate,
-                                      public ZPServerResult {
+                                      public platform::WebEngineDelegate {
 public:
     QV_WKWebView_ZPViewController();
     ~QV_WKWebView_ZPViewController() override;
@@ -55,15 +53,6 @@ public:
     void didFinishNavigation(platform::WebEngine& engine) override;
     void didFailProvisionalNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
     void didFailNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
-
-    // ---- ZPServerResult
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
 
 protected:
     void viewDidLoad() override;

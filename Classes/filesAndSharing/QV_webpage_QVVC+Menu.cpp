@@ -181,11 +181,6 @@ void QV_webpage_QVVC::onUpdate() {
     if (webView && platform::WebEngine::isAvailable()) webView->engine().reload();
 }
 
-// The menu's requests hear their replies themselves (reply()); nothing of
-// theirs comes through the page's own handlers.
-bool QV_webpage_QVVC::menuServerSucceeded(const std::string&, const nlohmann::json&) { return false; }
-bool QV_webpage_QVVC::menuServerFailed(const std::string&, const nlohmann::json&) { return false; }
-
 // ---- the find bar
 
 void QV_webpage_QVVC::onSearch() {

@@ -29,7 +29,6 @@
 #include "WebEngine.h"
 #include "WebView.h"
 #include "Window.h"
-#include "ZPEndpoints.h"
 #include "ZPNavigation.h"
 #include "ZPServer+OpenAuth.h"
 #include "ZPServer+User.h"
@@ -296,8 +295,40 @@ void QV_webpage_QVVC::checkBlockList(const std::string& address, bool asNavigati
     checkedAsNavigation_ = asNavigation;
     checkConnection_.reset();
     checkPending_ = true;
+    using Request = ZPReply::Request;
     ZPServer::sharedServer().users().QV_userCheckReportUrl(
-        address, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
+        address, reply()
+                     .onStart([this](const Request& request) { checkConnection_ = request; })
+                     .onOk([this](const Request& request, const nlohmann::json&, const nlohmann::json&) {
+                         stopWaiting();
+                         if (request != checkConnection_.lock()) return; // a newer address was asked about since
+                         checkConnection_.reset();
+                         checkPending_ = false;
+                         if (!checkedAsNavigation_) {
+                             webViewLoad();
+                         } else if (webView && platform::WebEngine::isAvailable()) {
+                             clearedAddress_ = checkedAddress_;
+                             webView->engine().loadUrl(checkedAddress_);
+                         }
+                     })
+                     .onFail([this](const Request& request, const nlohmann::json&) {
+                         stopWaiting();
+                         if (request != checkConnection_.lock()) return 0;
+                         checkConnection_.reset();
+                         checkPending_ = false;
+                         showProhibited();
+                         return 0;
+                     })
+                     .onError([this](const Request& request, const ZPConnectionError&) {
+                         stopWaiting();
+                         if (request == checkConnection_.lock()) {
+                             // The page stays as it was; the line does not run on.
+                             checkConnection_.reset();
+                             checkPending_ = false;
+                             endProgress();
+                         }
+                         return 1;
+                     }));
 }
 
 std::optional<std::string> QV_webpage_QVVC::takeLateCheck(const std::shared_ptr<QV_ZPConnection>& connection) {
@@ -378,11 +409,27 @@ platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
         // A script's move of the page or a frame's load: it goes ahead and
         // is asked about meanwhile; a refusal for the page's own address
         // replaces the page with the prohibit page.
-        lateCheckStarting_ = true;
-        lateCheckLink_ = link;
+        using Request = ZPReply::Request;
         ZPServer::sharedServer().users().QV_userCheckReportUrl(
-            link, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
-        lateCheckStarting_ = false;
+            link, reply()
+                      .onStart([this, link](const Request& request) { lateChecks_.emplace_back(request, link); })
+                      .onOk([this](const Request& request, const nlohmann::json&, const nlohmann::json&) {
+                          stopWaiting();
+                          takeLateCheck(request);
+                      })
+                      .onFail([this](const Request& request, const nlohmann::json&) {
+                          stopWaiting();
+                          // Refused while it is the page's address: the page goes.
+                          if (const auto late = takeLateCheck(request);
+                              late && webView && platform::WebEngine::isAvailable() && webView->engine().url() == *late)
+                              showProhibited();
+                          return 0;
+                      })
+                      .onError([this](const Request& request, const ZPConnectionError&) {
+                          stopWaiting();
+                          takeLateCheck(request);
+                          return 1;
+                      }));
         return platform::WebNavigationPolicy::Allow;
     }
     checkBlockList(link, true);
@@ -396,10 +443,25 @@ void QV_webpage_QVVC::askAboutWebAuth(const std::string& link) {
                                   qvWebpageFile::linkValue(link, "callbackUrl").value_or(""),
                                   qvWebpageFile::linkValue(link, "webAppsmallImg").value_or("")};
     authConnection_.reset();
-    authStarting_ = true;
+    using Request = ZPReply::Request;
     ZPServer::sharedServer().openAuth().QV_openAppInfoWithAppId(
-        pendingAuth_.appId, std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
-    authStarting_ = false;
+        pendingAuth_.appId, reply()
+                                .onStart([this](const Request& request) { authConnection_ = request; })
+                                .onOk([this](const Request& request, const nlohmann::json& dict, const nlohmann::json&) {
+                                    stopWaiting();
+                                    // Only the answer about the last request counts.
+                                    if (request != authConnection_.lock()) return;
+                                    authConnection_.reset();
+                                    webAuthAppConfirmed(dict);
+                                })
+                                .onFail([this](const Request& request, const nlohmann::json&) {
+                                    stopWaiting();
+                                    // The server's word on an app it does not know is
+                                    // shown; no sheet.
+                                    if (request != authConnection_.lock()) return 0;
+                                    authConnection_.reset();
+                                    return 1;
+                                }));
 }
 
 void QV_webpage_QVVC::webAuthAppConfirmed(const nlohmann::json& dict) {
@@ -427,7 +489,27 @@ void QV_webpage_QVVC::showWebAuthSheet(const std::string& name, const std::strin
 void QV_webpage_QVVC::webAuthViewQV_confirmBtnAction() {
     auto& server = ZPServer::sharedServer();
     server.openAuth().QV_openCodeAuthorCheckAppId(appId, server.access_token.value_or(""), callbackUrl,
-                                                  std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this()));
+                                                  reply().onOk([this](const nlohmann::json& dict) {
+                                                      stopWaiting();
+                                                      authorised(dict);
+                                                  }));
+}
+
+void QV_webpage_QVVC::authorised(const nlohmann::json& dict) {
+    const auto text = [&](const char* key) {
+        const auto found = dict.is_object() ? dict.find(key) : dict.end();
+        if (dict.is_object() && found != dict.end()) {
+            if (found->is_string()) return found->get<std::string>();
+            if (found->is_number()) return found->dump();
+        }
+        return std::string();
+    };
+    const std::string callback = text("callbackUrl");
+    if (callback.empty() || !webView || !platform::WebEngine::isAvailable()) {
+        ZPLOG_INFO("web page: the authorisation reply names no callback address");
+        return;
+    }
+    webView->engine().loadUrl(platform::PercentEncoding::encodeQueryAllowed(callback + "?code=" + text("code")));
 }
 
 // ---------------------------------------------------------------- the page's notices
@@ -512,99 +594,3 @@ void QV_webpage_QVVC::didFailNavigation(platform::WebEngine&, const platform::We
 }
 
 void QV_webpage_QVVC::webEngineStateDidChange(platform::WebEngine&) {}
-
-// ---------------------------------------------------------------- server replies
-
-void QV_webpage_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (aDownload && aDownload->action == zpendpoints::kOpenAppInfo && authStarting_) authConnection_ = aDownload;
-    if (!aDownload || aDownload->action != zpendpoints::kUserCheckReportUrl) return;
-    if (lateCheckStarting_) {
-        lateChecks_.emplace_back(aDownload, lateCheckLink_);
-    } else {
-        checkConnection_ = aDownload;
-    }
-}
-
-void QV_webpage_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                  const nlohmann::json& dict, const nlohmann::json&) {
-    stopWaiting();
-    const std::string path = aDownload ? aDownload->action : std::string();
-    if (path == zpendpoints::kUserCheckReportUrl) {
-        if (takeLateCheck(aDownload)) return;
-        if (aDownload != checkConnection_.lock()) return; // a newer address was asked about since
-        checkConnection_.reset();
-        checkPending_ = false;
-        if (!checkedAsNavigation_) {
-            webViewLoad();
-        } else if (webView && platform::WebEngine::isAvailable()) {
-            clearedAddress_ = checkedAddress_;
-            webView->engine().loadUrl(checkedAddress_);
-        }
-        return;
-    }
-    if (path == zpendpoints::kOpenAppInfo) {
-        // Only the answer about the last request counts.
-        if (aDownload != authConnection_.lock()) return;
-        authConnection_.reset();
-        webAuthAppConfirmed(dict);
-        return;
-    }
-    if (path == zpendpoints::kOpenCodeAuthorCheck) {
-        const auto text = [&](const char* key) {
-            const auto found = dict.is_object() ? dict.find(key) : dict.end();
-            if (dict.is_object() && found != dict.end()) {
-                if (found->is_string()) return found->get<std::string>();
-                if (found->is_number()) return found->dump();
-            }
-            return std::string();
-        };
-        const std::string callback = text("callbackUrl");
-        if (callback.empty() || !webView || !platform::WebEngine::isAvailable()) {
-            ZPLOG_INFO("web page: the authorisation reply names no callback address");
-            return;
-        }
-        webView->engine().loadUrl(platform::PercentEncoding::encodeQueryAllowed(callback + "?code=" + text("code")));
-        return;
-    }
-    if (!menuServerSucceeded(path, dict)) ZPLOG_INFO("web page: a reply nobody waits for ({})", path);
-}
-
-int QV_webpage_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                 const nlohmann::json& dict) {
-    stopWaiting();
-    const std::string path = aDownload ? aDownload->action : std::string();
-    if (path == zpendpoints::kUserCheckReportUrl) {
-        if (const auto late = takeLateCheck(aDownload)) {
-            // Refused while it is the page's address: the page goes.
-            if (webView && platform::WebEngine::isAvailable() && webView->engine().url() == *late) showProhibited();
-            return 0;
-        }
-        if (aDownload != checkConnection_.lock()) return 0;
-        checkConnection_.reset();
-        checkPending_ = false;
-        showProhibited();
-        return 0;
-    }
-    if (path == zpendpoints::kOpenAppInfo) {
-        // The server's word on an app it does not know is shown; no sheet.
-        if (aDownload != authConnection_.lock()) return 0;
-        authConnection_.reset();
-        return 1;
-    }
-    if (path == zpendpoints::kOpenCodeAuthorCheck) return 1;
-    return menuServerFailed(path, dict) ? 0 : 1;
-}
-
-int QV_webpage_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                 const ZPConnectionError&) {
-    stopWaiting();
-    if (aDownload && takeLateCheck(aDownload)) return 1;
-    if (aDownload && aDownload->action == zpendpoints::kUserCheckReportUrl &&
-        aDownload == checkConnection_.lock()) {
-        // The page stays as it was; the line does not run on.
-        checkConnection_.reset();
-        checkPending_ = false;
-        endProgress();
-    }
-    return 1;
-}

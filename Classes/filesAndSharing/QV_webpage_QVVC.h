@@ -9,7 +9,6 @@
 #include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "WebEngine.h"
-#include "ZPServerResult.h"
 #include "ZPWebAuthView.h"
 
 #include <nlohmann/json.hpp>
@@ -45,7 +44,6 @@ class QV_ZPWebviewProgress;
 // or lay its view over the navigation's. Main thread only.
 class QV_webpage_QVVC : public TGBaseViewController,
                         public platform::WebEngineDelegate,
-                        public ZPServerResult,
                         public ZPWebAuthViewDelegate,
                         public ImageSelectorViewDelegate,
                         public QV_ZPShareManagerDelegate,
@@ -191,15 +189,6 @@ public:
     void didFailNavigation(platform::WebEngine& engine, const platform::WebLoadError& error) override;
     void webEngineStateDidChange(platform::WebEngine& engine) override;
 
-    // ---- ZPServerResult
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-
     // ---- ZPWebAuthViewDelegate
     void webAuthViewQV_confirmBtnAction() override;
     // ---- ImageSelectorViewDelegate
@@ -212,11 +201,6 @@ public:
     void audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool successfully) override;
 
 private:
-    // The menu's server replies: the result handlers hand every reply they
-    // do not own to these (true: handled).
-    bool menuServerSucceeded(const std::string& path, const nlohmann::json& dict);
-    bool menuServerFailed(const std::string& path, const nlohmann::json& dict);
-
     // Unused: the page's owners hold it (see init()).
     std::shared_ptr<QV_webpage_QVVC> pSelf_;
     std::vector<platform::ObserverToken> observers_;
@@ -238,8 +222,6 @@ private:
     // page, a frame's load): their requests and addresses.
     std::optional<std::string> takeLateCheck(const std::shared_ptr<QV_ZPConnection>& connection);
     std::vector<std::pair<std::weak_ptr<QV_ZPConnection>, std::string>> lateChecks_;
-    bool lateCheckStarting_ = false;
-    std::string lateCheckLink_;
     // A load of the main frame started and did not commit yet.
     bool provisional_ = false;
     // The prohibit page under the protocol title.
@@ -262,9 +244,10 @@ private:
     };
     void askAboutWebAuth(const std::string& link);
     void webAuthAppConfirmed(const nlohmann::json& dict);
+    // The authorisation's reply: the callback address with the code loads.
+    void authorised(const nlohmann::json& dict);
     void showWebAuthSheet(const std::string& name, const std::string& picture);
     PendingWebAuth pendingAuth_;
     std::weak_ptr<QV_ZPConnection> authConnection_;
-    bool authStarting_ = false;
     std::shared_ptr<ZPWebAuthView> authView_;
 };

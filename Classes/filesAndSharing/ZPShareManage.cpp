@@ -4,7 +4,6 @@
 #include "Log.h"
 #include "PercentEncoding.h"
 #include "QV_ZPAuth_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPPayPassword_QVVC.h"
@@ -13,11 +12,11 @@
 #include "QV_ZPVerifyPay_QVVC.h"
 #include "Url.h"
 #include "ZPAVCallViewController.h"
-#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyDigest.h"
 #include "ZPNavigation.h"
 #include "ZPPayPasswordFlag.h"
+#include "ZPReply.h"
 #include "ZPServer+OpenAuth.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
@@ -258,7 +257,16 @@ void ZPShareManage::askShareApproval() {
     shareStage_ = ShareStage::Asking;
     server.openAuth().QV_openOpenAuthInterfaceWithUserId(userId, linkValue(shareLink_, "appId").value_or(std::string()),
                                                          linkValue(shareLink_, "appSecret").value_or(std::string()), 2,
-                                                         weak_from_this());
+                                                         zpreply(weak_from_this())
+                                                             .onOk([this] { shareApproved(); })
+                                                             .onFail([this] {
+                                                                 // A share the server refused waits for the next
+                                                                 // sign-in to ask again.
+                                                                 if (shareStage_ == ShareStage::Asking)
+                                                                     shareStage_ = isShare ? ShareStage::NeedsApiLogin
+                                                                                           : ShareStage::None;
+                                                                 return 1;
+                                                             }));
 }
 
 void ZPShareManage::QV_qxShareAction() { showSharePicker(shareMessage(qxShareDic), std::string()); }
@@ -283,7 +291,10 @@ void ZPShareManage::requestOrder(const nlohmann::json& order) {
     orderDic = order;
     ZPServer::sharedServer().wallet().QV_payGetOrderInfoWithAppId(shareManageText(order, "appId"),
                                                                   shareManageText(order, "prepayId"),
-                                                                  weak_from_this());
+                                                                  zpreply(weak_from_this()).onOk(
+                                                                      [this](const nlohmann::json& dict) {
+                                                                          orderArrived(dict);
+                                                                      }));
 }
 
 void ZPShareManage::skPayVC(QV_ZPSkPay_QVVC& sheet, const nlohmann::json& payDic) {
@@ -311,7 +322,18 @@ void ZPShareManage::QV_didVerifyPay(const std::string& password) {
     const int64_t time = server.signingTime();
     const std::string secret = QV_getSecretWithPassword(password, time);
     server.wallet().payPasswordPaymentWithAppId(shareManageText(orderDic, "appId"), shareManageText(orderDic, "prepayId"),
-                                                shareManageText(orderDic, "sign"), time, secret, weak_from_this());
+                                                shareManageText(orderDic, "sign"), time, secret,
+                                                zpreply(weak_from_this())
+                                                    .onOk([this] {
+                                                        QV_dismiss_QVVerifyPayVC();
+                                                        ZPServer::sharedServer().showMsgDelay(localized(kPaidKey),
+                                                                                              kPaidMessageSeconds);
+                                                    })
+                                                    .onFail([this] {
+                                                        // The digits typed go; the person may type them again.
+                                                        if (verVC) verVC->QV_clearUpPassword();
+                                                        return 1;
+                                                    }));
 }
 
 std::string ZPShareManage::QV_getSecretWithPassword(const std::string& password, int64_t time) {
@@ -337,52 +359,34 @@ std::shared_ptr<QV_ZPVerifyPay_QVVC> ZPShareManage::makeOrderPaySheet(const nloh
 
 // ---- replies -------------------------------------------------------------------------------------
 
-void ZPShareManage::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                const nlohmann::json& dict, const nlohmann::json& array) {
-    (void)array;
-    const std::string path = aDownload ? aDownload->action : std::string();
-    if (path == zpendpoints::kPayGetOrderInfo) {
-        if (!dict.is_object()) {
-            ZPLOG_WARN("links: the order's reply holds no order; nothing shown");
-            return;
-        }
-        qxPayDic = dict;
-        const auto top = shareManageTopScreen();
-        if (!top) return;
-        auto sheet = std::make_shared<QV_ZPSkPay_QVVC>();
-        sheet->payDic = dict;
-        sheet->delegate = std::static_pointer_cast<QV_ZPSkPay_QVVCDelegate>(shared_from_this());
-        payVC = sheet;
-        top->presentViewController(sheet, true);
-    } else if (path == zpendpoints::kPayPasswordPayment) {
-        QV_dismiss_QVVerifyPayVC();
-        ZPServer::sharedServer().showMsgDelay(localized(kPaidKey), kPaidMessageSeconds);
-    } else if (path == zpendpoints::kOpenAuthInterface) {
-        if (shareStage_ != ShareStage::Asking) return;
-        auto message = shareMessage(shareManageValues(shareLink_, kShareManageTypedKeys));
-        const std::string schemes = linkValue(shareLink_, "urlSchemes").value_or(std::string());
-        shareStage_ = ShareStage::NeedsXmpp;
-        shareTimer_ = platform::RunLoop::main().postAfter(kShareDelay, [this, message, schemes] {
-            if (shareStage_ != ShareStage::NeedsXmpp) return;
-            if (!shareManageXmppLoggedIn()) {
-                isShare = true;
-                return;
-            }
-            isShare = false;
-            shareStage_ = ShareStage::None;
-            showSharePicker(message, schemes);
-        });
+void ZPShareManage::orderArrived(const nlohmann::json& dict) {
+    if (!dict.is_object()) {
+        ZPLOG_WARN("links: the order's reply holds no order; nothing shown");
+        return;
     }
+    qxPayDic = dict;
+    const auto top = shareManageTopScreen();
+    if (!top) return;
+    auto sheet = std::make_shared<QV_ZPSkPay_QVVC>();
+    sheet->payDic = dict;
+    sheet->delegate = std::static_pointer_cast<QV_ZPSkPay_QVVCDelegate>(shared_from_this());
+    payVC = sheet;
+    top->presentViewController(sheet, true);
 }
 
-int ZPShareManage::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                               const nlohmann::json& dict) {
-    (void)dict;
-    const std::string path = aDownload ? aDownload->action : std::string();
-    // The digits typed go; the person may type them again.
-    if (path == zpendpoints::kPayPasswordPayment && verVC) verVC->QV_clearUpPassword();
-    // A share the server refused waits for the next sign-in to ask again.
-    if (path == zpendpoints::kOpenAuthInterface && shareStage_ == ShareStage::Asking)
-        shareStage_ = isShare ? ShareStage::NeedsApiLogin : ShareStage::None;
-    return 1;
+void ZPShareManage::shareApproved() {
+    if (shareStage_ != ShareStage::Asking) return;
+    auto message = shareMessage(shareManageValues(shareLink_, kShareManageTypedKeys));
+    const std::string schemes = linkValue(shareLink_, "urlSchemes").value_or(std::string());
+    shareStage_ = ShareStage::NeedsXmpp;
+    shareTimer_ = platform::RunLoop::main().postAfter(kShareDelay, [this, message, schemes] {
+        if (shareStage_ != ShareStage::NeedsXmpp) return;
+        if (!shareManageXmppLoggedIn()) {
+            isShare = true;
+            return;
+        }
+        isShare = false;
+        shareStage_ = ShareStage::None;
+        showSharePicker(message, schemes);
+    });
 }

@@ -4,7 +4,6 @@
 #include "QV_ZPSkPay_QVVC.h"
 #include "RunLoop.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,7 +60,6 @@ public:
 // Links are logged by scheme and host only (an order's sign, an app's
 // secret are in them).
 class ZPShareManage : public std::enable_shared_from_this<ZPShareManage>,
-                      public ZPServerResult,
                       public QV_ZPSkPay_QVVCDelegate,
                       public ZPSelectorTarget {
 public:
@@ -107,10 +105,11 @@ public:
     void QV_dismiss_QVVerifyPayVC();
     void QV_qxShareAction();
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
+    // The order's reply ("pay/getOrderInfo"): the order sheet.
+    void orderArrived(const nlohmann::json& dict);
+    // The server let the share through: the forward picker, once the chat
+    // is signed in.
+    void shareApproved();
 
     // The last link, its escapes decoded.
     std::string urlStr;

@@ -24,9 +24,9 @@
 #include "Screen.h"
 #include "TableView.h"
 #include "TextLayout.h"
-#include "ZPEndpoints.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
+#include "ZPReply.h"
 #include "ZPServer+Blog.h"
 #include "ZPXMPP.h"
 
@@ -267,10 +267,21 @@ void QV_WeiboCell::getMoreData() {
     weibo_->page += 1;
     pagePost_ = weibo_;
     pagePage_ = weibo_->page;
-    auto self = std::static_pointer_cast<QV_WeiboCell>(shared_from_this());
-    ZPServer::sharedServer().blog().QV_listCommentWithMsgId(weibo_->messageId, weibo_->page, kCommentPageSize,
-                                                            std::nullopt,
-                                                            std::static_pointer_cast<ZPServerResult>(self));
+    using Request = ZPReply::Request;
+    const auto failed = [this](const Request& request) {
+        QV_ZPProgressIndicator::sharedInstance()->stop();
+        commentPageFailed(request);
+        return 1;
+    };
+    ZPServer::sharedServer().blog().QV_listCommentWithMsgId(
+        weibo_->messageId, weibo_->page, kCommentPageSize, std::nullopt,
+        zpreply(weak_from_this())
+            .onStart([] { QV_ZPProgressIndicator::sharedInstance()->start(); })
+            .onOk([this](const Request& request, const nlohmann::json&, const nlohmann::json& array) {
+                commentPageArrived(request, array);
+            })
+            .onFail([failed](const Request& request, const nlohmann::json&) { return failed(request); })
+            .onError([failed](const Request& request, const ZPConnectionError&) { return failed(request); }));
 }
 
 std::shared_ptr<WeiboData> QV_WeiboCell::pagePostShown() const {
@@ -313,10 +324,8 @@ void QV_WeiboCell::commentPageFailed(const std::shared_ptr<QV_ZPConnection>&) {
     if (post && post->page == pagePage_) post->page -= 1;
 }
 
-void QV_WeiboCell::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                               const nlohmann::json&, const nlohmann::json& array) {
+void QV_WeiboCell::commentPageArrived(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& array) {
     QV_ZPProgressIndicator::sharedInstance()->stop();
-    if (!aDownload || aDownload->action != zpendpoints::kBCircleMsgCommentList) return;
     if (!pagePostShown() || !array.is_array()) {
         // Another post shows in the row by now, or the reply holds no list:
         // the page counts as not loaded.
@@ -326,22 +335,4 @@ void QV_WeiboCell::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnec
     }
     appendCommentPage(array);
     pagePost_.reset();
-}
-
-int QV_WeiboCell::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                              const nlohmann::json&) {
-    QV_ZPProgressIndicator::sharedInstance()->stop();
-    commentPageFailed(aDownload);
-    return 1;
-}
-
-int QV_WeiboCell::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                              const ZPConnectionError&) {
-    QV_ZPProgressIndicator::sharedInstance()->stop();
-    commentPageFailed(aDownload);
-    return 1;
-}
-
-void QV_WeiboCell::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    QV_ZPProgressIndicator::sharedInstance()->start();
 }

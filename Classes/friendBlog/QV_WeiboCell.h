@@ -4,7 +4,8 @@
 #include "QV_HBShowImageControl.h"
 #include "TableView.h"
 #include "TableViewCell.h"
-#include "ZPServerResult.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class TableView;
 class QV_AudioPlayerTool;
 class QV_WeiboCell;
 class QV_WeiboViewControlle;
+class QV_ZPConnection;
 class QV_ZPImageView;
 class QV_ZPVideoPlayer;
 class QV_ZPUserInfo_QVVC;
@@ -49,8 +51,7 @@ class QV_WeiboCell : public platform::TableViewCell,
                      public QV_HBCoreLabelDelegate,
                      public QV_HBShowImageControlDelegate,
                      public platform::TableViewDataSource,
-                     public platform::TableViewDelegate,
-                     public ZPServerResult {
+                     public platform::TableViewDelegate {
 public:
     static constexpr const char* kReuseIdentifier = "QV_WeiboCell";
     static constexpr const char* kReplyCellIdentifier = "WeiboReplyCell";
@@ -161,13 +162,7 @@ public:
     void QV_showImageControlFinishLoad(QV_HBShowImageControl& control) override;
 
     // ---- the comment page reply
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+    void commentPageArrived(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& array);
 
 private:
     // Clears what the last post left: the media area's subviews, the expand

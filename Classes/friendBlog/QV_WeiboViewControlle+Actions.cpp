@@ -29,7 +29,6 @@
 #include "Window.h"
 #include "ZPBlogRemind.h"
 #include "ZPBlogRemindVC.h"
-#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
@@ -215,11 +214,15 @@ void QV_WeiboViewControlle::runPopupItem(PopupItem item) {
 
 void QV_WeiboViewControlle::likeAction() {
     if (!qv_selectWeiboData) return;
-    auto self = std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this());
-    if (qv_selectWeiboData->isPraise)
-        ZPServer::sharedServer().blog().QV_delPraiseWithMsgId(qv_selectWeiboData->messageId, self);
+    using Request = ZPReply::Request;
+    const bool add = !qv_selectWeiboData->isPraise;
+    auto answered = feedReply().onOk([this, add](const Request& request, const nlohmann::json&, const nlohmann::json&) {
+        praiseAnswered(*request, add);
+    });
+    if (add)
+        ZPServer::sharedServer().blog().QV_addPraiseWithMsgId(qv_selectWeiboData->messageId, answered);
     else
-        ZPServer::sharedServer().blog().QV_addPraiseWithMsgId(qv_selectWeiboData->messageId, self);
+        ZPServer::sharedServer().blog().QV_delPraiseWithMsgId(qv_selectWeiboData->messageId, answered);
 }
 
 void QV_WeiboViewControlle::commentAction() {
@@ -240,8 +243,12 @@ void QV_WeiboViewControlle::onInputText(const std::string& text) {
     qv_replyDataTemp->userId = weiboActMyId();
     qv_replyDataTemp->userNickName = weiboActMyName();
     qv_replyDataTemp->type = WeiboReplyData::kTypeComment;
+    using Request = ZPReply::Request;
     ZPServer::sharedServer().blog().QV_addCommentWithData(
-        *qv_replyDataTemp, std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
+        *qv_replyDataTemp,
+        feedReply().onOk([this](const Request& request, const nlohmann::json& dict, const nlohmann::json&) {
+            commentAnswered(*request, dict);
+        }));
 }
 
 nlohmann::json QV_WeiboViewControlle::collectItemFor(const WeiboData& post) {
@@ -284,12 +291,20 @@ void QV_WeiboViewControlle::collectAction() {
     const auto post = row >= 0 && row < static_cast<int>(datas.size()) ? datas[static_cast<size_t>(row)]
                                                                        : qv_selectWeiboData;
     if (!post) return;
-    auto self = std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this());
+    using Request = ZPReply::Request;
     if (post->isCollect) {
-        ZPServer::sharedServer().blog().QV_userPengYouQunEmojiDeleteWithId(post->messageId, self);
+        ZPServer::sharedServer().blog().QV_userPengYouQunEmojiDeleteWithId(
+            post->messageId,
+            feedReply().onOk([this](const Request& request, const nlohmann::json&, const nlohmann::json&) {
+                uncollectAnswered(*request);
+            }));
         return;
     }
-    ZPServer::sharedServer().emoticons().QV_addFavoriteWithEmoji({collectItemFor(*post)}, self);
+    ZPServer::sharedServer().emoticons().QV_addFavoriteWithEmoji(
+        {collectItemFor(*post)},
+        feedReply().onOk([this](const Request& request, const nlohmann::json&, const nlohmann::json&) {
+            collectAnswered(*request);
+        }));
 }
 
 void QV_WeiboViewControlle::reportAction() {
@@ -307,8 +322,10 @@ void QV_WeiboViewControlle::reportAction() {
 void QV_WeiboViewControlle::report(const std::shared_ptr<QV_ZPUserObject>&, int reasonId) {
     if (!qv_selectWeiboData || qv_selectWeiboData->userId.empty()) return;
     ZPServer::sharedServer().users().QV_reportUserWithToUserId(
-        qv_selectWeiboData->userId, std::nullopt, std::nullopt, reasonId,
-        std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
+        qv_selectWeiboData->userId, std::nullopt, std::nullopt, reasonId, feedReply().onOk([this] {
+            stopWaiting();
+            AppDelegateHooks::shared().showAlert(localized("Quvo_ZPUserInfo_QuvoVC_ReportSuccess"));
+        }));
 }
 
 void QV_WeiboViewControlle::delBtnAction(const std::shared_ptr<WeiboData>& post) {
@@ -338,131 +355,125 @@ void QV_WeiboViewControlle::deleteAlertAnswered(int64_t button) {
         if (qv_selectQV_WeiboCell->qv_videoPlayer) qv_selectQV_WeiboCell->qv_videoPlayer->exitVideoPlayer();
         qv_selectQV_WeiboCell->qv_videoPlayer.reset();
     }
+    using Request = ZPReply::Request;
     ZPServer::sharedServer().blog().QV_deleteMessageWithMsgId(
-        qv_selectWeiboData->messageId, std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
+        qv_selectWeiboData->messageId,
+        feedReply().onOk([this](const Request& request, const nlohmann::json&, const nlohmann::json&) {
+            deleteAnswered(*request);
+        }));
 }
 
 // ---- the replies --------------------------------------------------------------------------------------
 
-bool QV_WeiboViewControlle::takeActionReply(const QV_ZPConnection& connection, const nlohmann::json& dict) {
-    const std::string& path = connection.action;
-    const std::string sentId = ZPStringOrEmpty(connection.postValue("messageId"));
-    if (path == zpendpoints::kBCircleMsgPraiseAdd || path == zpendpoints::kBCircleMsgPraiseDelete) {
-        stopWaiting();
-        const auto post = actionPostFor(sentId);
-        if (!post) return true;
-        const std::string me = weiboActMyId();
-        const auto mine = std::find_if(post->praises.begin(), post->praises.end(),
-                                       [&](const auto& like) { return like && weiboActSameId(like->userId, me); });
-        if (path == zpendpoints::kBCircleMsgPraiseAdd) {
-            if (mine == post->praises.end()) {
-                auto like = std::make_shared<WeiboReplyData>();
-                like->type = WeiboReplyData::kTypePraise;
-                like->messageId = post->messageId;
-                like->userId = me;
-                like->userNickName = weiboActMyName();
-                post->praises.insert(post->praises.begin(), like);
-                post->replyHeight = static_cast<float>(post->heightForReply());
-            }
-            post->praiseCount += 1;
-            post->isPraise = true;
-        } else {
-            if (mine != post->praises.end()) post->praises.erase(mine);
-            post->praiseCount = std::max(0, post->praiseCount - 1);
-            post->isPraise = false;
+void QV_WeiboViewControlle::praiseAnswered(const QV_ZPConnection& connection, bool added) {
+    stopWaiting();
+    const auto post = actionPostFor(ZPStringOrEmpty(connection.postValue("messageId")));
+    if (!post) return;
+    const std::string me = weiboActMyId();
+    const auto mine = std::find_if(post->praises.begin(), post->praises.end(),
+                                   [&](const auto& like) { return like && weiboActSameId(like->userId, me); });
+    if (added) {
+        if (mine == post->praises.end()) {
+            auto like = std::make_shared<WeiboReplyData>();
+            like->type = WeiboReplyData::kTypePraise;
+            like->messageId = post->messageId;
+            like->userId = me;
+            like->userNickName = weiboActMyName();
+            post->praises.insert(post->praises.begin(), like);
             post->replyHeight = static_cast<float>(post->heightForReply());
         }
-        refreshRowOf(post);
-        return true;
-    }
-    if (path == zpendpoints::kBCircleMsgCommentAdd) {
-        stopWaiting();
-        const auto post = actionPostFor(sentId);
-        auto comment = qv_replyDataTemp ? qv_replyDataTemp : std::make_shared<WeiboReplyData>();
-        qv_replyDataTemp = std::make_shared<WeiboReplyData>();
-        if (!post) return true;
-        if (dict.is_object()) {
-            const std::string id = ZPStringOrEmpty(dict.value("commentId", nlohmann::json()));
-            if (!id.empty()) comment->replyId = id;
-        }
-        comment->setMatch();
-        if (post->replys.size() > kShownComments - 1) post->replys.resize(kShownComments - 1);
-        post->replys.insert(post->replys.begin(), comment);
-        post->page = 0;
-        post->commentCount += 1;
+        post->praiseCount += 1;
+        post->isPraise = true;
+    } else {
+        if (mine != post->praises.end()) post->praises.erase(mine);
+        post->praiseCount = std::max(0, post->praiseCount - 1);
+        post->isPraise = false;
         post->replyHeight = static_cast<float>(post->heightForReply());
+    }
+    refreshRowOf(post);
+}
+
+void QV_WeiboViewControlle::commentAnswered(const QV_ZPConnection& connection, const nlohmann::json& dict) {
+    stopWaiting();
+    const auto post = actionPostFor(ZPStringOrEmpty(connection.postValue("messageId")));
+    auto comment = qv_replyDataTemp ? qv_replyDataTemp : std::make_shared<WeiboReplyData>();
+    qv_replyDataTemp = std::make_shared<WeiboReplyData>();
+    if (!post) return;
+    if (dict.is_object()) {
+        const std::string id = ZPStringOrEmpty(dict.value("commentId", nlohmann::json()));
+        if (!id.empty()) comment->replyId = id;
+    }
+    comment->setMatch();
+    if (post->replys.size() > kShownComments - 1) post->replys.resize(kShownComments - 1);
+    post->replys.insert(post->replys.begin(), comment);
+    post->page = 0;
+    post->commentCount += 1;
+    post->replyHeight = static_cast<float>(post->heightForReply());
+    refreshRowOf(post);
+}
+
+void QV_WeiboViewControlle::collectAnswered(const QV_ZPConnection& connection) {
+    stopWaiting();
+    std::string collected;
+    const auto sent = nlohmann::json::parse(ZPStringOrEmpty(connection.postValue("emoji")), nullptr, false);
+    if (sent.is_array() && !sent.empty() && sent[0].is_object())
+        collected = ZPStringOrEmpty(sent[0].value("collectMsgId", nlohmann::json()));
+    if (const auto post = actionPostFor(collected)) {
+        post->isCollect = true;
         refreshRowOf(post);
-        return true;
     }
-    if (path == zpendpoints::kUserEmojiAdd) {
-        stopWaiting();
-        std::string collected;
-        const auto sent = nlohmann::json::parse(ZPStringOrEmpty(connection.postValue("emoji")), nullptr, false);
-        if (sent.is_array() && !sent.empty() && sent[0].is_object())
-            collected = ZPStringOrEmpty(sent[0].value("collectMsgId", nlohmann::json()));
-        if (const auto post = actionPostFor(collected)) {
-            post->isCollect = true;
-            refreshRowOf(post);
-        }
-        ZPServer::sharedServer().showMsgDelay(localized("ZP_CollectionSuccess"), kCollectToastSeconds);
-        return true;
+    ZPServer::sharedServer().showMsgDelay(localized("ZP_CollectionSuccess"), kCollectToastSeconds);
+}
+
+void QV_WeiboViewControlle::uncollectAnswered(const QV_ZPConnection& connection) {
+    stopWaiting();
+    ZPServer::sharedServer().showMsgDelay(localized("ZP_weiboCancelCollect"), kCollectToastSeconds);
+    if (const auto post = actionPostFor(ZPStringOrEmpty(connection.postValue("messageId")))) {
+        post->isCollect = false;
+        refreshRowOf(post);
     }
-    if (path == zpendpoints::kBCircleMsgDeleteCollect) {
-        stopWaiting();
-        ZPServer::sharedServer().showMsgDelay(localized("ZP_weiboCancelCollect"), kCollectToastSeconds);
-        if (const auto post = actionPostFor(sentId)) {
-            post->isCollect = false;
-            refreshRowOf(post);
-        }
-        return true;
+}
+
+void QV_WeiboViewControlle::deleteAnswered(const QV_ZPConnection& connection) {
+    stopWaiting();
+    const std::string sentId = ZPStringOrEmpty(connection.postValue("messageId"));
+    const auto at =
+        std::find_if(datas.begin(), datas.end(), [&](const auto& post) { return post && post->messageId == sentId; });
+    if (at != datas.end()) datas.erase(at);
+    if (qv_selectWeiboData && qv_selectWeiboData->messageId == sentId) {
+        qv_selectWeiboData.reset();
+        qv_selectQV_WeiboCell.reset();
     }
-    if (path == zpendpoints::kUserReport) {
-        stopWaiting();
-        AppDelegateHooks::shared().showAlert(localized("Quvo_ZPUserInfo_QuvoVC_ReportSuccess"));
-        return true;
+    if (tableView) tableView->reloadData();
+}
+
+void QV_WeiboViewControlle::coverUploaded(const nlohmann::json& dict) {
+    stopWaiting();
+    const nlohmann::json& images = ZPValueIn(dict, "images");
+    const std::string address =
+        images.is_array() && !images.empty() ? ZPStringOrEmpty(ZPValueIn(images[0], "oUrl")) : std::string();
+    if (address.empty()) {
+        ZPLOG_WARN("friend circle: the cover upload answered no address; the cover is not saved");
+        return;
     }
-    if (path == zpendpoints::kBCircleMsgDelete) {
-        stopWaiting();
-        const auto at = std::find_if(datas.begin(), datas.end(),
-                                     [&](const auto& post) { return post && post->messageId == sentId; });
-        if (at != datas.end()) datas.erase(at);
-        if (qv_selectWeiboData && qv_selectWeiboData->messageId == sentId) {
-            qv_selectWeiboData.reset();
-            qv_selectQV_WeiboCell.reset();
-        }
-        if (tableView) tableView->reloadData();
-        return true;
+    QV_ZPUserObject change;
+    change.profile().msgBackGroundUrl = address;
+    ZPServer::sharedServer().users().QV_updateUser(
+        change, feedReply().onOk([this](const nlohmann::json& saved) { coverSaved(saved); }));
+}
+
+void QV_WeiboViewControlle::coverSaved(const nlohmann::json& dict) {
+    stopWaiting();
+    const nlohmann::json& value = ZPValueIn(dict, "msgBackGroundUrl");
+    std::string cover = value.is_null() ? std::string("(null)") : ZPStringOrEmpty(value);
+    if (!isUsableCoverUrl(cover)) cover.clear();
+    topImageUrl = cover;
+    showCoverUrl(cover);
+    if (isMyFeed()) {
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.set(zpblog::kFeedCoverDefaultsKey, cover);
+        defaults.synchronize();
     }
-    if (path == zpendpoints::kUploadUploadServlet) {
-        stopWaiting();
-        const nlohmann::json& images = ZPValueIn(dict, "images");
-        const std::string address =
-            images.is_array() && !images.empty() ? ZPStringOrEmpty(ZPValueIn(images[0], "oUrl")) : std::string();
-        if (address.empty()) {
-            ZPLOG_WARN("friend circle: the cover upload answered no address; the cover is not saved");
-            return true;
-        }
-        QV_ZPUserObject change;
-        change.profile().msgBackGroundUrl = address;
-        ZPServer::sharedServer().users().QV_updateUser(change,
-                                                       std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
-        return true;
-    }
-    if (path == zpendpoints::kUserUpdate) {
-        stopWaiting();
-        const nlohmann::json& value = ZPValueIn(dict, "msgBackGroundUrl");
-        std::string cover = value.is_null() ? std::string("(null)") : ZPStringOrEmpty(value);
-        if (!isUsableCoverUrl(cover)) cover.clear();
-        topImageUrl = cover;
-        showCoverUrl(cover);
-        if (isMyFeed()) {
-            auto& defaults = platform::UserDefaults::standard();
-            defaults.set(zpblog::kFeedCoverDefaultsKey, cover);
-            defaults.synchronize();
-        }
-        return true;
-    }
-    return false;
 }
 
 // ---- the cover ---------------------------------------------------------------------------------------
@@ -539,7 +550,8 @@ void QV_WeiboViewControlle::coverImageChosen(const platform::ImageRef& image) {
     qv_coverFile = file;
     if (qv_coverImageView) qv_coverImageView->setImage(cover);
     ZPServer::sharedServer().uploads().uploadFileValidTimeMessageIdToView(
-        file, std::string("-1"), std::string(), std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
+        file, std::string("-1"), std::string(),
+        feedReply().onOk([this](const nlohmann::json& dict) { coverUploaded(dict); }));
 }
 
 // ---- the compose menu, the reminders, profiles --------------------------------------------------------

@@ -115,7 +115,9 @@ void QV_WeiboViewControlle::viewDidLoad() {
             if (auto self = weak.lock()) static_cast<QV_WeiboViewControlle&>(*self).setDiscoverBadge();
         });
     }
-    if (user) ZPServer::sharedServer().getUser(user->userId, std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
+    if (user)
+        ZPServer::sharedServer().getUser(user->userId,
+                                         feedReply().onOk([this](const nlohmann::json& dict) { userAnswered(dict); }));
     QV_scrollToPageUp();
 }
 
@@ -362,16 +364,15 @@ void QV_WeiboViewControlle::QV_scrollToPageUp() {
 
 void QV_WeiboViewControlle::QV_getServerData() {
     _isLoading = true;
-    auto self = std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this());
     if (isDetail) {
         if (qv_detailMsgId.empty()) {
             QV_stopLoading();
             return;
         }
-        ZPServer::sharedServer().blog().QV_getMessageWithMsgIdToView(qv_detailMsgId, self);
+        ZPServer::sharedServer().blog().QV_getMessageWithMsgIdToView(qv_detailMsgId, pageReply(true));
         return;
     }
-    ZPServer::sharedServer().blog().QV_getMessageWithMsgIdMessageIdToView(0, getLastMessageId(), self);
+    ZPServer::sharedServer().blog().QV_getMessageWithMsgIdMessageIdToView(0, getLastMessageId(), pageReply(false));
 }
 
 void QV_WeiboViewControlle::loadWeboData(const std::vector<std::shared_ptr<WeiboData>>& posts) {
@@ -422,48 +423,40 @@ bool QV_WeiboViewControlle::showsLoadingFor(const std::string& path) const {
     return path != zpendpoints::kUserGet;
 }
 
-void QV_WeiboViewControlle::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (aDownload && showsLoadingFor(aDownload->action)) startWaiting();
-}
-
-void QV_WeiboViewControlle::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const nlohmann::json& dict, const nlohmann::json& array) {
-    if (!aDownload) return;
-    const std::string& path = aDownload->action;
-    if (takeActionReply(*aDownload, dict)) return;
-    if (path == zpendpoints::kUserGet) {
-        if (isFirstGoin) return;
-        isFirstGoin = true;
-        topImageUrl = ZPStringOrEmpty(dict.is_object() ? dict.value("msgBackGroundUrl", nlohmann::json()) : nullptr);
-        if (ZPIsMissing(std::optional<std::string>(topImageUrl))) topImageUrl.clear();
-        if (isMyFeed()) {
-            auto& defaults = platform::UserDefaults::standard();
-            defaults.set(zpblog::kFeedCoverDefaultsKey, topImageUrl);
-            defaults.synchronize();
-        }
-        showCoverUrl(topImageUrl);
-        return;
-    }
-    if (path == zpendpoints::kBCircleMsgList || path == zpendpoints::kBCircleMsgUser ||
-        path == zpendpoints::kBCircleMsgGet) {
+ZPReplyBuilder QV_WeiboViewControlle::feedReply() {
+    using Request = ZPReply::Request;
+    const auto failed = [this] {
         stopWaiting();
         QV_stopLoading();
-        takePage(dict, array, path == zpendpoints::kBCircleMsgGet);
+        return 1;
+    };
+    return reply()
+        .onStart([this](const Request& request) {
+            if (request && showsLoadingFor(request->action)) startWaiting();
+        })
+        .onFail(failed)
+        .onError(failed);
+}
+
+ZPReplyBuilder QV_WeiboViewControlle::pageReply(bool isGet) {
+    return feedReply().onOk([this, isGet](const nlohmann::json& dict, const nlohmann::json& array) {
+        stopWaiting();
+        QV_stopLoading();
+        takePage(dict, array, isGet);
+    });
+}
+
+void QV_WeiboViewControlle::userAnswered(const nlohmann::json& dict) {
+    if (isFirstGoin) return;
+    isFirstGoin = true;
+    topImageUrl = ZPStringOrEmpty(dict.is_object() ? dict.value("msgBackGroundUrl", nlohmann::json()) : nullptr);
+    if (ZPIsMissing(std::optional<std::string>(topImageUrl))) topImageUrl.clear();
+    if (isMyFeed()) {
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.set(zpblog::kFeedCoverDefaultsKey, topImageUrl);
+        defaults.synchronize();
     }
-}
-
-int QV_WeiboViewControlle::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                       const nlohmann::json&) {
-    stopWaiting();
-    QV_stopLoading();
-    return 1;
-}
-
-int QV_WeiboViewControlle::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                       const ZPConnectionError&) {
-    stopWaiting();
-    QV_stopLoading();
-    return 1;
+    showCoverUrl(topImageUrl);
 }
 
 // ---- rows ---------------------------------------------------------------------------------------

@@ -44,7 +44,6 @@ class ZPTextView;
 // only.
 class QV_WeiboViewControlle : public QV_ZPTableViewController,
                               public QV_WeiboCellDelegate,
-                              public ZPServerResult,
                               public HZPopupDelegate,
                               public QV_ZPActionSheet_QVVCDelegate,
                               public ZPSelectMenuViewDelegate,
@@ -250,18 +249,25 @@ public:
     // ---- replies
     void didSelectRow(platform::TableView& tableView, const platform::IndexPath& indexPath) override;
 
-    // ---- replies
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
 
 protected:
-    // An action's reply: true when the path was an action's.
-    bool takeActionReply(const QV_ZPConnection& connection, const nlohmann::json& dict);
+    // A reply for this feed's requests: the loading indicator while out
+    // (showsLoadingFor), a failure stops it and the pull and shows the
+    // server's message.
+    ZPReplyBuilder feedReply();
+    // The reply of a page of posts ("b/circle/msg/get" when isGet: one post).
+    ZPReplyBuilder pageReply(bool isGet);
+    // The actions' replies, by the request sent.
+    void praiseAnswered(const QV_ZPConnection& connection, bool added);
+    void commentAnswered(const QV_ZPConnection& connection, const nlohmann::json& dict);
+    void collectAnswered(const QV_ZPConnection& connection);
+    void uncollectAnswered(const QV_ZPConnection& connection);
+    void deleteAnswered(const QV_ZPConnection& connection);
+    // The cover's upload answered: its address is saved on the profile.
+    void coverUploaded(const nlohmann::json& dict);
+    void coverSaved(const nlohmann::json& dict);
+    // The feed owner's profile: the cover.
+    void userAnswered(const nlohmann::json& dict);
     // Whether the request of that path shows the loading indicator.
     virtual bool showsLoadingFor(const std::string& path) const;
     // The posts of a list reply, one record per object.

@@ -12,7 +12,6 @@
 #include "QV_AudioPlayerTool.h"
 #include "QV_SkinManage.h"
 #include "QV_WeiboViewControlle.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
@@ -25,7 +24,6 @@
 #include "UIImageView+ZIDadaCache.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPBlogRemind.h"
-#include "ZPEndpoints.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
@@ -366,8 +364,24 @@ void ZPBlogRemindVC::didSelectRow(platform::TableView& table, const platform::In
         ZPLOG_INFO("feed reminders: a reminder without a post; nothing to open");
         return;
     }
+    // A refusal or a lost connection shows nothing.
+    const auto quiet = [this] {
+        stopWaiting();
+        return 0;
+    };
     ZPServer::sharedServer().blog().QV_getMessageWithMsgIdToView(
-        detailMsgId, std::static_pointer_cast<ZPBlogRemindVC>(shared_from_this()));
+        detailMsgId, reply()
+                         .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {
+                             stopWaiting();
+                             const bool found = (array.is_array() && !array.empty()) ||
+                                                (dict.is_object() && !dict.empty());
+                             if (found)
+                                 openDetail();
+                             else
+                                 ZPMyTools::showTipView(localized("ZP_FriendCircleDeleted"));
+                         })
+                         .onFail(quiet)
+                         .onError(quiet));
 }
 
 void ZPBlogRemindVC::openDetail() {
@@ -376,25 +390,4 @@ void ZPBlogRemindVC::openDetail() {
     feed->isDetail = true;
     feed->init();
     ZPNavigation::push(feed);
-}
-
-void ZPBlogRemindVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                const nlohmann::json& dict, const nlohmann::json& array) {
-    stopWaiting();
-    if (!aDownload || aDownload->action != zpendpoints::kBCircleMsgGet) return;
-    const bool found = (array.is_array() && !array.empty()) || (dict.is_object() && !dict.empty());
-    if (found)
-        openDetail();
-    else
-        ZPMyTools::showTipView(localized("ZP_FriendCircleDeleted"));
-}
-
-int ZPBlogRemindVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    stopWaiting();
-    return 0;
-}
-
-int ZPBlogRemindVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) {
-    stopWaiting();
-    return 0;
 }

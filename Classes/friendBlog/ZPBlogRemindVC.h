@@ -2,7 +2,6 @@
 
 #include "QV_ZPTableViewController.h"
 #include "TableViewCell.h"
-#include "ZPServerResult.h"
 #include "AttributedString.h"
 
 #include <nlohmann/json.hpp>
@@ -91,7 +90,7 @@ private:
 //
 // Create, set `qv_remindArray` or `qv_isShowAll`, init(), push. Main thread
 // only.
-class ZPBlogRemindVC : public QV_ZPTableViewController, public ZPServerResult {
+class ZPBlogRemindVC : public QV_ZPTableViewController {
 public:
     static constexpr const char* kMoreCellIdentifier = "cellName";
     static constexpr double kMoreRowHeight = 85;
@@ -124,14 +123,6 @@ public:
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView&, const platform::IndexPath&) override;
     double heightForRow(platform::TableView&, const platform::IndexPath&) override;
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
-
-    // ---- replies of "b/circle/msg/get"
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
 
 private:
     // Every stored reminder, no "ZP_GetPreviousMessage" row.

@@ -13,7 +13,6 @@
 #include "OBSHanderTool.h"
 #include "QCheckBox.h"
 #include "QV_AudioPlayerTool.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSelectFriends_QVVC.h"
@@ -22,7 +21,6 @@
 #include "RunLoop.h"
 #include "Url.h"
 #include "WorkerPool.h"
-#include "ZPEndpoints.h"
 #include "ZPLocationVC.h"
 #include "ZPMapData.h"
 #include "ZPMediaNotifications.h"
@@ -289,7 +287,12 @@ void addMsgVC::actionSave() {
     if (!toStorage || !self) {
         ZPServer::sharedServer().uploads().uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
             imageList, addMsgPubPath(qv_audioFile), addMsgPubPath(qv_videoFile), addMsgPubPath(qv_fileFile),
-            uploadType, std::string(addMsgPubNoValidity), timeLen, std::weak_ptr<ZPServerResult>(self));
+            uploadType, std::string(addMsgPubNoValidity), timeLen,
+            publishReply().onOk([this](const json& dict) {
+                stopWaiting();
+                submit(dict);
+                if (presentedViewController()) dismissViewController(true);
+            }));
         return;
     }
     startWaiting();
@@ -334,7 +337,7 @@ void addMsgVC::actionSave() {
             OBSHanderTool::handleUploadFile(
                 files, addMsgPubPath(composer->qv_audioFile), addMsgPubPath(composer->qv_videoFile),
                 addMsgPubPath(composer->qv_fileFile), uploadType, std::string(addMsgPubNoValidity), composer->timeLen,
-                std::weak_ptr<ZPServerResult>(composer),
+                zpreply(weak),
                 [weak](int code, const json& result) {
                     auto c = weak.lock();
                     if (!c) return;
@@ -351,7 +354,6 @@ void addMsgVC::actionSave() {
 }
 
 void addMsgVC::submit(const json& result) {
-    auto self = std::static_pointer_cast<addMsgVC>(weak_from_this().lock());
     const bool textOnly = dataType == kDataText && imageList.empty();
     const int type = textOnly ? kTypeTextOnly : dataType;
     json data = json::object();
@@ -380,46 +382,38 @@ void addMsgVC::submit(const json& result) {
     const int isAllowComment = checkbox && checkbox->checked() ? 1 : 0;
     ZPServer::sharedServer().blog().QV_addMessage(postText(), type, data, addMsgPubPostFlag, visible, userIdArray,
                                                   coor, locStr, remindArray, lable, isAllowComment,
-                                                  std::weak_ptr<ZPServerResult>(self));
+                                                  publishReply().onOk([this] { posted(); }));
 }
 
-void addMsgVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start(localized("ZP_SendNow"));
-}
-
-void addMsgVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const json& dict,
-                                           const json&) {
-    stopWaiting();
-    const std::string action = aDownload ? aDownload->action : std::string();
-    if (action == zpendpoints::kUploadUploadServlet) {
-        submit(dict);
-    } else if (action == zpendpoints::kBCircleMsgAdd) {
+ZPReplyBuilder addMsgVC::publishReply() {
+    const auto failed = [this] {
         publishing = false;
-        // Held: closing lets the navigator drop the screen.
-        auto keep = weak_from_this().lock();
-        if (block) block();
-        ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
-        hideKeyboard();
-        if (!qv_urlShare.empty()) {
-            doQuit();
-        } else {
-            if (dataType == kDataVideo) platform::post(zpmedia::kPostVideoSuccess);
-            actionQuit();
-        }
+        stopWaiting();
+        return 1;
+    };
+    return reply()
+        .onStart([this] {
+            if (wait) wait->start(localized("ZP_SendNow"));
+        })
+        .onFail(failed)
+        .onError(failed);
+}
+
+void addMsgVC::posted() {
+    stopWaiting();
+    publishing = false;
+    // Held: closing lets the navigator drop the screen.
+    auto keep = weak_from_this().lock();
+    if (block) block();
+    ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
+    hideKeyboard();
+    if (!qv_urlShare.empty()) {
+        doQuit();
+    } else {
+        if (dataType == kDataVideo) platform::post(zpmedia::kPostVideoSuccess);
+        actionQuit();
     }
     if (presentedViewController()) dismissViewController(true);
-}
-
-int addMsgVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const json&) {
-    publishing = false;
-    stopWaiting();
-    return 1;
-}
-
-int addMsgVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) {
-    publishing = false;
-    stopWaiting();
-    return 1;
 }
 
 void addMsgVC::actionQuit() {

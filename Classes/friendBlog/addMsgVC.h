@@ -9,7 +9,6 @@
 #include "TGBaseViewController.h"
 #include "WhoCanSeeViewController.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,8 +61,7 @@ class addMsgVC : public TGBaseViewController,
                  public QV_ZPActionSheet_QVVCDelegate,
                  public QV_ZPCamera_QVVCDelegate,
                  public QV_AudioRecorderDelegate,
-                 public QV_ZPPhotoPickerDelegate,
-                 public ZPServerResult {
+                 public QV_ZPPhotoPickerDelegate {
 public:
     // The kinds of post (dataType); a text-only post is written as kind 2.
     static constexpr int kDataText = 2; // pictures, or a text alone
@@ -224,13 +222,11 @@ public:
     // ---- publishing
     void actionSave();
     void actionQuit() override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
+    // The reply of the upload and of the post ("ZP_SendNow" while out; a
+    // failure frees the publish button).
+    ZPReplyBuilder publishReply();
+    // The post went out: the tip, the caller's block, the screen closes.
+    void posted();
     // Sends the post with the upload's result (or the link's data).
     void submit(const nlohmann::json& result);
 

@@ -20,7 +20,7 @@ void userWeiboVC::QV_getServerData() {
     QV_stopLoading();
     if (!user) return;
     ZPServer::sharedServer().blog().getUserMessage(
-        user->userId, getLastMessageId(), std::static_pointer_cast<userWeiboVC>(shared_from_this()));
+        user->userId, getLastMessageId(), pageReply(false));
 }
 
 bool userWeiboVC::showsLoadingFor(const std::string& path) const {

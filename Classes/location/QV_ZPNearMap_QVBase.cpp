@@ -16,9 +16,9 @@
 #include "QV_SkinManage.h"
 #include "UIFactory.h"
 #include "View.h"
-#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPReply.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Friend.h"
 #include "ZPServer.h"
@@ -229,8 +229,22 @@ void QV_ZPNearMap_QVBase::QV_getServerData() {
 }
 
 void QV_ZPNearMap_QVBase::requestAround(double latitude, double longitude) {
-    ZPServer::sharedServer().friends().nearbyUser(search_, true, latitude, longitude, 0,
-                                                  std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    using Request = ZPReply::Request;
+    ZPServer::sharedServer().friends().nearbyUser(
+        search_, true, latitude, longitude, 0,
+        zpreply(weak_from_this())
+            .onStart([this](const Request& request) { latestRequest_ = request; })
+            .onOk([this](const Request& request, const nlohmann::json&, const nlohmann::json& array) {
+                nearbyArrived(request, array);
+            })
+            .onFail([] {
+                QV_ZPProgressIndicator::sharedInstance()->stop();
+                return 0;
+            })
+            .onError([] {
+                QV_ZPProgressIndicator::sharedInstance()->stop();
+                return 0;
+            }));
 }
 
 void QV_ZPNearMap_QVBase::storePosition(double latitude, double longitude) {
@@ -242,14 +256,9 @@ void QV_ZPNearMap_QVBase::storePosition(double latitude, double longitude) {
     server.longitude = longitude;
 }
 
-void QV_ZPNearMap_QVBase::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (aDownload && aDownload->action == zpendpoints::kNearbyUser) latestRequest_ = aDownload;
-}
-
-void QV_ZPNearMap_QVBase::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                      const nlohmann::json&, const nlohmann::json& array) {
-    if (!aDownload || aDownload->action != zpendpoints::kNearbyUser) return;
-    if (aDownload != latestRequest_) {
+void QV_ZPNearMap_QVBase::nearbyArrived(const std::shared_ptr<QV_ZPConnection>& request,
+                                        const nlohmann::json& array) {
+    if (request != latestRequest_) {
         ZPLOG_INFO("nearby map: a reply to an older request is dropped");
         return;
     }
@@ -263,17 +272,6 @@ void QV_ZPNearMap_QVBase::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
     const double pages = count == 1 ? 1 : count == 2 ? 2 : 3;
     resumeScrolView->setContentSize({pages * width(), kStripHeight});
     if (isStripShown()) hideStrip(false);
-}
-
-int QV_ZPNearMap_QVBase::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    QV_ZPProgressIndicator::sharedInstance()->stop();
-    return 0;
-}
-
-int QV_ZPNearMap_QVBase::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                     const ZPConnectionError&) {
-    QV_ZPProgressIndicator::sharedInstance()->stop();
-    return 0;
 }
 
 // ---- the strip's swipes

@@ -4,13 +4,14 @@
 #include "QV_SearchData.h"
 #include "ScrollView.h"
 #include "ViewController.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+
+class QV_ZPConnection;
 
 namespace platform {
 class Button;
@@ -31,7 +32,6 @@ class QV_ZPImageView;
 // tab learns goes there (never 0, 0), so the grid's distances follow the
 // map. Only the reply of the newest request is applied. Main thread only.
 class QV_ZPNearMap_QVBase : public platform::ViewController,
-                            public ZPServerResult,
                             public platform::ScrollViewDelegate {
 public:
     static constexpr double kStripHeight = 100;
@@ -89,14 +89,9 @@ public:
     // The card page (0 to 2) the strip's offset is nearest.
     int shownPage() const;
 
-    // ---- API results
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+    // The reply of "nearby/user" search `request`: the people, when it is the
+    // latest search.
+    void nearbyArrived(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& array);
 
     // ---- the strip's swipes
     void scrollViewWillBeginDragging(platform::ScrollView& scrollView) override;

@@ -3,7 +3,6 @@
 #include "Button.h"
 #include "TableView.h"
 #include "View.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,7 +54,6 @@ public:
 // comments and writes new comments and replies. Make with
 // std::make_shared, then init(). Main thread only.
 class GKDYVideoControlView : public platform::View,
-                             public ZPServerResult,
                              public platform::TableViewDataSource,
                              public platform::TableViewDelegate {
 public:

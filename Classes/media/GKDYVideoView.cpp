@@ -5,6 +5,7 @@
 #include "QV_GKDYVideoModel.h"
 #include "QV_GKDYVideoViewModel_QV.h"
 #include "Screen.h"
+#include "ZPReply.h"
 #include "ZPServer+Blog.h"
 #include "ZPServer.h"
 
@@ -239,7 +240,11 @@ void GKDYVideoView::loadMoreIfNeeded() {
     if (isPushed || qv_currentPlayIndex != n - 2 || page < 0) return;
     // The home's list has no category: its next pages go without one too.
     const nlohmann::json lable = type == 0 ? nlohmann::json() : nlohmann::json(std::to_string(type));
-    ZPServer::sharedServer().blog().QV_circleMsgPureVideoPageIndex(static_cast<int>(page), lable, self());
+    ZPServer::sharedServer().blog().QV_circleMsgPureVideoPageIndex(
+        static_cast<int>(page), lable,
+        zpreply(weak_from_this()).onOk([this](const nlohmann::json&, const nlohmann::json& array) {
+            videoPageArrived(array);
+        }));
 }
 
 void GKDYVideoView::playerStatusChanged(VB_GKDYVideoPlayer&, GKDYVideoPlayerStatus status) {
@@ -271,8 +276,7 @@ void GKDYVideoView::controlViewDidClickSelf(GKDYVideoControlView&) {
     else player->resume();
 }
 
-void GKDYVideoView::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&,
-                                                const nlohmann::json& array) {
+void GKDYVideoView::videoPageArrived(const nlohmann::json& array) {
     if (!array.is_array()) {
         ZPLOG_WARN("short videos: a page of videos that is no list was dropped");
         return;

@@ -4,7 +4,8 @@
 #include "ScrollView.h"
 #include "VB_GKDYVideoPlayer.h"
 #include "View.h"
-#include "ZPServerResult.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,7 @@ class QV_GKDYVideoViewModel_QV;
 class GKDYVideoView : public platform::View,
                       public platform::ScrollViewDelegate,
                       public GKDYVideoPlayerDelegate,
-                      public GKDYVideoControlViewDelegate,
-                      public ZPServerResult {
+                      public GKDYVideoControlViewDelegate {
 public:
     GKDYVideoView();
     ~GKDYVideoView() override;
@@ -75,10 +75,10 @@ public:
     void playerStatusChanged(VB_GKDYVideoPlayer& player, GKDYVideoPlayerStatus status) override;
     void playerCurrentTime(VB_GKDYVideoPlayer& player, float currentTime, float totalTime, float progress) override;
     void controlViewDidClickSelf(GKDYVideoControlView& controlView) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
 
 private:
+    // The reply of the next page of videos: appended, or the list's end.
+    void videoPageArrived(const nlohmann::json& array);
     void makeScrollView();
     std::shared_ptr<GKDYVideoControlView> makePage();
     void showVideo(GKDYVideoControlView& page, int64_t index);
