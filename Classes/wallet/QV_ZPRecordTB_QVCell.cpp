@@ -8,6 +8,7 @@
 #include "QV_ZPConstant.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 
 #include <nlohmann/json.hpp>
@@ -49,7 +50,7 @@ std::shared_ptr<platform::Label> recordTBLabel(platform::View& parent, const cha
 
 } // namespace
 
-const platform::Color QV_ZPRecordTB_QVCell::kTitleColor = platform::Color::fromRgb(0x3A404C);
+const platform::Color QV_ZPRecordTB_QVCell::kTitleColor = ZPHouseStyle::kBodyText;
 const platform::Color QV_ZPRecordTB_QVCell::kDefaultAmountColor = platform::Color::fromRgb(0x333333);
 
 QV_ZPRecordTB_QVCell::QV_ZPRecordTB_QVCell(bool reviewLayout)
