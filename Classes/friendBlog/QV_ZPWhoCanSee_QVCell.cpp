@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "QV_SkinManage.h"
 #include "Screen.h"
+#include "ZPFeedStyle.h"
 #include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 
@@ -36,7 +37,7 @@ QV_ZPWhoCanSee_QVCell::QV_ZPWhoCanSee_QVCell(const std::string& reuseIdentifier)
 
     userNames = std::make_shared<ZPLabel>(Rect(60, 32, width - 90, 17));
     userNames->setFont(platform::Font::systemFont(15));
-    userNames->setTextColor(Color::fromRgb(0x969696));
+    userNames->setTextColor(ZPFeedStyle::kFeedDetailGrey);
     userNames->setBackgroundColor(Color::clearColor());
     userNames->setUserInteractionEnabled(false);
     content->addSubview(userNames);

@@ -15,6 +15,7 @@
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "ZPContactsNotifications.h"
+#include "ZPFeedStyle.h"
 #include "ZPHouseStyle.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
@@ -36,7 +37,7 @@ constexpr const char* kWhoCanSeeAddressBookKey = "ZP_FromTheAddressBookSelection
 constexpr const char* kWhoCanSeeEditorTitleKey = "ZP_SettingLabel";
 
 const Color kWhoCanSeeTitleColor = ZPHouseStyle::kBodyText;
-const Color kWhoCanSeeDetailColor = Color::fromRgb(0x969696);
+const Color kWhoCanSeeDetailColor = ZPFeedStyle::kFeedDetailGrey;
 const Color kWhoCanSeeFinishColor = ZPHouseStyle::kHouseRed;
 const Color kWhoCanSeeOptionLineColor = Color::fromRgb(0xDCDCDC);
 const Color kWhoCanSeeAddressBookColor = Color::fromRgb(0x8F9CBB);

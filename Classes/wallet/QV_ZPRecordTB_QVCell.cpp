@@ -10,6 +10,7 @@
 #include "View.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +52,7 @@ std::shared_ptr<platform::Label> recordTBLabel(platform::View& parent, const cha
 } // namespace
 
 const platform::Color QV_ZPRecordTB_QVCell::kTitleColor = ZPHouseStyle::kBodyText;
-const platform::Color QV_ZPRecordTB_QVCell::kDefaultAmountColor = platform::Color::fromRgb(0x333333);
+const platform::Color QV_ZPRecordTB_QVCell::kDefaultAmountColor = ZPWalletStyle::kWalletDarkText;
 
 QV_ZPRecordTB_QVCell::QV_ZPRecordTB_QVCell(bool reviewLayout)
     : platform::TableViewCell(platform::TableViewCellStyle::Default,
