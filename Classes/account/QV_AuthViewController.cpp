@@ -21,6 +21,7 @@
 #include "TextUtf8.h"
 #include "UIView+Frame.h"
 #include "Url.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPOpenAuthSupport.h"
 #include "ZPServer+Avatar.h"
@@ -34,7 +35,7 @@ namespace {
 constexpr std::size_t kAuthPageReplyNesting = 64;
 
 platform::Color authPageGrey(int level) { return platform::Color::white(level / 255.0); }
-const platform::Color kAuthPageRed = platform::Color::fromRgb(0xEF3C34);
+const platform::Color kAuthPageRed = ZPHouseStyle::kHouseRed;
 
 // The text with its first "%@" replaced by `value`.
 std::string authPageFormat(std::string text, const std::string& value) {

@@ -19,6 +19,7 @@
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "ZPAccountNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPServer+Account.h"
@@ -34,7 +35,7 @@ using platform::Font;
 using platform::Rect;
 
 const Color kBoundPhoneSendBackground = Color::fromRgb(0xEDEFF1);     // 237, 239, 241
-const Color kBoundPhoneBindBackground = Color::fromRgb(0xEF3C34);     // 239, 60, 52
+const Color kBoundPhoneBindBackground = ZPHouseStyle::kHouseRed;     // 239, 60, 52
 constexpr double kBoundPhoneRowHeight = 50;
 constexpr double kBoundPhoneTwoRowCardHeight = 100.5;
 constexpr double kBoundPhoneSendWidth = 115;

@@ -16,6 +16,7 @@
 #include "QV_ZPConstant.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"
@@ -26,9 +27,9 @@ using platform::Color;
 using platform::Font;
 using platform::Rect;
 
-const Color kForgetStepButtonColor = Color::fromRgb(0xEF3C34);
+const Color kForgetStepButtonColor = ZPHouseStyle::kHouseRed;
 const Color kForgetStepLabelColor = Color::fromRgb(0x8F9CBB);
-const Color kForgetStepMenuTextColor = Color::fromRgb(0x3A404C);
+const Color kForgetStepMenuTextColor = ZPHouseStyle::kBodyText;
 const Color kForgetStepPlaceholderColor = Color::fromRgb(0xBAC3D5);
 
 void forgetStepToast(const std::string& text) { AppDelegateHooks::shared().showAlert(text); }

@@ -19,6 +19,7 @@
 #include "UIFactory.h"
 #include "UserDefaults.h"
 #include "Window.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Avatar.h"
 #include "ZPSettingsKeys.h"
@@ -315,11 +316,11 @@ std::shared_ptr<platform::TableViewCell> QV_LoginViewController::buttonCellForIn
     auto& button = cell->button;
     button->setTitle(title);
     if (title == localized("ZP_LoginNow")) {
-        button->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
+        button->setBackgroundColor(ZPHouseStyle::kHouseRed);
         button->setTitleColor(platform::Color::whiteColor());
     } else {
         button->setBackgroundColor(platform::Color::whiteColor());
-        button->setTitleColor(platform::Color::fromRgb(0x8C9AB8));
+        button->setTitleColor(ZPHouseStyle::kCaptionGrey);
     }
     return cell;
 }

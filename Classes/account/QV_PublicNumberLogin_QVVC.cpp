@@ -6,11 +6,12 @@
 #include "Log.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+OpenAuth.h"
 
 namespace {
 
-const platform::Color kQrLoginRed = platform::Color::fromRgb(0xEF3C34);
+const platform::Color kQrLoginRed = ZPHouseStyle::kHouseRed;
 
 platform::Color qrLoginGrey(int level) { return platform::Color::white(level / 255.0); }
 

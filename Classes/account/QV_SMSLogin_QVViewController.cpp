@@ -19,6 +19,7 @@
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "ZPAccountLogin.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
@@ -29,7 +30,7 @@ using platform::Color;
 using platform::Font;
 using platform::Rect;
 
-const Color kSmsLoginButtonColor = Color::fromRgb(0xEF3C34);
+const Color kSmsLoginButtonColor = ZPHouseStyle::kHouseRed;
 
 // The configuration's registration kind as an integer (absent: 0).
 int64_t smsLoginRegisterKind() {

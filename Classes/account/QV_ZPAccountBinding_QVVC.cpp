@@ -22,6 +22,7 @@
 #include "UserDefaults.h"
 #include "WeChatComponent.h"
 #include "ZPAccountNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
@@ -39,7 +40,7 @@ using platform::Rect;
 
 const Color kAccountBindingBackground = Color::fromRgb(0xF0EFF4); // 240, 239, 244
 const Color kAccountBindingCardBorder = Color::fromRgb(0xDBE0E7); // 219, 224, 231
-const Color kAccountBindingCaption = Color::fromRgb(0x8C9AB8);    // 140, 154, 184
+const Color kAccountBindingCaption = ZPHouseStyle::kCaptionGrey;    // 140, 154, 184
 const Color kAccountBindingSwitchTint = Color::fromRgb(0x0093FF); // 0, 147, 255
 constexpr double kAccountBindingRowHeight = 50;
 constexpr double kAccountBindingRadius = 10;

@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "UIFactory.h"
 #include "Window.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
 #include "ZPServer.h"
@@ -125,7 +126,7 @@ void AppVersionControll::loadAlertView() {
     const double buttonWidth = (cw - 3 * kButtonGap) / 2;
     const double buttonTop = kCardHeight - kButtonHeight - 10;
     auto cancel = updateCardButton(platform::Rect(kButtonGap, buttonTop, buttonWidth, kButtonHeight),
-                                   localized("ZP_Cencal"), platform::Color::fromRgb(0x8C9AB8),
+                                   localized("ZP_Cencal"), ZPHouseStyle::kCaptionGrey,
                                    platform::Color::whiteColor());
     cancel->setTag(kCancelTag);
     cancel->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
@@ -135,7 +136,7 @@ void AppVersionControll::loadAlertView() {
 
     auto confirm = updateCardButton(
         platform::Rect(cancel->frame().maxX() + kButtonGap, buttonTop, buttonWidth, kButtonHeight),
-        localized("ZP_Confirm"), platform::Color::whiteColor(), platform::Color::fromRgb(0xEF3C34));
+        localized("ZP_Confirm"), platform::Color::whiteColor(), ZPHouseStyle::kHouseRed);
     confirm->setTag(kConfirmTag);
     confirm->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = weak.lock()) self->openSafari();

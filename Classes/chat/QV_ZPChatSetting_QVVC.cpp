@@ -2,6 +2,7 @@
 
 #include "QV_ZPSetNoteAndLabel_QVVC.h"
 #include "AppDelegateHooks.h"
+#include "ZPHouseStyle.h"
 
 #include "Button.h"
 #include "Clock.h"
@@ -352,7 +353,7 @@ void QV_ZPChatSetting_QVVC::addSliderView() {
     selectedIndex = static_cast<int>(ZPInteger(user->isOpenReadDel));
     const double width = UIView_Frame::width(*insertView);
     sliderTitle = UIView_Frame::createLab(platform::Rect(21, 18, width - 42, 12), platform::Font::systemFont(12),
-                                          platform::Color::fromRgb(0x3A404C), countdownTitle(selectedIndex));
+                                          ZPHouseStyle::kBodyText, countdownTitle(selectedIndex));
     insertView->addSubview(sliderTitle);
     slider = std::make_shared<platform::Slider>(platform::Rect(20, UIView_Frame::bottom(*sliderTitle) + 20,
                                                                width - 20 - 11, 22));

@@ -18,6 +18,7 @@
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTableSource.h"
 #include "ZPChatTapRoutes.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "QV_CustomActionSheetView.h"
@@ -224,7 +225,7 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
     auto sheet = QV_CustomActionSheetView::initWithFrameWithTitleSureBtnColor(
         platform::Rect(0, 0, view()->bounds().width(), height),
         localized("ZPChatSide_RecallAllConfirm"),
-        platform::Color::fromRgb(0xEF3C34));
+        ZPHouseStyle::kHouseRed);
     withdrawalSheet = sheet;
     std::weak_ptr<QV_CustomActionSheetView> weakSheet = sheet;
     std::weak_ptr<QV_ZPChat_QVViewController> weakSelf = sharedSelf();

@@ -5,6 +5,7 @@
 #include "QV_ZPSelectLabels_QVVC.h"
 #include "QV_ZPTableViewController.h"
 #include "QV_ZP_QVCell.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,7 +74,7 @@ public:
     static constexpr const char* kLabelNamesPlaceholder = "ZP_LabelNamesPlaceholder";
     static platform::Color allSelectTitleColor() { return platform::Color::fromRgb(0x333333); }
     static platform::Color lineColor() { return platform::Color::fromRgb(0xDCDCDC); }
-    static platform::Color searchBackground() { return platform::Color::fromRgb(0xF0F0F0); }
+    static platform::Color searchBackground() { return ZPHouseStyle::kCardLine; }
 
     QV_ZPGroupMessagesSelectFriend_QVVC();
     ~QV_ZPGroupMessagesSelectFriend_QVVC() override;

@@ -12,6 +12,7 @@
 #include "UIView+Frame.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+Avatar.h"
 #include "memberData.h"
 
@@ -38,7 +39,7 @@ QV_ZPReadList_QVCell::QV_ZPReadList_QVCell(std::string reuseIdentifier)
     timeLabel->setTextAlignment(platform::TextAlignment::Right);
     content->addSubview(timeLabel);
     separator = std::make_shared<platform::View>(platform::Rect(0, 59.5, width, 0.5));
-    separator->setBackgroundColor(platform::Color::fromRgb(0xF0F0F0));
+    separator->setBackgroundColor(ZPHouseStyle::kCardLine);
     content->addSubview(separator);
 }
 

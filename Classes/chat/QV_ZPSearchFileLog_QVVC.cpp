@@ -14,6 +14,7 @@
 #include "TimeUtil.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPChatTapRoutes.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPReply.h"
@@ -80,7 +81,7 @@ void QV_ZPSearchFileLog_QVCell::buildViews() {
     sendTime->setTextAlignment(platform::TextAlignment::Right);
     content->addSubview(sendTime);
     box = std::make_shared<platform::View>(platform::Rect(15, 55, width - 30, 80));
-    box->setBackgroundColor(platform::Color::fromRgb(0xF0F0F0));
+    box->setBackgroundColor(ZPHouseStyle::kCardLine);
     content->addSubview(box);
     const double boxWidth = box->frame().width();
     fileImageView = std::make_shared<platform::ImageView>(platform::Rect(15, 15, 50, 50));

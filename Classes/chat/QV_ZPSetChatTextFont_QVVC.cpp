@@ -17,6 +17,7 @@
 #include "TapGestureRecognizer.h"
 #include "UIView+Frame.h"
 #include "UserDefaults.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer.h"
 #include "ZPSettingsKeys.h"
 #include "ZPTableView.h"
@@ -86,7 +87,7 @@ void QV_ZPSetChatTextFont_QVVC::viewDidLoad() {
         std::static_pointer_cast<QV_ZPSetChatTextFont_QVVC>(shared_from_this());
     finishButton = std::make_shared<platform::Button>(platform::Rect(width - 90, tall ? 54 : 30, 80, 25));
     finishButton->setTitle(localized("ZP_Finish"));
-    finishButton->setTitleColor(platform::Color::fromRgb(0x3A404C));
+    finishButton->setTitleColor(ZPHouseStyle::kBodyText);
     finishButton->titleLabel()->setFont(platform::Font::systemFont(14));
     finishButton->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Right);
     finishButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {

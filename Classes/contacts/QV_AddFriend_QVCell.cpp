@@ -5,6 +5,7 @@
 #include "Label.h"
 #include "QV_SkinManage.h"
 #include "TextField.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ namespace {
 const platform::Color kAddFriendCellTitleColor = platform::Color::fromRgb(0x333333);
 const platform::Color kAddFriendCellDetailColor = platform::Color::fromRgb(0x969696);
 // Rows 1 to 3.
-const platform::Color kAddFriendFormTitleColor = platform::Color::fromRgb(0x3A404C);
+const platform::Color kAddFriendFormTitleColor = ZPHouseStyle::kBodyText;
 const platform::Color kAddFriendFormPlaceholderColor = platform::Color::fromRgb(0x8F9CBB);
 constexpr double kAddFriendFormDetailSize = 12;
 constexpr double kAddFriendCellDetailSize = 14;

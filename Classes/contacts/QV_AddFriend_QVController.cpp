@@ -21,6 +21,7 @@
 #include "ZPAddressBook.h"
 #include "ZPCardRows.h"
 #include "ZPContactsNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -31,7 +32,7 @@ using platform::Rect;
 
 namespace {
 
-const platform::Color kAddFriendAccountColor = platform::Color::fromRgb(0x8C9AB8);
+const platform::Color kAddFriendAccountColor = ZPHouseStyle::kCaptionGrey;
 
 nlohmann::json addFriendRow(const char* icon, const std::string& title, const std::string& content, uint64_t type,
                             uint64_t round) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QV_ZPTableViewController.h"
+#include "ZPHouseStyle.h"
 
 #include "AttributedString.h"
 
@@ -44,8 +45,8 @@ public:
     static constexpr double kCoverSeconds = 0.25;
     static constexpr double kSectionHeaderHeight = 31;
     static constexpr double kRowHeight = 60;
-    static platform::Color sectionTitleColor() { return platform::Color::fromRgb(0x8C9AB8); } // 140, 154, 184
-    static platform::Color searchTitleColor() { return platform::Color::fromRgb(0x3A404C); }  // 58, 64, 76
+    static platform::Color sectionTitleColor() { return ZPHouseStyle::kCaptionGrey; } // 140, 154, 184
+    static platform::Color searchTitleColor() { return ZPHouseStyle::kBodyText; }  // 58, 64, 76
     static platform::Color searchMarkColor() { return platform::Color::fromRgb(0xED6350); }   // 237, 99, 80
 
     QV_AddressbookSuper_QVController();

@@ -16,6 +16,7 @@
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -75,7 +76,7 @@ void QV_Addressbook_QVController::buildTop() {
     addressSwitch = QV_SegmentSwitch::initWithFrameTitlesSlideColor(
         platform::Rect(92, tall ? 52 : 28, 192, 28),
         {localized("ZPContacts_All"), localized("ZPContacts_Groups"), localized("ZPNewFriendVC_NewFirend")},
-        platform::Color::fromRgb(0xEF3C34));
+        ZPHouseStyle::kHouseRed);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     addressSwitch->QV_onClickBtn = [weak](int64_t index) {
         if (auto self = weak.lock()) static_cast<QV_Addressbook_QVController&>(*self).segmentTapped(index);

@@ -4,6 +4,7 @@
 #include "Label.h"
 #include "QV_ZPConstant.h"
 #include "ScrollView.h"
+#include "ZPHouseStyle.h"
 
 void QV_ZPContactsComingScreen::init() {
     createHeadAndFoot();
@@ -11,7 +12,7 @@ void QV_ZPContactsComingScreen::init() {
     noticeLabel = std::make_shared<platform::Label>(platform::Rect(20, 40, width - 40, 30));
     noticeLabel->setFont(platform::Font::systemFont(15));
     noticeLabel->setTextAlignment(platform::TextAlignment::Center);
-    noticeLabel->setTextColor(platform::Color::fromRgb(0x8C9AB8));
+    noticeLabel->setTextColor(ZPHouseStyle::kCaptionGrey);
     noticeLabel->setText(localized("ZPContacts_NotYetHere"));
     qv_tableBody->addSubview(noticeLabel);
 }

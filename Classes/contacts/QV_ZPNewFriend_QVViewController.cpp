@@ -20,6 +20,7 @@
 #include "UIFactory.h"
 #include "Window.h"
 #include "ZPFriendRelation.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -105,7 +106,7 @@ void QV_ZPFriend_QVCell::build() {
     const double x = 74 + hair;
     lbTitle = std::make_shared<platform::Label>(platform::Rect(x, 10, width - 178, 23));
     lbTitle->setFont(platform::Font::systemFont(16));
-    lbTitle->setTextColor(platform::Color::fromRgb(0x3A404C));
+    lbTitle->setTextColor(ZPHouseStyle::kBodyText);
     lbTitle->setText(title);
     content->addSubview(lbTitle);
     lbSubtitle = std::make_shared<platform::Label>(platform::Rect(x, 37, width - 136, 17));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QV_AddressbookSuper_QVController.h"
+#include "ZPHouseStyle.h"
 
 #include "TableViewCell.h"
 
@@ -40,7 +41,7 @@ public:
     static constexpr int kMarkRequestSent = -3;
     static constexpr int kMarkRequestReceived = -4;
     static constexpr double kHeight = 64;
-    static platform::Color buttonColor() { return platform::Color::fromRgb(0xEF3C34); } // 239, 60, 52
+    static platform::Color buttonColor() { return ZPHouseStyle::kHouseRed; } // 239, 60, 52
 
     using TableViewCell::TableViewCell;
 

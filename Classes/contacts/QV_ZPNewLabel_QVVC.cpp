@@ -18,6 +18,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "ZPContactsNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
@@ -31,8 +32,8 @@ using platform::Rect;
 
 namespace {
 
-const Color kFormTitleColor = Color::fromRgb(0x3A404C);   // 58, 64, 76
-const Color kFormDoneColor = Color::fromRgb(0xEF3C34);    // 239, 60, 52
+const Color kFormTitleColor = ZPHouseStyle::kBodyText;   // 58, 64, 76
+const Color kFormDoneColor = ZPHouseStyle::kHouseRed;    // 239, 60, 52
 
 } // namespace
 

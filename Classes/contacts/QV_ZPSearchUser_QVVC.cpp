@@ -12,6 +12,7 @@
 #include "TextField.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 #include "ZPNavigation.h"
 
 using platform::Rect;
@@ -42,7 +43,7 @@ void QV_ZPSearchUser_QVVC::init() {
     keywordLabel->setText(localized("ZP_PublicNumber"));
     keywordRow->addSubview(keywordLabel);
     auto line = std::make_shared<platform::View>(Rect(0, kRowHeight - 0.5, width, 0.5));
-    line->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
+    line->setBackgroundColor(ZPHouseStyle::kRowLine);
     keywordRow->addSubview(line);
 
     // The right half of the row, ending as far inside its right edge as the

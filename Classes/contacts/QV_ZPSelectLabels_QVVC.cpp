@@ -7,6 +7,7 @@
 #include "QV_ZPLabelObject.h"
 #include "Screen.h"
 #include "TableViewCell.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabelMembers.h"
 #include "ZPTableView.h"
 
@@ -37,7 +38,7 @@ void QV_ZPSelectLabels_QVVC::init() {
     const bool tall = standardHeaderHeight() == kHeaderHeightTall;
     confirmButton = std::make_shared<platform::Button>(Rect(platform::Screen::width() - 70, tall ? 54 : 30, 60, 24));
     confirmButton->setTitle(localized("ZP_Confirm"));
-    confirmButton->setTitleColor(Color::fromRgb(0xEF3C34));
+    confirmButton->setTitleColor(ZPHouseStyle::kHouseRed);
     std::weak_ptr<QV_ZPSelectLabels_QVVC> weak = std::static_pointer_cast<QV_ZPSelectLabels_QVVC>(shared_from_this());
     confirmButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto picker = weak.lock()) picker->QV_confirmBtnAction();

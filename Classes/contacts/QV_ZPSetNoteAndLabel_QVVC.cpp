@@ -17,6 +17,7 @@
 #include "TextView.h"
 #include "UIFactory.h"
 #include "Utf16.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 #include "ZPLabelSaveChain.h"
 #include "ZPNavigation.h"
@@ -32,10 +33,10 @@ using platform::Rect;
 
 namespace {
 
-const Color kNoteTitleColor = Color::fromRgb(0x3A404C);   // 58, 64, 76
+const Color kNoteTitleColor = ZPHouseStyle::kBodyText;   // 58, 64, 76
 const Color kNoteTextColor = Color::fromRgb(0x333333);    // 51, 51, 51
 const Color kNoteHintColor = Color::fromRgb(0xBAC3D5);    // 186, 195, 213
-const Color kNoteConfirmColor = Color::fromRgb(0xEF3C34); // 239, 60, 52
+const Color kNoteConfirmColor = ZPHouseStyle::kHouseRed; // 239, 60, 52
 constexpr const char* kNoteFont = "PingFangSC-Regular";
 constexpr double kNoteFieldX = 90;
 constexpr double kNoteFieldHeight = 40;

@@ -3,6 +3,7 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "TGBaseViewController.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     static constexpr double kHeight = 50;
     static constexpr double kInset = 10;
     static platform::Color backgroundTint() { return platform::Color::fromRgb(0xF9DCDA); }
-    static platform::Color textColor() { return platform::Color::fromRgb(0x3A404C); }
+    static platform::Color textColor() { return ZPHouseStyle::kBodyText; }
 
     static std::shared_ptr<QV_TopPrompt_QVView> initWithFrame(const platform::Rect& frame);
     explicit QV_TopPrompt_QVView(const platform::Rect& frame) : View(frame) {}

@@ -14,6 +14,7 @@
 #include "UIFactory.h"
 #include "UIImageView+QV_FileType.h"
 #include "ZPDownloads.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ QV_ZPShareFile_QVTableViewCell::QV_ZPShareFile_QVTableViewCell()
     lineView = std::make_shared<platform::View>(platform::Rect());
     lineView->setBackgroundColor(factory.globalBgColor);
     content->addSubview(lineView);
-    nameLabel = shareFileLabel(16, platform::Color::fromRgb(0x3A404C), "--.--");
+    nameLabel = shareFileLabel(16, ZPHouseStyle::kBodyText, "--.--");
     sizeLabel = shareFileLabel(12, platform::Color::fromRgb(0x969696), "--kb");
     fromLabel = shareFileLabel(12, platform::Color::fromRgb(0x969696), localized("ZPFile_from"));
     userLabel = shareFileLabel(12, platform::Color::fromRgb(0x969696), "--");

@@ -29,6 +29,7 @@
 #include "ZIDadaOperationDelegate.h"
 #include "ZPAVCallViewController.h"
 #include "ZPBlogRemind.h"
+#include "ZPHouseStyle.h"
 #include "ZPNavigation.h"
 #include "ZPServer+User.h"
 #include "ZPServer.h"
@@ -93,7 +94,7 @@ nlohmann::json findVCEntry(int number) {
             {QV_FindViewController::kNameField, builtIn ? localized(builtIn->textKey) : std::string()}};
 }
 
-const platform::Color kFindVCTextColor = platform::Color::fromRgb(0x3A404C);
+const platform::Color kFindVCTextColor = ZPHouseStyle::kBodyText;
 const platform::Color kFindVCMarkColor = platform::Color::fromRgb(0xED6350);
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "ImageView.h"
 #include "QV_SkinManage.h"
 #include "Screen.h"
+#include "ZPFeedStyle.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 
 using platform::Color;
@@ -28,14 +30,14 @@ QV_ZPWhoCanSee_QVCell::QV_ZPWhoCanSee_QVCell(const std::string& reuseIdentifier)
 
     title = std::make_shared<ZPLabel>(Rect(60, 6, width - 90, 20));
     title->setFont(platform::Font::systemFont(16));
-    title->setTextColor(Color::fromRgb(0x3A404C));
+    title->setTextColor(ZPHouseStyle::kBodyText);
     title->setBackgroundColor(Color::clearColor());
     title->setUserInteractionEnabled(false);
     content->addSubview(title);
 
     userNames = std::make_shared<ZPLabel>(Rect(60, 32, width - 90, 17));
     userNames->setFont(platform::Font::systemFont(15));
-    userNames->setTextColor(Color::fromRgb(0x969696));
+    userNames->setTextColor(ZPFeedStyle::kFeedDetailGrey);
     userNames->setBackgroundColor(Color::clearColor());
     userNames->setUserInteractionEnabled(false);
     content->addSubview(userNames);

@@ -15,6 +15,8 @@
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "ZPContactsNotifications.h"
+#include "ZPFeedStyle.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
 
@@ -34,9 +36,9 @@ constexpr const char* kWhoCanSeeFinishKey = "ZP_Finish";
 constexpr const char* kWhoCanSeeAddressBookKey = "ZP_FromTheAddressBookSelection";
 constexpr const char* kWhoCanSeeEditorTitleKey = "ZP_SettingLabel";
 
-const Color kWhoCanSeeTitleColor = Color::fromRgb(0x3A404C);
-const Color kWhoCanSeeDetailColor = Color::fromRgb(0x969696);
-const Color kWhoCanSeeFinishColor = Color::fromRgb(0xEF3C34);
+const Color kWhoCanSeeTitleColor = ZPHouseStyle::kBodyText;
+const Color kWhoCanSeeDetailColor = ZPFeedStyle::kFeedDetailGrey;
+const Color kWhoCanSeeFinishColor = ZPHouseStyle::kHouseRed;
 const Color kWhoCanSeeOptionLineColor = Color::fromRgb(0xDCDCDC);
 const Color kWhoCanSeeAddressBookColor = Color::fromRgb(0x8F9CBB);
 const Color kWhoCanSeeRowLineColor = Color::fromRgb(0xEBECEF);

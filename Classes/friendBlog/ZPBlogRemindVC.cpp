@@ -24,6 +24,8 @@
 #include "UIImageView+ZIDadaCache.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPBlogRemind.h"
+#include "ZPFeedStyle.h"
+#include "ZPHouseStyle.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
@@ -38,11 +40,11 @@ namespace {
 using platform::Color;
 using platform::Rect;
 
-const Color kRemindLineColor = Color::fromRgb(0xF0F0F0);
+const Color kRemindLineColor = ZPHouseStyle::kCardLine;
 const Color kRemindNameColor = Color::fromRgb(0x576B94);
-const Color kRemindCommentColor = Color::fromRgb(0x3A404C);
+const Color kRemindCommentColor = ZPHouseStyle::kBodyText;
 const Color kRemindReplyNameColor = Color::fromRgb(0x5B6998);
-const Color kRemindTimeColor = Color::fromRgb(0x969696);
+const Color kRemindTimeColor = ZPFeedStyle::kFeedDetailGrey;
 const Color kRemindPreviewTextColor = Color::fromRgb(0x8E8E93);
 constexpr double kRemindTextLeft = 70.5;
 constexpr double kRemindPreviewSide = 65;

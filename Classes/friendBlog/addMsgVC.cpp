@@ -30,6 +30,7 @@
 #include "TextView.h"
 #include "UIControl+QV_Custom.h"
 #include "WorkerPool.h"
+#include "ZPHouseStyle.h"
 #include "ZPNavigation.h"
 #include "ZPSelector.h"
 #include "ZPServer+Avatar.h"
@@ -71,8 +72,8 @@ constexpr double kAddMsgLinkHeight = 70;
 constexpr double kAddMsgLinkStep = 105;
 constexpr double kAddMsgLinkIcon = 50;
 
-Color addMsgPublishColor() { return Color::fromRgb(0xEF3C34); }
-Color addMsgLinkColor() { return Color::fromRgb(0xF0F0F0); }
+Color addMsgPublishColor() { return ZPHouseStyle::kHouseRed; }
+Color addMsgLinkColor() { return ZPHouseStyle::kCardLine; }
 Color addMsgPlaceColor() { return Color::fromRgb(0x576B95); }
 Color addMsgHairlineColor() { return Color::white(0.9, 0.5); }
 

@@ -3,6 +3,7 @@
 #include "QCheckBox.h"
 #include "QV_AddressbookSuper_QVController.h"
 #include "QV_ZPRoomMemberList_QVVC.h"
+#include "ZPHouseStyle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -43,7 +44,7 @@ public:
     static constexpr double kBoxInset = 30;
     static constexpr double kBoxTop = 20;
     static constexpr int kTagRows = 1000;
-    static platform::Color confirmColor() { return platform::Color::fromRgb(0xEF3C34); } // 239, 60, 52
+    static platform::Color confirmColor() { return ZPHouseStyle::kHouseRed; } // 239, 60, 52
 
     QV_DeleteRoomMembers_ViewController();
     ~QV_DeleteRoomMembers_ViewController() override;

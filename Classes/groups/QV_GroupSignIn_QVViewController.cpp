@@ -14,6 +14,7 @@
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
@@ -34,7 +35,7 @@ constexpr double kSignInGiftCardHeight = 55;
 constexpr double kGiftStateWidth = 50;
 
 platform::Color signInInk() { return platform::Color::fromRgb(0x333333); }  // 51, 51, 51
-platform::Color signInGiftInk() { return platform::Color::fromRgb(0x3A404C); } // 58, 64, 76
+platform::Color signInGiftInk() { return ZPHouseStyle::kBodyText; } // 58, 64, 76
 
 std::shared_ptr<platform::Label> signInLabel(const Rect& frame, double size, platform::Color color,
                                              platform::TextAlignment alignment) {

@@ -2,6 +2,7 @@
 
 #include "TableView.h"
 #include "TGBaseViewController.h"
+#include "ZPHouseStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +34,7 @@ public:
     static constexpr double kTopHeight = 264;
     static constexpr double kGiftRowHeight = 67;
     static constexpr double kSignInButtonHeight = 44;
-    static platform::Color signInColor() { return platform::Color::fromRgb(0xEF3C34); } // 239, 60, 52
+    static platform::Color signInColor() { return ZPHouseStyle::kHouseRed; } // 239, 60, 52
     static platform::Color giftStateColor() { return platform::Color::fromRgb(0xEEB026); } // 238, 176, 38
 
     QV_GroupSignIn_QVViewController();

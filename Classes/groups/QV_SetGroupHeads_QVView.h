@@ -1,6 +1,7 @@
 #pragma once
 
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +24,7 @@ class QV_SetGroupHeads_QVView : public platform::View {
 public:
     static constexpr double kHomeIndicatorInset = 34;
     static constexpr double kPanelCornerRadius = 15;
-    static platform::Color titleColor() { return platform::Color::fromRgb(0x8C9AB8); }
+    static platform::Color titleColor() { return ZPHouseStyle::kCaptionGrey; }
     static platform::Color separatorColor() { return platform::Color::fromRgb(0xE8E8E8); }
 
     static std::shared_ptr<QV_SetGroupHeads_QVView> initWithFrame(const platform::Rect& frame);

@@ -15,6 +15,7 @@
 #include "UIFactory.h"
 #include "UIView+CustomAlertView.h"
 #include "UIView+QV_HeaderRadius.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
@@ -34,7 +35,7 @@ constexpr double kRecordAvatarY = 12;
 constexpr double kRecordDividerX = 60;
 constexpr double kRecordConfirmHeight = 228;
 
-platform::Color recordNameInk() { return platform::Color::fromRgb(0x3A404C); }  // 58, 64, 76
+platform::Color recordNameInk() { return ZPHouseStyle::kBodyText; }  // 58, 64, 76
 platform::Color recordDaysInk() { return platform::Color::fromRgb(0x8F9CBB); }  // 143, 156, 187
 
 std::string recordText(const nlohmann::json& record, const char* key) {

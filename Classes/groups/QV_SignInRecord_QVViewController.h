@@ -2,6 +2,7 @@
 
 #include "QCheckBox.h"
 #include "QV_AddressbookSuper_QVController.h"
+#include "ZPHouseStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,7 @@ public:
     static constexpr double kBoxInset = 30;
     static constexpr double kBoxTop = 20;
     static constexpr int kTagRows = 1000;
-    static platform::Color redeemColor() { return platform::Color::fromRgb(0xEF3C34); } // 239, 60, 52
+    static platform::Color redeemColor() { return ZPHouseStyle::kHouseRed; } // 239, 60, 52
 
     QV_SignInRecord_QVViewController();
     ~QV_SignInRecord_QVViewController() override;

@@ -9,6 +9,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPCourseList_QVVC.h"
 #include "TimeUtil.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 
 namespace {
@@ -42,7 +43,7 @@ QV_ZPCourseList_QVCell::QV_ZPCourseList_QVCell(platform::TableViewCellStyle styl
     multiselectBtn->addTarget(platform::ControlEvent::TouchUpInside, [this](platform::Control&) { btnAction(); });
     content->addSubview(multiselectBtn);
     line_ = std::make_shared<platform::View>();
-    line_->setBackgroundColor(platform::Color::fromRgb(0xF0F0F0));
+    line_->setBackgroundColor(ZPHouseStyle::kCardLine);
     content->addSubview(line_);
 }
 

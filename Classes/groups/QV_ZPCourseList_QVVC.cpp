@@ -19,6 +19,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "ZPChatNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
 #include "ZPMyTools.h"
@@ -86,7 +87,7 @@ void QV_ZPCourseList_QVVC::viewDidLoad() {
         platform::Rect(width - 95, platform::Screen::statusBarHeight() + 7, 80, 30));
     multiselectLabel->setFont(platform::Font::systemFont(16));
     multiselectLabel->setTextAlignment(platform::TextAlignment::Right);
-    multiselectLabel->setTextColor(platform::Color::fromRgb(kHeaderLabelRgb));
+    multiselectLabel->setTextColor(ZPHouseStyle::kBodyText);
     multiselectLabel->setText(localized("ZP_Multiselect"));
     multiselectLabel->setDidTouch({self, &QV_ZPCourseList_QVVC::multiselect});
     if (qv_tableHeader) qv_tableHeader->addSubview(multiselectLabel);

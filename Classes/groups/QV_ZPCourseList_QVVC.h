@@ -3,6 +3,7 @@
 #include "QV_ZPRelay_QVVC.h"
 #include "QV_ZPTableViewController.h"
 #include "RunLoop.h"
+#include "ZPHouseStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,7 +41,6 @@ public:
     static constexpr double kRowHeight = 70;
     static constexpr double kSendBarHeight = 48;
     static constexpr double kSendSeconds = 0.5;
-    static constexpr unsigned kHeaderLabelRgb = 0x3A404C;
 
     QV_ZPCourseList_QVVC();
     ~QV_ZPCourseList_QVVC() override;

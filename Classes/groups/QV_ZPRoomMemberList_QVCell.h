@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TableViewCell.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     static constexpr const char* kInvisibleMark = "icon_yinshenbiaozhi";
     static platform::Color onlineColor() { return platform::Color::fromRgb(0x1194F5); }    // 17, 148, 245
     static platform::Color lastOnlineColor() { return platform::Color::fromRgb(0x999999); } // 153, 153, 153
-    static platform::Color nameColor() { return platform::Color::fromRgb(0x3A404C); }       // 58, 64, 76
+    static platform::Color nameColor() { return ZPHouseStyle::kBodyText; }       // 58, 64, 76
     static platform::Color roleColor() { return platform::Color::fromRgb(0x8F9CBB); }       // 143, 156, 187
 
     static std::shared_ptr<QV_ZPRoomMemberList_QVCell> initWithStyle(platform::TableViewCellStyle style,

@@ -2,6 +2,7 @@
 
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPTableViewController.h"
+#include "ZPHouseStyle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -129,7 +130,7 @@ public:
         int64_t seconds;
     };
     static const std::vector<MuteChoice>& muteChoices();
-    static platform::Color sectionTitleColor() { return platform::Color::fromRgb(0x8C9AB8); } // 140, 154, 184
+    static platform::Color sectionTitleColor() { return ZPHouseStyle::kCaptionGrey; } // 140, 154, 184
 
     QV_ZPRoomMemberList_QVVC();
     ~QV_ZPRoomMemberList_QVVC() override;

@@ -13,6 +13,7 @@
 #include "TimeUtil.h"
 #include "UIFactory.h"
 #include "ZPContactsNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPServer.h"
@@ -75,7 +76,7 @@ void QV_ZPSelectFriends_QVVC::viewDidLoad() {
     finishBtn = std::make_shared<platform::Button>(Rect(width - 70, tall ? 52 : 28, 60, 28));
     finishBtn->setTitle(localized("ZP_Confirm"));
     finishBtn->setTitleColor(platform::Color::whiteColor());
-    finishBtn->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
+    finishBtn->setBackgroundColor(ZPHouseStyle::kHouseRed);
     finishBtn->titleLabel()->setFont(platform::Font::systemFont(14));
     UIFactory::widenToTitle(*finishBtn);
     finishBtn->setCornerRadius(14);

@@ -7,6 +7,7 @@
 #include "RunLoop.h"
 #include "Screen.h"
 #include "TableViewCell.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 
@@ -70,7 +71,7 @@ std::shared_ptr<platform::TableViewCell> QV_ZPRegionPicker::regionRow(platform::
     if (!lastInSection) {
         auto line = std::make_shared<platform::View>(
             platform::Rect(kLineInset, kRowHeight - 0.5, width - kLineInset - kLineRightGap, 0.5));
-        line->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
+        line->setBackgroundColor(ZPHouseStyle::kRowLine);
         cell->contentView()->addSubview(line);
     }
     if (leadsFurther) {

@@ -13,6 +13,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+User.h"
 #include "ZPSelectMusicGroups.h"
 #include "ZPTableView.h"
@@ -67,7 +68,7 @@ void QV_ZPSelectMusic_QVVC::customSearchTextField() {
     seekTextField->setPlaceholder(localized("ZP_EnterKeyword"));
     seekTextField->setTextColor(platform::Color::blackColor());
     seekTextField->setFont(platform::Font::systemFont(14));
-    seekTextField->setBackgroundColor(platform::Color::fromRgb(0xF0F0F0));
+    seekTextField->setBackgroundColor(ZPHouseStyle::kCardLine);
     seekTextField->setBorderStyle(platform::TextBorderStyle::None);
     auto left = std::make_shared<platform::View>(platform::Rect(0, 0, 30, 30));
     auto glass = std::make_shared<platform::ImageView>(QV_SkinManage::imageNamed(kSearchIcon));

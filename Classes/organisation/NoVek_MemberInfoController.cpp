@@ -22,6 +22,7 @@
 #include "UIFactory.h"
 #include "ZPChatNotifications.h"
 #include "ZPFriendRelation.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const platform::Color kMemberInfoRed = platform::Color::fromRgb(0xEF3C34);
+const platform::Color kMemberInfoRed = ZPHouseStyle::kHouseRed;
 const platform::Color kMemberInfoDark = platform::Color::fromRgb(0x333333);
 
 // The pictures of the action buttons: the manager's, then everybody else's.

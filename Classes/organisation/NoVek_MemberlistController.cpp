@@ -17,6 +17,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Organisation.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-const platform::Color kMemberlistRed = platform::Color::fromRgb(0xEF3C34);
+const platform::Color kMemberlistRed = ZPHouseStyle::kHouseRed;
 const platform::Color kMemberlistDark = platform::Color::fromRgb(0x333333);
 const platform::Color kMemberlistLine = platform::Color::fromRgb(0xF5F7FA);
 

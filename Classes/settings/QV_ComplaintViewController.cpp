@@ -10,6 +10,7 @@
 #include "ScrollView.h"
 #include "TextView.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 #include "ZPSettingsText.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPNavigation.h"
@@ -47,7 +48,7 @@ void QV_ComplaintViewController::init() {
     finishBtn->setTitle(localized("ZP_Finish"));
     finishBtn->setTitle(localized("ZP_Finish"), platform::ControlState::Highlighted);
     finishBtn->setTitleColor(platform::Color::whiteColor());
-    finishBtn->setBackgroundColor(platform::Color::fromRgb(0xEF3C34)); // 239, 60, 52
+    finishBtn->setBackgroundColor(ZPHouseStyle::kHouseRed); // 239, 60, 52
     finishBtn->setCornerRadius(31.0 / 2);
     finishBtn->setClipsToBounds(true);
     finishBtn->titleLabel()->setFont(platform::Font::systemFont(14));

@@ -20,6 +20,7 @@
 #include "TapGestureRecognizer.h"
 #include "UIFactory.h"
 #include "ZPAccountNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPNavigation.h"
@@ -36,7 +37,7 @@ using platform::Rect;
 
 namespace {
 
-const Color kTitleColour = Color::fromRgb(0x3A404C);      // (58, 64, 76)
+const Color kTitleColour = ZPHouseStyle::kBodyText;      // (58, 64, 76)
 const Color kAccountColour = Color::fromRgb(0x969696);    // (150, 150, 150)
 const Color kRowLineColour = Color::fromRgb(0xF8F8F7);    // (248, 248, 247)
 constexpr const char* kArrowImage = "QV_Back";

@@ -5,6 +5,7 @@
 #include "QV_ZPSetTessuNum_QVVC.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
+#include "ZPHouseStyle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -60,9 +61,9 @@ public:
     static constexpr double kPhotoSide = 640;
     // The nickname's length in characters (grapheme clusters).
     static constexpr size_t kNicknameLimit = 30;
-    static platform::Color titleColor() { return platform::Color::fromRgb(0x3A404C); }
+    static platform::Color titleColor() { return ZPHouseStyle::kBodyText; }
     static platform::Color valueColor() { return platform::Color::fromRgb(0x969696); }
-    static platform::Color saveColor() { return platform::Color::fromRgb(0xEF3C34); }
+    static platform::Color saveColor() { return ZPHouseStyle::kHouseRed; }
 
     QV_PersonalData_QVViewController();
     ~QV_PersonalData_QVViewController() override;

@@ -4,6 +4,7 @@
 #include "QV_ZPCamera_QVVC.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
+#include "ZPHouseStyle.h"
 
 #include <functional>
 #include <memory>
@@ -50,8 +51,8 @@ public:
     // Seconds between a photo's arrival and its hand-back in register mode.
     static constexpr double kRegisterHandBackDelay = 0.5;
     static constexpr const char* kCellIdentifier = "SettingHeadIdentifier";
-    static platform::Color confirmColor() { return platform::Color::fromRgb(0xEF3C34); }
-    static platform::Color albumTitleColor() { return platform::Color::fromRgb(0x3A404C); }
+    static platform::Color confirmColor() { return ZPHouseStyle::kHouseRed; }
+    static platform::Color albumTitleColor() { return ZPHouseStyle::kBodyText; }
 
     QV_SettingHeadImgViewController();
     ~QV_SettingHeadImgViewController() override;

@@ -17,6 +17,7 @@
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "ZPEndpoints.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPSettingsText.h"
@@ -44,7 +45,7 @@ constexpr double kClosedPacketHeight = 44;
 constexpr double kOpenPacketHeight = 80;
 constexpr double kPacketTop = 12;
 
-platform::Color signatureRed() { return platform::Color::fromRgb(0xEF3C34); } // 239, 60, 52
+platform::Color signatureRed() { return ZPHouseStyle::kHouseRed; } // 239, 60, 52
 platform::Color signatureInk() { return platform::Color::fromRgb(0x333333); } // 51, 51, 51
 
 std::shared_ptr<platform::Label> whiteLabel(const Rect& frame, const platform::Font& font) {

@@ -19,6 +19,7 @@
 #include "TimeUtil.h"
 #include "UIFactory.h"
 #include "ZPFriendRemarkSave.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
@@ -33,9 +34,9 @@ namespace {
 constexpr double kAltGap = 16;
 constexpr double kAltRow = 55;
 constexpr double kAltHead = 126;
-const platform::Color kAltDark = platform::Color::fromRgb(0x3A404C);
+const platform::Color kAltDark = ZPHouseStyle::kBodyText;
 const platform::Color kAltGrey = platform::Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
-const platform::Color kAltSendRed = platform::Color::fromRgb(0xEF3C34);
+const platform::Color kAltSendRed = ZPHouseStyle::kHouseRed;
 
 platform::Font altFont(double size) { return platform::Font::named("PingFangSC-Regular", size); }
 

@@ -15,6 +15,7 @@
 #include "UIFactory.h"
 #include "ZPFriendRemarkSave.h"
 #include "ZPFriendRelation.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const platform::Color kUserSettingTextColor = platform::Color::fromRgb(0x3A404C);
+const platform::Color kUserSettingTextColor = ZPHouseStyle::kBodyText;
 const platform::Color kUserSettingRedColor = platform::Color::fromRgb(0xED6350);
 const platform::Color kUserSettingLineColor = platform::Color::fromRgb(0xF8F8F7);
 

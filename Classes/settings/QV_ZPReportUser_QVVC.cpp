@@ -11,11 +11,12 @@
 #include "TableViewCell.h"
 #include "UIFactory.h"
 #include "UIView+CustomAlertView.h"
+#include "ZPHouseStyle.h"
 
 namespace {
 
 // The cells' text colour and the arrow's place from the table's right.
-const platform::Color kReportTextColor = platform::Color::fromRgb(0x3A404C);
+const platform::Color kReportTextColor = ZPHouseStyle::kBodyText;
 constexpr double kReportArrowRight = 19;
 constexpr double kReportLineY = 49.5;
 

@@ -29,6 +29,7 @@
 #include "UIFactory.h"
 #include "UserDefaults.h"
 #include "ZPConversationNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+History.h"
@@ -130,7 +131,7 @@ std::shared_ptr<QV_ZPImageView> QV_ZPSetting_QVVC::QV_createNoVekButton(const st
         Rect(kRowTextLeft, 0, (platform::Screen::width() - 2 * kRowTextLeft) / 2, kRowHeight));
     caption->setText(text);
     caption->setFont(platform::Font::named(kRowFont, kRowFontSize));
-    caption->setTextColor(platform::Color::fromRgb(kRowTextRgb));
+    caption->setTextColor(ZPHouseStyle::kBodyText);
     caption->setUserInteractionEnabled(false);
     row->addSubview(caption);
 

@@ -4,6 +4,7 @@
 #include "QV_ZPImageView.h"
 #include "QV_ZPSelector_QVVC.h"
 #include "TGBaseViewController.h"
+#include "ZPHouseStyle.h"
 #include "ZPSelector.h"
 
 #include <cstdint>
@@ -54,7 +55,6 @@ public:
     static constexpr double kLogoutTop = 526;
     static constexpr double kLogoutHeight = 44;
     static constexpr uint32_t kLogoutRgb = 0xED6350; // RGB(237, 99, 80)
-    static constexpr uint32_t kRowTextRgb = 0x3A404C; // RGB(58, 64, 76)
     static constexpr uint32_t kValueTextRgb = 0x969696; // RGB(150, 150, 150)
     static constexpr const char* kChevronImage = "QV_Back";
     static constexpr double kLogoutTapInterval = 1;

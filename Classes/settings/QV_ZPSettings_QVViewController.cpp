@@ -15,6 +15,7 @@
 #include "TGBaseViewController.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
@@ -30,7 +31,7 @@ namespace privacy_settings_file {
 constexpr const char* kRowKeys[QV_ZPSettings_QVViewController::kRowCount] = {"ZPSettings_Encrypt", "ZP_Vibration",
                                                                             "ZP_BlackList"};
 constexpr const char* kRowMembers[2] = {"isEncrypt", "isVibration"};
-const platform::Color kRowTextColour = platform::Color::fromRgb(0x3A404C); // RGB 58, 64, 76
+const platform::Color kRowTextColour = ZPHouseStyle::kBodyText; // RGB 58, 64, 76
 constexpr double kLabelX = 20;
 constexpr double kLabelWidth = 200;
 

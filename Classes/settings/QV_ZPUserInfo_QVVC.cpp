@@ -19,6 +19,7 @@
 #include "TimeUtil.h"
 #include "UIFactory.h"
 #include "ZPFriendRelation.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
@@ -38,7 +39,7 @@ constexpr double kUserInfoRow = 55;
 constexpr double kUserInfoHeadTall = 126;
 constexpr double kUserInfoHeadShort = 106;
 constexpr double kUserInfoLine = 20;
-const platform::Color kUserInfoNameColor = platform::Color::fromRgb(0x3A404C);
+const platform::Color kUserInfoNameColor = ZPHouseStyle::kBodyText;
 const platform::Color kUserInfoGrey = platform::Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
 
 platform::Font userInfoFont(double size) { return platform::Font::named("PingFangSC-Regular", size); }

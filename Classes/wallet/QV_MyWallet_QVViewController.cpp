@@ -23,6 +23,7 @@
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
 #include "ZPSessionNotifications.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,7 @@ namespace {
 
 // The grey-blue titles of the plain buttons and the bill button's dark grey.
 const platform::Color kMyWalletPlainTitle = platform::Color::fromRgb(0x5A6A85);
-const platform::Color kMyWalletBillTitle = platform::Color::fromRgb(0x333333);
+const platform::Color kMyWalletBillTitle = ZPWalletStyle::kWalletDarkText;
 
 int64_t myWalletSwitch(const nlohmann::json QV_VersionManageTool::*field) {
     const auto& config = ZPServer::sharedServer().config;

@@ -3,6 +3,7 @@
 #include "QCheckBox.h"
 #include "QV_AddressbookSuper_QVController.h"
 #include "QV_ZP_QVCell.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,7 +67,7 @@ public:
     static constexpr const char* kTitleKey = "ZPRed_AppointReceivers";
     static constexpr const char* kNobodyChosenKey = "ZPRed_PickReceiversFirst";
     static constexpr const char* kRemarkLineKey = "ZPRed_RemarkLine";
-    static platform::Color confirmColor() { return platform::Color::fromRgb(0xEF3C34); } // 239, 60, 52
+    static platform::Color confirmColor() { return ZPHouseStyle::kHouseRed; } // 239, 60, 52
 
     QV_SelectReceiveRedPacket_ViewController();
     ~QV_SelectReceiveRedPacket_ViewController() override;

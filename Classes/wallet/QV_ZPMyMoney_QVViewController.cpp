@@ -17,6 +17,7 @@
 #include "ZPNavigation.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,7 @@ using platform::Rect;
 
 namespace {
 
-const platform::Color kMyMoneyListTitle = platform::Color::fromRgb(0x333333);
+const platform::Color kMyMoneyListTitle = ZPWalletStyle::kWalletDarkText;
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "ZPPayPasswordBoxes.h"
 #include "ZPServer+Wallet.h"
 #include "ZPSettingsKeys.h"
+#include "ZPWalletStyle.h"
 
 #include <cxxabi.h>
 
@@ -25,8 +26,8 @@ using platform::Rect;
 
 namespace {
 
-const platform::Color kPayPasswordFieldBorder = platform::Color::fromRgb(0xCCCCCC);
-const platform::Color kPayPasswordRuleColor = platform::Color::fromRgb(0xE5E5E5);
+const platform::Color kPayPasswordFieldBorder = ZPWalletStyle::kWalletBoxBorder;
+const platform::Color kPayPasswordRuleColor = ZPWalletStyle::kWalletRuleLine;
 
 // The screen's class as its source names it.
 std::string payPasswordClassName(const platform::ViewController& screen) {
@@ -94,7 +95,7 @@ void QV_ZPPayPassword_QVVC::QV_setupViews() {
     qv_cView->addSubview(titleLab);
     detailLab = std::make_shared<platform::Label>(Rect(0, 0, cardWidth, kPromptHeight));
     detailLab->setFont(platform::Font::named("PingFangSC-Medium", 16));
-    detailLab->setTextColor(platform::Color::fromRgb(0x333333));
+    detailLab->setTextColor(ZPWalletStyle::kWalletDarkText);
     detailLab->setTextAlignment(platform::TextAlignment::Center);
     qv_cView->addSubview(detailLab);
     auto rule = std::make_shared<platform::View>(Rect(0, kPromptHeight, cardWidth, zppaypassword::kHairline));

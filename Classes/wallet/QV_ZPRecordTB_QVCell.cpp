@@ -8,7 +8,9 @@
 #include "QV_ZPConstant.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,8 +51,8 @@ std::shared_ptr<platform::Label> recordTBLabel(platform::View& parent, const cha
 
 } // namespace
 
-const platform::Color QV_ZPRecordTB_QVCell::kTitleColor = platform::Color::fromRgb(0x3A404C);
-const platform::Color QV_ZPRecordTB_QVCell::kDefaultAmountColor = platform::Color::fromRgb(0x333333);
+const platform::Color QV_ZPRecordTB_QVCell::kTitleColor = ZPHouseStyle::kBodyText;
+const platform::Color QV_ZPRecordTB_QVCell::kDefaultAmountColor = ZPWalletStyle::kWalletDarkText;
 
 QV_ZPRecordTB_QVCell::QV_ZPRecordTB_QVCell(bool reviewLayout)
     : platform::TableViewCell(platform::TableViewCellStyle::Default,

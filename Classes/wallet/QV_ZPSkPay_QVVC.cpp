@@ -8,6 +8,7 @@
 #include "UIControl+QV_Custom.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ constexpr double kSkPayRowsGap = 24;
 constexpr double kSkPaySideInset = 15;
 constexpr double kSkPayHairline = 0.5;
 const platform::Color kSkPayLightText = platform::Color::fromRgb(0x999999);
-const platform::Color kSkPayRuleColor = platform::Color::fromRgb(0xE5E5E5);
+const platform::Color kSkPayRuleColor = ZPWalletStyle::kWalletRuleLine;
 
 std::shared_ptr<platform::Label> skPayLabel(Rect frame, const std::string& text, double size, platform::Color color,
                                             platform::TextAlignment alignment) {
@@ -60,7 +61,7 @@ void QV_ZPSkPay_QVVC::viewDidLoad() {
     });
     contentView->addSubview(closeBtn);
 
-    const platform::Color dark = platform::Color::fromRgb(0x333333);
+    const platform::Color dark = ZPWalletStyle::kWalletDarkText;
     titleLabel = skPayLabel(Rect(0, kSkPayTitleTop, width, kSkPayTitleHeight), localized(kTitleKey), 16, dark,
                             platform::TextAlignment::Center);
     contentView->addSubview(titleLabel);

@@ -11,6 +11,7 @@
 #include "ZPMoneyAmount.h"
 #include "ZPPayPasswordBoxes.h"
 #include "ZPServer.h"
+#include "ZPWalletStyle.h"
 
 
 using platform::Rect;
@@ -30,8 +31,8 @@ constexpr double kVerifyPayFeeSideInset = 20;
 constexpr double kVerifyPayLowerRuleTop = 136;
 constexpr double kVerifyPayBoxesGap = 20;
 constexpr double kVerifyPayHairline = zppaypassword::kHairline;
-const platform::Color kVerifyPayRuleColor = platform::Color::fromRgb(0xE5E5E5);
-const platform::Color kVerifyPayBoxBorder = platform::Color::fromRgb(0xCCCCCC);
+const platform::Color kVerifyPayRuleColor = ZPWalletStyle::kWalletRuleLine;
+const platform::Color kVerifyPayBoxBorder = ZPWalletStyle::kWalletBoxBorder;
 const platform::Color kVerifyPayFeeColor = platform::Color::fromRgb(0x666666);
 
 std::shared_ptr<platform::View> verifyPayRule(Rect frame, platform::Color color) {
@@ -114,7 +115,7 @@ void QV_ZPVerifyPay_QVVC::QV_setupViews() {
         if (auto self = weak.lock()) static_cast<QV_ZPVerifyPay_QVVC&>(*self).didQV_dismiss_QVVerifyPayVC();
     });
 
-    const platform::Color dark = platform::Color::fromRgb(0x333333);
+    const platform::Color dark = ZPWalletStyle::kWalletDarkText;
     headingLab = verifyPayLabel(Rect(kCloseSide + kVerifyPayCloseLeft, 0, cardWidth - 2 * (kCloseSide + kVerifyPayCloseLeft),
                                      kVerifyPayHeadingHeight),
                                 localized(kHeadingKey), platform::Font::named("PingFangSC-Medium", 18), dark,

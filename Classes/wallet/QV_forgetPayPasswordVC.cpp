@@ -6,6 +6,7 @@
 #include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_ZPConstant.h"
 #include "TextField.h"
+#include "ZPWalletStyle.h"
 
 using platform::Rect;
 
@@ -28,7 +29,7 @@ void QV_forgetPayPasswordVC::viewDidLoad() {
     captionLabel = std::make_shared<platform::Label>(Rect(0, 0, width, kRowHeight));
     captionLabel->setText(localized(QV_ForgetPayPsw_QVVC::kCaptionKey));
     captionLabel->setFont(platform::Font::systemFont(16));
-    captionLabel->setTextColor(platform::Color::fromRgb(0x333333));
+    captionLabel->setTextColor(ZPWalletStyle::kWalletDarkText);
     captionLabel->setTextAlignment(platform::TextAlignment::Center);
     cardView->addSubview(captionLabel);
     auto rule = std::make_shared<platform::View>(Rect(0, kRowHeight, width, 1));

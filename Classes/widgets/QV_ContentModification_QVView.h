@@ -3,6 +3,7 @@
 #include "Color.h"
 #include "Utf16.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,10 +36,10 @@ public:
 
     // Title and Cancel text (140, 154, 184), body text (58, 64, 76), the
     // input box (232, 232, 234), Confirm (239, 60, 52).
-    static platform::Color titleColor() { return platform::Color::fromRgb(0x8C9AB8); }
-    static platform::Color bodyColor() { return platform::Color::fromRgb(0x3A404C); }
+    static platform::Color titleColor() { return ZPHouseStyle::kCaptionGrey; }
+    static platform::Color bodyColor() { return ZPHouseStyle::kBodyText; }
     static platform::Color boxColor() { return platform::Color::fromRgb(0xE8E8EA); }
-    static platform::Color confirmColor() { return platform::Color::fromRgb(0xEF3C34); }
+    static platform::Color confirmColor() { return ZPHouseStyle::kHouseRed; }
 
     // The plain form. In edit mode `content` is the field's placeholder, in
     // read-only mode the text shown.

@@ -3,6 +3,7 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ public:
     static constexpr double kRedDotGap = 2;
     static platform::Color backgroundFillColor() { return platform::Color::fromRgb(0xF8FAFD); } // 248, 250, 253
     static platform::Color backgroundBorderColor() { return platform::Color::fromRgb(0xE3E9F3); } // 227, 233, 243
-    static platform::Color titleColor() { return platform::Color::fromRgb(0x8C9AB8); } // 140, 154, 184
+    static platform::Color titleColor() { return ZPHouseStyle::kCaptionGrey; } // 140, 154, 184
     static platform::Color redDotColor() { return platform::Color::fromRgb(0xED6350); } // 237, 99, 80
 
     // The switch with one segment per title (at least one), segment 0

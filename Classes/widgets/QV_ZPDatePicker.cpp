@@ -12,11 +12,12 @@
 #include "Screen.h"
 #include "TapGestureRecognizer.h"
 #include "TimeUtil.h"
+#include "ZPHouseStyle.h"
 
 namespace {
 
 // The confirm text's red (239, 60, 52).
-const platform::Color kDatePanelConfirmColor = platform::Color::fromRgb(0xEF3C34);
+const platform::Color kDatePanelConfirmColor = ZPHouseStyle::kHouseRed;
 
 // A tap on `view` runs the panel's `action` (the view takes touches).
 void datePanelOnTap(platform::View& view, const std::weak_ptr<QV_ZPDatePicker>& weak,

@@ -11,6 +11,7 @@
 #include "UIButton+QV_Button.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 
 QV_ZPSelector_QVVC::QV_ZPSelector_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
@@ -36,7 +37,7 @@ void QV_ZPSelector_QVVC::viewDidLoad() {
     qv_tableBody->addSubview(QV_tableView);
 
     confirmButton = std::make_shared<platform::Button>(platform::Rect(width - inset - 45, tall ? 52 : 28, 45, 28));
-    confirmButton->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
+    confirmButton->setBackgroundColor(ZPHouseStyle::kHouseRed);
     confirmButton->setTitle(localized(kConfirmKey));
     confirmButton->setTitleColor(platform::Color::whiteColor());
     confirmButton->titleLabel()->setFont(platform::Font::named(kFontName, 14));
@@ -87,7 +88,7 @@ std::shared_ptr<platform::TableViewCell> QV_ZPSelector_QVVC::cellForRow(platform
     const auto section = static_cast<size_t>(indexPath.section);
     auto text = cell->textLabel();
     text->setText(section < QV_array.size() ? QV_array[section] : std::string());
-    text->setTextColor(platform::Color::fromRgb(0x3A404C));
+    text->setTextColor(ZPHouseStyle::kBodyText);
     text->setFont(platform::Font::named(kFontName, 15));
     if (auto check = cell->viewWithTag(kCheckTag)) check->setHidden(indexPath.section != QV_selectIndex);
     return cell;

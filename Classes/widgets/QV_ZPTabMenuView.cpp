@@ -2,6 +2,7 @@
 
 #include "Label.h"
 #include "Screen.h"
+#include "ZPHouseStyle.h"
 #include "ZPMyTools.h"
 #include "ZPTabButton.h"
 
@@ -9,7 +10,7 @@
 
 platform::Color QV_ZPTabMenuView::textColor() { return platform::Color::fromRgb(0xBAC3D5); }
 
-platform::Color QV_ZPTabMenuView::selectedTextColor() { return platform::Color::fromRgb(0xEF3C34); }
+platform::Color QV_ZPTabMenuView::selectedTextColor() { return ZPHouseStyle::kHouseRed; }
 
 QV_ZPTabMenuView::QV_ZPTabMenuView() = default;
 

@@ -7,6 +7,7 @@
 #include "QV_selectValue_QVVC.h"
 #include "Screen.h"
 #include "TableViewCell.h"
+#include "ZPHouseStyle.h"
 #include "ZPNavigation.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ int32_t treePickerId(int64_t id) {
 // A hairline of grey 230 across a row or a section header.
 std::shared_ptr<platform::View> treePickerLine(const platform::Rect& frame) {
     auto line = std::make_shared<platform::View>(frame);
-    line->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
+    line->setBackgroundColor(ZPHouseStyle::kRowLine);
     return line;
 }
 

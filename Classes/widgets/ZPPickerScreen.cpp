@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "QV_ZPConstant.h"
 #include "ScrollView.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ void ZPPickerScreen::buildPicker(const std::string& title, bool several) {
     const double width = view()->bounds().width();
     confirmButton = std::make_shared<platform::Button>(platform::Rect(width - 72, tall ? 52 : 28, 65, 30));
     confirmButton->setTitle(localized("ZP_Confirm"));
-    confirmButton->setTitleColor(platform::Color::fromRgb(0x3A404C));
+    confirmButton->setTitleColor(ZPHouseStyle::kBodyText);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     confirmButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = weak.lock()) static_cast<ZPPickerScreen&>(*self).confirm();
