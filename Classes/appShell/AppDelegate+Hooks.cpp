@@ -15,6 +15,7 @@
 #include "Toast.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
+#include "ZPXMPP.h"
 #include "emojiViewController.h"
 
 #include <optional>
@@ -54,6 +55,8 @@ void installAppDelegateSources() {
             list->tableView->QV_reloadRow(row, 0);
     };
     AppDelegateState::setSources(std::move(sources));
+    // The sign-out in the core resets the tabs through the same source.
+    ZPXMPP::setDropMainScreenSource([] { AppDelegateState::dropMainScreen(); });
     emojiViewController::setSharedPanelSource([] { return AppDelegate::shared().faceView; });
     QV_ZPMeetingObject::setAppMeetingSource([] { return AppDelegate::shared().meetingObject; });
     // Screens open screens on the app's navigator; before a delegate exists

@@ -1,7 +1,6 @@
 #include "QV_ZPSetting_QVVC.h"
 
 #include "AppDelegateHooks.h"
-#include "AppDelegateState.h"
 #include "AppPaths.h"
 #include "Button.h"
 #include "FileInfo.h"
@@ -34,7 +33,6 @@
 #include "ZPNavigation.h"
 #include "ZPServer+History.h"
 #include "ZPServer.h"
-#include "ZPSessionNotifications.h"
 #include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 
@@ -431,20 +429,9 @@ void QV_ZPSetting_QVVC::doLogout() {
 }
 
 void QV_ZPSetting_QVVC::doSwitch() {
-    // No credential is kept in the user defaults: the token and the
-    // password digest go from the secure stores with showLogin() below.
-    platform::post(zpsession::kSystemLogoutNotification);
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.set(zpdefaults::kAutoLogin, false);
-    defaults.synchronize();
-    auto& xmpp = ZPXMPP::sharedInstance();
-    xmpp.setIsReconnect(false);
-    xmpp.logout();
-    AppDelegateState::dropMainScreen();
     if (isViewLoaded()) view()->removeFromSuperview();
-    auto& server = ZPServer::sharedServer();
-    server.isLogin = false;
-    // The credentials go, and a new login screen (entering by push) is the
-    // navigator's only screen.
-    server.showLogin();
+    // No credential is kept in the user defaults: the token and the password
+    // digest go from the secure stores, and a new login screen (entering by
+    // push) is the navigator's only screen.
+    ZPXMPP::sharedInstance().loginOutMethod();
 }

@@ -103,7 +103,8 @@ public:
     void applyLanguage();
     // "user/logout" with the user record's area code.
     void doLogout();
-    // The local sign-out and the fresh login screen as the only screen.
+    // The local sign-out (ZPXMPP::loginOutMethod) and the fresh login
+    // screen as the only screen.
     void doSwitch();
 
     // The language selector's choice.

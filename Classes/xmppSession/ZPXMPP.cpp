@@ -45,6 +45,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using platform::XmlElement;
@@ -689,19 +690,31 @@ void ZPXMPP::timerAction() {
 
 // ---- the system-wide sign-out ------------------------------------------------------------------------------
 
+namespace {
+std::function<void()>& zpxmppDropMainScreenSource() {
+    static std::function<void()> source;
+    return source;
+}
+} // namespace
+
+void ZPXMPP::setDropMainScreenSource(std::function<void()> source) {
+    zpxmppDropMainScreenSource() = std::move(source);
+}
+
 void ZPXMPP::loginOutMethod() {
     platform::post(zpsession::kSystemLogoutNotification);
     auto& defaults = platform::UserDefaults::standard();
     defaults.set(zpdefaults::kAutoLogin, false);
     defaults.synchronize();
+    setIsReconnect(false);
     logout();
+    if (const auto& dropMainScreen = zpxmppDropMainScreenSource()) dropMainScreen();
+    auto& server = ZPServer::sharedServer();
+    // Signed out: a late refusal of the old token raises no expiry alert.
+    server.isLogin = false;
     // After the logout, whose last reports still carry the token.
-    ZPServer::sharedServer().clearLoginCredentials();
-    auto& hooks = AppDelegateHooks::shared();
-    hooks.hideSubTopWindow();
-    hooks.isHaveTopWindow = true;
-    hooks.setLoginScreenAsRoot();
-    hooks.QV_stopMeeting();
+    server.showLogin();
+    AppDelegateHooks::shared().QV_stopMeeting();
 }
 
 // ---- contacts -----------------------------------------------------------------------------------------------

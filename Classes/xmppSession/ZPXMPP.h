@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,8 +89,18 @@ public:
     void fetchUser(const std::string& userId);
     // Subscribes to a user's presence.
     void addSomeBody(const std::string& userId);
-    // The system-wide sign-out the server can order.
+    // The one sign-out: the server's order, the settings screen's logout
+    // and its language change. Posts kSystemLogoutNotification, turns the
+    // automatic login off, ends the chat connection without reconnecting,
+    // drops the main tab screen (the shell's source, below), marks the user
+    // signed out, forgets the credentials (ZPServer::showLogin: with the top
+    // sub-window hidden and a new login screen as the root) and ends what
+    // the meeting object runs.
     void loginOutMethod();
+    // How the sign-out drops the app shell's main tab screen: set by the app
+    // delegate when it is made and kept for the process; without one the
+    // sign-out drops nothing.
+    static void setDropMainScreenSource(std::function<void()> source);
     // The follow-up of a login-state change: the result of a reconnect the
     // user asked for, and the 10-second re-login timer while not online.
     void loginChanged();

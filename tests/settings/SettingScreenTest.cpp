@@ -36,6 +36,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPSessionNotifications.h"
 #include "ZPServer.h"
+#include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
 
@@ -372,6 +373,39 @@ TEST_F(SettingScreenTest, ARefusedLogoutStillSignsOutAndAnUnreachableOneDoesNot)
     settle(3);
     EXPECT_EQ(shell.loginRoots, 1);
     EXPECT_TRUE(ZPServer::sharedServer().isLogin);
+}
+
+// The settings screen's sign-out and the server's order leave one state:
+// the main tab screen dropped, automatic login off, no credential, signed
+// out, no reconnect, a fresh login screen as the only screen.
+TEST_F(SettingScreenTest, TheScreensAndTheServersSignOutLeaveTheSameState) {
+    realLoginScreen();
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"the settings screen", [this] { open()->doSwitch(); }},
+        {"the server's order", [] { ZPXMPP::sharedInstance().loginOutMethod(); }},
+    };
+    for (const auto& [name, signOut] : roads) {
+        SCOPED_TRACE(name);
+        AppDelegate::shared().showMainUI();
+        ASSERT_TRUE(AppDelegate::shared().mainVc);
+        platform::SecureStore::app().set("myToken", "token-1");
+        platform::UserDefaults::standard().set("AutoLogin", true);
+        auto& server = ZPServer::sharedServer();
+        server.isLogin = true;
+        ZPXMPP::sharedInstance().setIsReconnect(true);
+        NotificationRecorder<> loggedOut(zpsession::kSystemLogoutNotification);
+
+        signOut();
+        settleUi();
+        EXPECT_EQ(loggedOut.count, 1);
+        EXPECT_FALSE(AppDelegate::shared().mainVc);
+        EXPECT_FALSE(platform::UserDefaults::standard().boolValue("AutoLogin"));
+        EXPECT_FALSE(platform::SecureStore::app().contains("myToken"));
+        EXPECT_FALSE(server.access_token.has_value());
+        EXPECT_FALSE(server.isLogin);
+        EXPECT_FALSE(ZPXMPP::sharedInstance().isReconnect());
+        EXPECT_TRUE(onlyTheLoginScreen());
+    }
 }
 
 TEST_F(SettingScreenTest, TheLanguageSwitchWritesReloadsRenamesAndLogsOut) {
