@@ -19,6 +19,8 @@ import pathlib
 import re
 import sys
 
+from notification_texts import line_of, split_code
+
 HOUSE_STYLE = "Classes/screenBase/ZPHouseStyle.h"
 FAMILY_STYLES = (
     "Classes/wallet/ZPWalletStyle.h",
@@ -29,24 +31,12 @@ SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc"}
 NAMED_COLOUR = re.compile(
     r'\b(k\w+)\s*\{\s*(\d+)\s*/\s*255\.0\s*,\s*(\d+)\s*/\s*255\.0\s*,\s*(\d+)\s*/\s*255\.0\s*,')
 HEX_LITERAL = re.compile(r'(?:\b0[xX]|#|(?<=")|(?<=\'))([0-9A-Fa-f]{6})(?![0-9A-Fa-f])')
-CODE_OR_COMMENT = re.compile(
-    r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?(?:\*/|\Z)', re.S)
-
-
-def blank_comments(text):
-    """The text with its comments blanked out, strings and lines kept."""
-    def blank(match):
-        token = match.group(0)
-        if token.startswith(("//", "/*")):
-            return "\n" * token.count("\n")
-        return token
-    return CODE_OR_COMMENT.sub(blank, text)
 
 
 def named_colours(path):
     """{"RRGGBB": name} of the colours a style header names."""
     colours = {}
-    for match in NAMED_COLOUR.finditer(blank_comments(path.read_text(encoding="utf-8"))):
+    for match in NAMED_COLOUR.finditer(split_code(path.read_text(encoding="utf-8"))[0]):
         red, green, blue = (int(match.group(i)) for i in (2, 3, 4))
         colours.setdefault(f"{red:02X}{green:02X}{blue:02X}", match.group(1))
     return colours
@@ -80,11 +70,11 @@ def main():
             if folder == classes or folder in path.parents:
                 for value, name in named.items():
                     colours.setdefault(value, name)
-        text = blank_comments(path.read_text(encoding="utf-8", errors="replace"))
+        text = split_code(path.read_text(encoding="utf-8", errors="replace"))[0]
         for match in HEX_LITERAL.finditer(text):
             name = colours.get(match.group(1).upper())
             if name:
-                line = text.count("\n", 0, match.start()) + 1
+                line = line_of(text, match.start())
                 finds.append(f"{path.relative_to(root)}:{line}: {match.group(0)} is {name}")
     for find in finds:
         print(find)

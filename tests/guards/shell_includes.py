@@ -16,15 +16,11 @@ import pathlib
 import re
 import sys
 
+from notification_texts import line_of, split_code
+
 HEADER_SUFFIXES = {".h", ".hpp"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc"}
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^">\n]+)[">]', re.M)
-BLOCK_COMMENT = re.compile(r'/\*.*?(?:\*/|\Z)', re.S)
-
-
-def blank_block_comments(text):
-    """The text with its block comments blanked out, lines kept."""
-    return BLOCK_COMMENT.sub(lambda match: "\n" * match.group(0).count("\n"), text)
 
 
 def main():
@@ -42,11 +38,11 @@ def main():
     for path in sorted(classes.rglob("*")):
         if not path.is_file() or path.suffix not in SOURCE_SUFFIXES or shell in path.parents:
             continue
-        text = blank_block_comments(path.read_text(encoding="utf-8", errors="replace"))
+        text = split_code(path.read_text(encoding="utf-8", errors="replace"))[0]
         for match in INCLUDE.finditer(text):
             name = match.group(1).strip().rsplit("/", 1)[-1]
             if name in shell_headers:
-                line = text.count("\n", 0, match.start()) + 1
+                line = line_of(text, match.start())
                 finds.append(f"{path.relative_to(root)}:{line}: includes the app shell's {name}")
     for find in finds:
         print(find)
