@@ -102,6 +102,8 @@ enum class Who {
     NamedRoom,   // of its sender's own conversation; naming a room (objectId) only
                  // through that room, or one-to-one a stored room from a system
                  // account, my own client or a stored member of that room
+    PaymentAccount, // only the payment account or a system account (a notice that
+                    // would be the tip that money moved)
     OwnRule,     // its handler asks a rule of its own (ZPXMPP+DispatchRules.cpp)
 };
 
@@ -159,7 +161,7 @@ inline constexpr auto kTypeRows = [] {
         {M::kTypeChatRecord, F::Content, C::Shown, K::Stored, N::None, H::Ordinary, W::Anyone},
         {M::kTypeRedPacketExpired, F::Notice, C::Shown, K::TipOnReceipt, N::PacketExpired, H::Ordinary, W::NamedRoom},
         {M::kTypeShareLink, F::Content, C::Shown, K::Stored, N::ShareLink, H::ShareLink, W::Anyone},
-        {M::kTypeTransferReceived, F::Payment, C::Shown, K::TipOnReceipt, N::TransferReceived, H::Payment, W::OwnRule},
+        {M::kTypeTransferReceived, F::Payment, C::Shown, K::TipOnReceipt, N::TransferReceived, H::Payment, W::PaymentAccount},
         {M::kTypeTransferRefunded, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},
         {M::kTypePaymentCodePaid, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},
         {M::kTypePaymentCodeReceived, F::Payment, C::Shown, K::Stored, N::None, H::Payment, W::OwnRule},

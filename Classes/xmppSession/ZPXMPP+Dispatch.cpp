@@ -409,7 +409,7 @@ void strongReminder(const Incoming& in) {
 // The wallet notification of a payment or bank notice, when its sender may
 // post one; another sender's notice is stored without it (a transfer's
 // receipt, which would be stored as the tip that the transfer was
-// received, is refused before: zpdispatch::refusal).
+// received, is refused before by its row's sender rule).
 void paymentNotices(const Incoming& in) {
     const auto& m = in.msg;
     if (!zpdispatch::mayPostPaymentNotice(in)) {

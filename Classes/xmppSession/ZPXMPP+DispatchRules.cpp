@@ -153,6 +153,7 @@ bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::str
     case Who::Friend:
     case Who::MeetingMember:
     case Who::NamedRoom:
+    case Who::PaymentAccount:
     case Who::OwnRule: return false; // no room role sends them
     }
     return false;
@@ -314,6 +315,10 @@ bool zpdispatch::maySend(const Incoming& in, std::string& why) {
     case Who::Friend: return mayRing(in, why);
     case Who::MeetingMember: return mayInviteToMeeting(in, why);
     case Who::NamedRoom: return mayNameRoom(in, why);
+    case Who::PaymentAccount:
+        if (mayPostPaymentNotice(in)) return true;
+        why = "only the payment account or a system account may send it";
+        return false;
     default: return true;
     }
 }

@@ -517,10 +517,6 @@ std::string zpdispatch::refusal(const Incoming& in) {
     if (in.archived && burntHere(in)) return "a read-once message that burnt here";
     // The sender rule of its type (ZPXMPP+DispatchRules.cpp).
     if (std::string why; !maySend(in, why)) return why;
-    // A transfer's receipt would be the tip that the transfer was received:
-    // only the payment account's, sent once the server booked it, is one.
-    if (m.typeValue() == Msg::kTypeTransferReceived && !mayPostPaymentNotice(in))
-        return "a transfer's receipt not from the payment account";
     const zpmsgtype::TypeRow row = zpmsgtype::rowOf(m.typeValue());
     // A room command is kept only from a sender its rule allows. (Delivered,
     // a command whose handler acts on it asks that handler's own rule.)
