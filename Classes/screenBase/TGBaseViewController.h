@@ -37,7 +37,7 @@ class ZPLabel;
 // (back button, no footer) gets those from its constructor instead:
 // TGBaseViewController(kScreenDefaults). It observes notifications with
 // qv_addObserver, so that leaving drops them all, and hears its requests
-// through reply() (see "Adding a screen" in docs/architecture.md).
+// through reply() (see "How to add: a screen" in docs/architecture.md).
 // actionQuit() is the common way out; a subclass that holds timers,
 // observers of its own or players overrides it, releases them and calls
 // the base. Portrait only. Main thread only.

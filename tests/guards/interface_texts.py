@@ -2,7 +2,7 @@
 """No Chinese interface text is written into the sources of Classes/.
 
 Every text a screen shows comes by key from the constants database
-(localized("key"), docs/architecture.md "Resources and built-in settings"),
+(localized("key"), docs/resources.md "Interface texts"),
 so a string literal with a CJK character in Classes/**/*.cpp or *.h
 (comments left out) is a text that the English, Malay and Thai interfaces would show in
 Chinese. The only ones allowed are listed in ALLOWED, by file and literal,

@@ -78,6 +78,16 @@ def split_code(text):
     return "".join(code), literals
 
 
+def notification_headers(root):
+    """The notification-name headers: every Classes/**/*Notifications.h, sorted."""
+    return sorted((root / "Classes").rglob("*Notifications.h"))
+
+
+def header_namespaces(code):
+    """(offset, name) of each namespace a header's code opens."""
+    return [(m.start(), m.group(1)) for m in re.finditer(r"\bnamespace\s+(\w+)\s*\{", code)]
+
+
 def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
@@ -89,14 +99,14 @@ def include_line(text, offset):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    headers = sorted((root / "Classes").rglob("*Notifications.h"))
+    headers = notification_headers(root)
     texts = {}
     finds = []
     for header in headers:
         relative = header.relative_to(root).as_posix()
         text = header.read_text(encoding="utf-8")
         code, literals = split_code(text)
-        namespaces = [(m.start(), m.group(1)) for m in re.finditer(r"\bnamespace\s+(\w+)\s*\{", code)]
+        namespaces = header_namespaces(code)
         declared = set()
         for m in NAME_DECLARATION.finditer(code):
             space = [name for start, name in namespaces if start < m.start()]

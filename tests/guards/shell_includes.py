@@ -2,7 +2,7 @@
 """No file of Classes/ outside Classes/appShell/ includes an app shell header.
 
 Includes point one way, appShell -> screens and widgets -> floor -> core
-(docs/architecture.md, Layers): screens reach the app delegate through
+(docs/architecture.md, The app's libraries): screens reach the app delegate through
 the floor's hooks and sources, never through its headers. The app shell's
 headers are the header files in Classes/appShell/; an include is matched by
 the file name it names, whatever folder it spells. tests/ and app/ stand
