@@ -1,9 +1,7 @@
 #pragma once
 
 #include "TypedNotification.h"
-// The amount type is a core class kept in the wallet's folder, which the
-// floor's include path does not hold.
-#include "../wallet/ZPMoneyAmount.h"
+#include "ZPMoneyAmount.h"
 
 // The notifications the app shell posts. Each comment names the object the
 // notification carries and its user-info keys; observers match the texts

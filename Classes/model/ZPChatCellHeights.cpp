@@ -21,7 +21,7 @@ using Msg = QV_ZPMessageObject;
 constexpr double kRowMargin = 10;         // above and below the bubble
 constexpr double kAvatar = 40;            // the smallest bubble is as high as the avatar
 constexpr double kBubblePadding = 10;     // inside the bubble, above and below its text
-constexpr double kBubbleWidthInset = 141; // screen width less avatars and margins
+constexpr double kCellHeightsBubbleWidthInset = 141; // screen width less avatars and margins
 constexpr double kGroupNameLine = 18;     // the sender's name over a received group bubble
 constexpr double kTimeLine = 30;          // the time over the bubble
 constexpr double kRemindFont = 13;
@@ -106,7 +106,7 @@ double ZPChatCellHeights::rowExtras(const Msg& msg) {
 double ZPChatCellHeights::textCellHeight(const Msg& msg) {
     const double font = chatFontSize();
     const double text = measuredHeight(msg.content.value_or(std::string()), font,
-                                       platform::Screen::width() - kBubbleWidthInset);
+                                       platform::Screen::width() - kCellHeightsBubbleWidthInset);
     return bubble(text) + rowExtras(msg);
 }
 
@@ -133,7 +133,7 @@ double ZPChatCellHeights::imageCellHeight(const Msg& msg) {
 double ZPChatCellHeights::replyCellHeight(const Msg& msg) {
     const double font = chatFontSize();
     const double text = measuredHeight(msg.content.value_or(std::string()), font,
-                                       platform::Screen::width() - kBubbleWidthInset);
+                                       platform::Screen::width() - kCellHeightsBubbleWidthInset);
     return bubble(text + kQuoteBlock) + rowExtras(msg);
 }
 
