@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ public:
     static constexpr double kFontSize = 15;
     static constexpr platform::Color kSelectedColor{44 / 255.0, 47 / 255.0, 54 / 255.0, 1.0};
     static constexpr platform::Color kNormalColor{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
-    static constexpr platform::Color kLineColor{240 / 255.0, 240 / 255.0, 240 / 255.0, 1.0};
+    static constexpr platform::Color kLineColor = ZPHouseStyle::kCardLine;
 
     // A bar with one tab per title.
     static std::shared_ptr<QV_MyOrderTop_NavigationVew> make(platform::Rect frame, std::vector<std::string> titles);

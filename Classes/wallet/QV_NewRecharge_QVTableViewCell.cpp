@@ -6,6 +6,7 @@
 #include "QV_SkinManage.h"
 #include "TextField.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr double kNewRechargeCellRight = 16;
 constexpr double kNewRechargeCellBoxInset = 10;
 constexpr double kNewRechargeCellNoteGap = 10;
-constexpr platform::Color kNewRechargeCellText{58 / 255.0, 64 / 255.0, 76 / 255.0, 1.0};
+constexpr platform::Color kNewRechargeCellText = ZPHouseStyle::kBodyText;
 constexpr platform::Color kNewRechargeCellLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
 constexpr platform::Color kNewRechargeCellBox{247 / 255.0, 247 / 255.0, 247 / 255.0, 1.0};
 constexpr platform::Color kNewRechargeCellNote{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};

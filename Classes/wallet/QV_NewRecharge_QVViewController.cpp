@@ -14,6 +14,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "ZPCoinScreens.h"
+#include "ZPHouseStyle.h"
 #include "ZPWithdrawAccountForm.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
@@ -36,7 +37,7 @@ constexpr double kNewRechargeOrdersHeight = 21;
 constexpr double kNewRechargeGap = 8;
 constexpr double kNewRechargeChooseGap = 10;
 constexpr double kNewRechargeUnitWidth = 60;
-constexpr platform::Color kNewRechargeTitle{58 / 255.0, 64 / 255.0, 76 / 255.0, 1.0};
+constexpr platform::Color kNewRechargeTitle = ZPHouseStyle::kBodyText;
 constexpr platform::Color kNewRechargeOrders{44 / 255.0, 47 / 255.0, 54 / 255.0, 1.0};
 constexpr platform::Color kNewRechargePrice{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
 constexpr platform::Color kNewRechargeBar{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
