@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Color.h"
+#include "ZPFeedStyle.h"
 #include "ZPHouseStyle.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ inline constexpr int kProfileFromFeed = 6;
 // title holding it is rewritten with remark names, written the same way.
 inline constexpr const char* kChineseReplyWord = "回复";
 
-inline const platform::Color kNameColor = platform::Color::rgba(87 / 255.0, 107 / 255.0, 149 / 255.0);
+inline const platform::Color kNameColor = ZPFeedStyle::kFeedNameBlue;
 inline const platform::Color kTextColor = ZPHouseStyle::kBodyText;
 inline const platform::Color kTimeColor = platform::Color::rgba(136 / 255.0, 136 / 255.0, 138 / 255.0);
 inline const platform::Color kActionTitleColor = platform::Color::rgba(85 / 255.0, 107 / 255.0, 149 / 255.0);

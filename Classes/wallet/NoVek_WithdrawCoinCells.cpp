@@ -24,12 +24,12 @@ namespace {
 
 constexpr double kCoinCellSide = 16;
 constexpr platform::Color kCoinCellTitle = ZPHouseStyle::kBodyText;
-constexpr platform::Color kCoinCellPrompt{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
+constexpr platform::Color kCoinCellPrompt = ZPWalletStyle::kWalletPromptText;
 constexpr platform::Color kCoinCellField{248 / 255.0, 248 / 255.0, 248 / 255.0, 1.0};
-constexpr platform::Color kCoinCellLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
-constexpr platform::Color kCoinCellBlue{0 / 255.0, 126 / 255.0, 255 / 255.0, 1.0};
+constexpr platform::Color kCoinCellLine = ZPWalletStyle::kWalletListLine;
+constexpr platform::Color kCoinCellBlue = ZPWalletStyle::kWalletActionBlue;
 constexpr platform::Color kCoinCellDark = ZPWalletStyle::kWalletDarkText;
-constexpr platform::Color kCoinCellGrey{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
+constexpr platform::Color kCoinCellGrey = ZPWalletStyle::kWalletNoteText;
 
 std::shared_ptr<platform::Label> coinCellLabel(platform::View& parent, const platform::Font& font,
                                                platform::Color color) {

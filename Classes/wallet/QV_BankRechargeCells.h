@@ -188,7 +188,7 @@ private:
 class QV_BankRechargeStep_QVHeader : public platform::View {
 public:
     static constexpr const char* kIdentifier = "QV_BankRechargeStep_QVHeader";
-    static constexpr platform::Color kStepColor{16 / 255.0, 142 / 255.0, 233 / 255.0, 1.0};
+    static constexpr platform::Color kStepColor = ZPWalletStyle::kWalletStepBlue;
 
     // A view gets its subviews once a shared_ptr owns it: create with make().
     static std::shared_ptr<QV_BankRechargeStep_QVHeader> make();

@@ -7,6 +7,7 @@
 #include "TextField.h"
 #include "View.h"
 #include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 
@@ -18,9 +19,9 @@ constexpr double kNewRechargeCellRight = 16;
 constexpr double kNewRechargeCellBoxInset = 10;
 constexpr double kNewRechargeCellNoteGap = 10;
 constexpr platform::Color kNewRechargeCellText = ZPHouseStyle::kBodyText;
-constexpr platform::Color kNewRechargeCellLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeCellBox{247 / 255.0, 247 / 255.0, 247 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeCellNote{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
+constexpr platform::Color kNewRechargeCellLine = ZPWalletStyle::kWalletListLine;
+constexpr platform::Color kNewRechargeCellBox = ZPWalletStyle::kWalletBoxFill;
+constexpr platform::Color kNewRechargeCellNote = ZPWalletStyle::kWalletPromptText;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "UIView+QV_HeaderRadius.h"
 #include "View.h"
 #include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ constexpr double kRPacketCellCrownHeight = 14;
 constexpr double kRPacketCellNameShare = 0.6;
 
 const platform::Color kRPacketCellDark = ZPHouseStyle::kBodyText;
-const platform::Color kRPacketCellGrey = platform::Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
+const platform::Color kRPacketCellGrey = ZPWalletStyle::kWalletHintText;
 const platform::Color kRPacketCellGold = platform::Color::rgba(245 / 255.0, 166 / 255.0, 35 / 255.0);
 
 std::shared_ptr<platform::Label> rpacketCellLabel(platform::View& parent, double size, platform::Color color) {

@@ -24,6 +24,7 @@
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Wallet.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,12 +39,12 @@ const platform::Color kRedDetailGold = platform::Color::rgba(255 / 255.0, 226 / 
 const platform::Color kRedDetailDark = ZPHouseStyle::kBodyText;
 // The reply line (red 140 green 154 blue 184).
 const platform::Color kRedDetailReplyLine = ZPHouseStyle::kCaptionGrey;
-const platform::Color kRedDetailStatusGrey = platform::Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
+const platform::Color kRedDetailStatusGrey = ZPWalletStyle::kWalletHintText;
 // The reply panel's texts (grey 89), its box (97 % white) and the send
 // button (red 56 green 56 blue 147).
 const platform::Color kRedDetailPanelText = platform::Color::rgba(89 / 255.0, 89 / 255.0, 89 / 255.0);
 const platform::Color kRedDetailBoxBackground = platform::Color::rgba(0.97, 0.97, 0.97);
-const platform::Color kRedDetailSendBlue = platform::Color::rgba(56 / 255.0, 56 / 255.0, 147 / 255.0);
+const platform::Color kRedDetailSendBlue = ZPWalletStyle::kWalletLinkBlue;
 const platform::Color kRedDetailHairline = platform::Color::rgba(0, 0, 0, 0.15);
 
 constexpr double kRedDetailButtonSide = 10;

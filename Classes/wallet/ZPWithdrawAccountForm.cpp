@@ -9,6 +9,7 @@
 #include "ZPHouseStyle.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,7 @@ using platform::Rect;
 namespace {
 
 const platform::Color kWithdrawFormText = ZPHouseStyle::kBodyText;
-const platform::Color kWithdrawFormStar = platform::Color::rgba(237 / 255.0, 99 / 255.0, 80 / 255.0);
+const platform::Color kWithdrawFormStar = ZPWalletStyle::kWalletPacketRed;
 const platform::Color kWithdrawFormBindRed = ZPHouseStyle::kHouseRed;
 const platform::Color kWithdrawFormBackground = platform::Color::rgba(246 / 255.0, 247 / 255.0, 251 / 255.0);
 
