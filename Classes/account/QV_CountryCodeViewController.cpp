@@ -12,6 +12,7 @@
 #include "UIFactory.h"
 #include "UserDefaults.h"
 #include "WorkerPool.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 
@@ -22,7 +23,7 @@ using platform::Rect;
 
 namespace {
 
-const platform::Color kCountryCodeSectionTitleColor = platform::Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
+const platform::Color kCountryCodeSectionTitleColor = ZPHouseStyle::kCaptionGrey;
 const platform::Color kCountryCodeSearchBorderColor = platform::Color::rgba(235 / 255.0, 236 / 255.0, 239 / 255.0);
 const platform::Color kCountryCodeSearchBackground = platform::Color::rgba(250 / 255.0, 251 / 255.0, 252 / 255.0);
 

@@ -27,6 +27,7 @@
 #include "UserDefaults.h"
 #include "View.h"
 #include "ZPAccountNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -149,7 +150,7 @@ struct QV_PSRegisterBaseVC::Impl : platform::TableViewDataSource, platform::Tabl
         if (!confirmButton) return;
         const bool enabled = screen->shouldConfirm();
         confirmButton->setEnabled(enabled);
-        confirmButton->setBackgroundColor(enabled ? profileRgb(239, 60, 52) : platform::Color::lightGrayColor());
+        confirmButton->setBackgroundColor(enabled ? ZPHouseStyle::kHouseRed : platform::Color::lightGrayColor());
     }
 
     int numberOfSections(platform::TableView&) override { return screen->isQuestionSectionShown() ? 4 : 3; }
@@ -192,7 +193,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
         auto strong = weak.lock();
         return strong ? static_cast<QV_PSRegisterBaseVC*>(strong.get()) : nullptr;
     };
-    const platform::Color labelColor = profileRgb(58, 64, 76);
+    const platform::Color labelColor = ZPHouseStyle::kBodyText;
     const platform::Color grey = profileRgb(150, 150, 150);
     auto arrow = [&](double height) {
         auto image = std::make_shared<platform::ImageView>(
@@ -271,7 +272,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
             std::vector<std::string>{localized("ZP_Man"), localized("ZP_Wuman")},
             platform::Rect(width - edge - 12 - 80, 13, 80, 29));
         platform::Color theme = QV_SkinManage::sharedInstance().themeColor();
-        if (theme.alpha <= 0) theme = profileRgb(239, 60, 52);
+        if (theme.alpha <= 0) theme = ZPHouseStyle::kHouseRed;
         sexControl->setTintColor(theme);
         sexControl->setBorderColor(theme);
         sexControl->setBorderWidth(1.5);

@@ -16,6 +16,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "Window.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+Account.h"
 
 #include <nlohmann/json.hpp>
@@ -152,7 +153,7 @@ void QV_PwsSecSettingViewController::init() {
     doneButton = std::make_shared<platform::Button>(platform::Rect(inset, y + 20, cardWidth, 44));
     doneButton->setTitle(localized("ZP_Confirm"));
     doneButton->setTitleColor(platform::Color::whiteColor());
-    doneButton->setBackgroundColor(questionsRgb(239, 60, 52));
+    doneButton->setBackgroundColor(ZPHouseStyle::kHouseRed);
     doneButton->setCornerRadius(factory.cardCornerRadius);
     doneButton->setClipsToBounds(true);
     doneButton->setAccessibilityLabel("questions.done");

@@ -26,6 +26,7 @@
 #include "UserDefaults.h"
 #include "View.h"
 #include "Window.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -131,7 +132,7 @@ void QV_RegisterViewController::init() {
     if (bothKinds) {
         kindSwitch = QV_SegmentSwitch::initWithFrameTitlesSlideColor(
             platform::Rect(92, tallBar ? 52 : 28, 192, 28), {localized("AccountRegist"), localized("PhoneNoRegist")},
-            registerRgb(239, 60, 52));
+            ZPHouseStyle::kHouseRed);
         kindSwitch->setQv_currentIndex(registType == 1 ? 0 : 1);
         kindSwitch->QV_onClickBtn = [self](int64_t index) {
             if (auto* s = self()) s->segmentChanged(static_cast<int>(index));
@@ -287,7 +288,7 @@ void QV_RegisterViewController::init() {
         qv_tableBody->addSubview(inviteField);
     }
 
-    const platform::Color red = registerRgb(239, 60, 52);
+    const platform::Color red = ZPHouseStyle::kHouseRed;
     registerButton = std::make_shared<platform::Button>(platform::Rect(inset, 0, cardWidth, 44));
     registerButton->setBackgroundColor(red);
     registerButton->setTitleColor(platform::Color::whiteColor());
@@ -302,7 +303,7 @@ void QV_RegisterViewController::init() {
     if (!isBindPhonePws) {
         loginButton = std::make_shared<platform::Button>(platform::Rect(inset, 0, cardWidth, 44));
         loginButton->setBackgroundColor(platform::Color::whiteColor());
-        loginButton->setTitleColor(registerRgb(140, 154, 184));
+        loginButton->setTitleColor(ZPHouseStyle::kCaptionGrey);
         loginButton->titleLabel()->setFont(registerMedium(16));
         loginButton->setCornerRadius(factory.cardCornerRadius);
         loginButton->setBorderWidth(factory.cardBorderWithd);

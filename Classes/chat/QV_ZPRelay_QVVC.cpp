@@ -18,6 +18,7 @@
 #include "View.h"
 #include "ZPChatNotifications.h"
 #include "ZPGroupMuteAll.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
@@ -175,7 +176,7 @@ std::shared_ptr<platform::TableViewCell> QV_ZPRelay_QVVC::plainRow(platform::Tab
         cell = std::make_shared<platform::TableViewCell>(platform::TableViewCellStyle::Default, kRelayPlainRowId);
         auto line = std::make_shared<platform::View>(
             platform::Rect(0, kRowHeight - 0.5, table.bounds().width(), 0.5));
-        line->setBackgroundColor(platform::Color::rgba(240 / 255.0, 240 / 255.0, 240 / 255.0));
+        line->setBackgroundColor(ZPHouseStyle::kCardLine);
         line->setAutoresizingMask(platform::kFlexibleWidth);
         cell->contentView()->addSubview(line);
     }

@@ -8,6 +8,7 @@
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 
@@ -91,7 +92,7 @@ void QV_ZPSelectImageView::initWithFrame(platform::Rect frame) {
         qv_pageControl->setNumberOfPages(2);
         qv_pageControl->setPageIndicatorTintColor(platform::Color::white(231 / 255.0));
         qv_pageControl->setCurrentPageIndicatorTintColor(
-            platform::Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0));
+            ZPHouseStyle::kCaptionGrey);
         std::weak_ptr<platform::View> weak = weak_from_this();
         qv_pageControl->addTarget(platform::ControlEvent::ValueChanged, [weak](platform::Control&) {
             if (auto self = weak.lock()) static_cast<QV_ZPSelectImageView&>(*self).actionPage();

@@ -25,6 +25,7 @@
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTitle.h"
 #include "ZPGroupMuteAll.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "emojiViewController.h"
 #include "memberData.h"
@@ -35,7 +36,7 @@ namespace {
 
 const platform::Color kZPChatComposerHint = platform::Color::rgba(186 / 255.0, 195 / 255.0, 213 / 255.0);
 const platform::Color kZPChatComposerBorder = platform::Color::rgba(227 / 255.0, 229 / 255.0, 230 / 255.0);
-const platform::Color kZPChatComposerText = platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+const platform::Color kZPChatComposerText = ZPHouseStyle::kBodyText;
 constexpr const char* kZPChatComposerLastPhotoKey = "LastPhotoIndex";
 
 std::shared_ptr<platform::Button> zpChatComposerKey(const char* normal, const char* selected, double x,

@@ -492,9 +492,9 @@ std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::uploadFile(const std::string
 namespace {
 
 // A post's media going up one file after the other. It keeps itself (in
-// live()) until it has reported; it is also the receiver of each file's
-// fallback to the API's upload.
-class OBSHanderToolBatch : public ZPServerResult, public std::enable_shared_from_this<OBSHanderToolBatch> {
+// live()) until it has reported; each file's fallback to the API's upload
+// answers to a reply it owns (fallbackReply()).
+class OBSHanderToolBatch : public std::enable_shared_from_this<OBSHanderToolBatch> {
 public:
     struct Item {
         std::string path;
@@ -521,9 +521,24 @@ public:
         platform::RunLoop::main().post([self = shared_from_this()] { self->next(); });
     }
 
-    // ---- the fallback's answer
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json& dict,
-                                     const nlohmann::json&) override {
+private:
+    // What hears a file's fallback to the API's upload: the upload keeps the
+    // reply until its answer, which reaches the batch while it lives.
+    ZPReplyBuilder fallbackReply() {
+        return zpreply(weak_from_this())
+            .onOk([this](const nlohmann::json& dict) { fallbackStored(dict); })
+            .onFail([this] {
+                fail("the upload service refused the file");
+                return 1;
+            })
+            .onError([this] {
+                fail("the upload service could not be reached");
+                return 1;
+            });
+    }
+
+    // The upload service's answer: the first entry it stored.
+    void fallbackStored(const nlohmann::json& dict) {
         for (const char* list : {"images", "audios", "videos", "others"}) {
             const auto it = dict.find(list);
             if (it == dict.end() || !it->is_array()) continue;
@@ -537,16 +552,7 @@ public:
         }
         fail("the upload service stored nothing");
     }
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) override {
-        fail("the upload service refused the file");
-        return 1;
-    }
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) override {
-        fail("the upload service could not be reached");
-        return 1;
-    }
 
-private:
     static std::set<std::shared_ptr<OBSHanderToolBatch>>& live() {
         static std::set<std::shared_ptr<OBSHanderToolBatch>> batches;
         return batches;
@@ -568,7 +574,7 @@ private:
         std::weak_ptr<OBSHanderToolBatch> weak = weak_from_this();
         const std::size_t index = index_;
         OBSHanderTool::uploadFile(
-            item.path, std::nullopt, keyOf(index), weak, options,
+            item.path, std::nullopt, keyOf(index), fallbackReply(), options,
             [weak, index](const OBSHanderTool::StoredFile& file) {
                 auto self = weak.lock();
                 if (self && self->index_ == index) self->stored(file);
@@ -576,7 +582,7 @@ private:
             [weak, index](OBSHanderTool::FileFailure why, const std::string&) {
                 auto self = weak.lock();
                 // After a storage error the API's upload follows; its answer
-                // comes to this batch.
+                // comes to the fallback's reply.
                 if (self && self->index_ == index && why == OBSHanderTool::FileFailure::MissingFile)
                     self->fail("a file is missing");
             });

@@ -15,6 +15,7 @@
 #include "Screen.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
@@ -100,7 +101,7 @@ void QV_QRCode_QVViewController::init() {
     const double nameX = groupHeadImg->frame().maxX() + 16;
     nameLabel = std::make_shared<platform::Label>(Rect(nameX, 20, cardWidth - nameX - 10, 65));
     nameLabel->setFont(platform::Font::named("PingFangSC-Regular", 20));
-    nameLabel->setTextColor(Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0));
+    nameLabel->setTextColor(ZPHouseStyle::kBodyText);
     std::string name = qv_nickName;
     if (std::strtoll(qv_groupNum.c_str(), nullptr, 10) > 0)
         name = qrCodeCardFilled("%@(%@)", {qv_nickName, qv_groupNum});
@@ -124,14 +125,14 @@ void QV_QRCode_QVViewController::init() {
         const double width = (cardWidth - 55) / 2;
         saveButton = makeButton(0, 20, cardHeight - 71, width);
         saveButton->setTitle(localized("ZPQR_SaveToPhone"));
-        saveButton->setTitleColor(Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0));
+        saveButton->setTitleColor(ZPHouseStyle::kCaptionGrey);
         saveButton->setBackgroundColor(Color::whiteColor());
         saveButton->setBorderColor(style.cardBorderColor);
         saveButton->setBorderWidth(style.cardBorderWithd);
         sendButton = makeButton(1, 20 + width + 15, cardHeight - 71, width);
         sendButton->setTitle(localized("ZPQR_SendToWeChat"));
         sendButton->setTitleColor(Color::whiteColor());
-        sendButton->setBackgroundColor(Color::rgba(239 / 255.0, 60 / 255.0, 52 / 255.0));
+        sendButton->setBackgroundColor(ZPHouseStyle::kHouseRed);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Color.h"
+#include "ZPFeedStyle.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <string>
@@ -32,12 +34,12 @@ inline constexpr int kProfileFromFeed = 6;
 // title holding it is rewritten with remark names, written the same way.
 inline constexpr const char* kChineseReplyWord = "回复";
 
-inline const platform::Color kNameColor = platform::Color::rgba(87 / 255.0, 107 / 255.0, 149 / 255.0);
-inline const platform::Color kTextColor = platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+inline const platform::Color kNameColor = ZPFeedStyle::kFeedNameBlue;
+inline const platform::Color kTextColor = ZPHouseStyle::kBodyText;
 inline const platform::Color kTimeColor = platform::Color::rgba(136 / 255.0, 136 / 255.0, 138 / 255.0);
 inline const platform::Color kActionTitleColor = platform::Color::rgba(85 / 255.0, 107 / 255.0, 149 / 255.0);
 inline const platform::Color kFileCardColor = platform::Color::rgba(236 / 255.0, 237 / 255.0, 239 / 255.0);
-inline const platform::Color kShareCardColor = platform::Color::rgba(240 / 255.0, 240 / 255.0, 240 / 255.0);
+inline const platform::Color kShareCardColor = ZPHouseStyle::kCardLine;
 inline const platform::Color kSeparateLineColor = platform::Color::rgba(227 / 255.0, 227 / 255.0, 227 / 255.0);
 inline const platform::Color kPraiseRuleColor = platform::Color::white(0.9);
 inline const platform::Color kCommentBodyColor = platform::Color::rgba(51 / 255.0, 51 / 255.0, 51 / 255.0);

@@ -10,4 +10,6 @@
 struct ZPFeedStyle {
     // Details and times under a row's title (0x969696).
     static constexpr platform::Color kFeedDetailGrey{150 / 255.0, 150 / 255.0, 150 / 255.0, 1.0};
+    // Names in posts and replies, and the composer's placeholder (0x576B95).
+    static constexpr platform::Color kFeedNameBlue{87 / 255.0, 107 / 255.0, 149 / 255.0, 1.0};
 };

@@ -30,6 +30,7 @@
 #include "TextView.h"
 #include "UIControl+QV_Custom.h"
 #include "WorkerPool.h"
+#include "ZPFeedStyle.h"
 #include "ZPHouseStyle.h"
 #include "ZPNavigation.h"
 #include "ZPSelector.h"
@@ -74,7 +75,7 @@ constexpr double kAddMsgLinkIcon = 50;
 
 Color addMsgPublishColor() { return ZPHouseStyle::kHouseRed; }
 Color addMsgLinkColor() { return ZPHouseStyle::kCardLine; }
-Color addMsgPlaceColor() { return Color::fromRgb(0x576B95); }
+Color addMsgPlaceColor() { return ZPFeedStyle::kFeedNameBlue; }
 Color addMsgHairlineColor() { return Color::white(0.9, 0.5); }
 
 platform::ImageRef addMsgImage(const std::string& name) { return QV_SkinManage::imageNamed(name); }

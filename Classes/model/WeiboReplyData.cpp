@@ -5,6 +5,7 @@
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "WeiboLayoutOffLoop.h"
+#include "ZPFeedStyle.h"
 #include "ZPJsonRead.h"
 
 #include <fmt/format.h>
@@ -183,7 +184,7 @@ void WeiboReplyData::buildTitle() {
     if (toNickName && !toNickName->empty()) prefix += localized("ZP_Reply") + *toNickName;
     platform::TextAttributes attributes;
     attributes.font = weiboReplyLayoutFont(font);
-    attributes.foregroundColor = textColor.value_or(platform::Color::rgba(87 / 255.0, 107 / 255.0, 149 / 255.0));
+    attributes.foregroundColor = textColor.value_or(ZPFeedStyle::kFeedNameBlue);
     title = platform::AttributedString(std::move(prefix), attributes);
 }
 

@@ -25,6 +25,7 @@
 #include "UIImageView+QV_FileType.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "WorkerPool.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
 
@@ -37,7 +38,7 @@ using platform::Rect;
 
 namespace {
 
-const Color kCollectTextColor = Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+const Color kCollectTextColor = ZPHouseStyle::kBodyText;
 const Color kCollectGreyColor = Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
 constexpr const char* kCollectFont = "PingFangSC-Regular";
 

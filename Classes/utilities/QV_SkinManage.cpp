@@ -6,6 +6,7 @@
 #include "Photo.h"
 #include "Screen.h"
 #include "UserDefaults.h"
+#include "ZPHouseStyle.h"
 
 #include <cmath>
 #include <map>
@@ -78,8 +79,8 @@ void QV_SkinManage::apply(const Skin& skin) {
 
 void QV_SkinManage::makeThemeList() {
     skinList_ = {
-        makeASkinThemeColorStartColorEndColorIndexImageSuffix("默认白", rgb(239, 60, 52), rgb(239, 60, 52),
-                                                               rgb(239, 60, 52), 0, ""),
+        makeASkinThemeColorStartColorEndColorIndexImageSuffix("默认白", ZPHouseStyle::kHouseRed,
+                                                               ZPHouseStyle::kHouseRed, ZPHouseStyle::kHouseRed, 0, ""),
         makeASkinThemeColorStartColorEndColorIndexImageSuffix("薰衣草紫", rgb(181, 127, 222), rgb(181, 127, 222),
                                                                rgb(215, 178, 242), 1, ""),
         makeASkinThemeColorStartColorEndColorIndexImageSuffix("橘黄色", rgb(255, 173, 105), rgb(255, 173, 105),

@@ -9,6 +9,7 @@
 #include "NoVek_WithdrawStatus_NoVekVC.h"
 #include "QV_ZPConstant.h"
 #include "ZPCoinScreens.h"
+#include "ZPWalletStyle.h"
 #include "ZPWithdrawAccountForm.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -22,7 +23,7 @@ using platform::Rect;
 
 namespace {
 
-constexpr platform::Color kConfirmWithdrawNotes{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
+constexpr platform::Color kConfirmWithdrawNotes = ZPWalletStyle::kWalletNoteText;
 constexpr const char* kConfirmWithdrawNotesIdentifier = "NoVek_ConfirmWithdrawNotes";
 // Above this many coins the fee is not worked out (the product would not fit).
 constexpr int64_t kConfirmWithdrawMaxCoins = 1'000'000'000'000'000;

@@ -5,6 +5,7 @@
 #include "QV_PaySystemOrder.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
+#include "ZPWalletStyle.h"
 
 #include <functional>
 #include <memory>
@@ -57,12 +58,12 @@ public:
     static constexpr const char* kCopyImage = "NV_MyWallet_Copy";
     static constexpr const char* kContactImage = "NV_MyWallet_Contact";
     static constexpr const char* kQrImage = "NV_MyWallet_QRCode";
-    static constexpr platform::Color kBackgroundColor{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
+    static constexpr platform::Color kBackgroundColor = ZPWalletStyle::kWalletPaleBackground;
     static constexpr platform::Color kBlue{0, 126 / 255.0, 1.0, 1.0};
-    static constexpr platform::Color kTitleColor{51 / 255.0, 51 / 255.0, 51 / 255.0, 1.0};
-    static constexpr platform::Color kNoteColor{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
-    static constexpr platform::Color kDetailColor{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
-    static constexpr platform::Color kLineColor{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
+    static constexpr platform::Color kTitleColor = ZPWalletStyle::kWalletDarkText;
+    static constexpr platform::Color kNoteColor = ZPWalletStyle::kWalletNoteText;
+    static constexpr platform::Color kDetailColor = ZPWalletStyle::kWalletPromptText;
+    static constexpr platform::Color kLineColor = ZPWalletStyle::kWalletListLine;
 
     enum class PayKind { WeChat, Alipay, BankCard };
     // One line of the acceptor's details: its text, what its copy button

@@ -11,8 +11,10 @@
 #include "TextField.h"
 #include "View.h"
 #include "ZPCoinScreens.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 
@@ -21,13 +23,13 @@ using platform::Rect;
 namespace {
 
 constexpr double kCoinCellSide = 16;
-constexpr platform::Color kCoinCellTitle{58 / 255.0, 64 / 255.0, 76 / 255.0, 1.0};
-constexpr platform::Color kCoinCellPrompt{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
+constexpr platform::Color kCoinCellTitle = ZPHouseStyle::kBodyText;
+constexpr platform::Color kCoinCellPrompt = ZPWalletStyle::kWalletPromptText;
 constexpr platform::Color kCoinCellField{248 / 255.0, 248 / 255.0, 248 / 255.0, 1.0};
-constexpr platform::Color kCoinCellLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
-constexpr platform::Color kCoinCellBlue{0 / 255.0, 126 / 255.0, 255 / 255.0, 1.0};
-constexpr platform::Color kCoinCellDark{51 / 255.0, 51 / 255.0, 51 / 255.0, 1.0};
-constexpr platform::Color kCoinCellGrey{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
+constexpr platform::Color kCoinCellLine = ZPWalletStyle::kWalletListLine;
+constexpr platform::Color kCoinCellBlue = ZPWalletStyle::kWalletActionBlue;
+constexpr platform::Color kCoinCellDark = ZPWalletStyle::kWalletDarkText;
+constexpr platform::Color kCoinCellGrey = ZPWalletStyle::kWalletNoteText;
 
 std::shared_ptr<platform::Label> coinCellLabel(platform::View& parent, const platform::Font& font,
                                                platform::Color color) {

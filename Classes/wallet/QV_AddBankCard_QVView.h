@@ -1,6 +1,7 @@
 #pragma once
 
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <functional>
 #include <memory>
@@ -50,7 +51,7 @@ class QV_AddBankCard_QVView : public platform::View {
 public:
     static constexpr double kCardHeight = 330;
     static constexpr double kCardInset = 30;
-    static constexpr platform::Color kSubmitColor{239 / 255.0, 60 / 255.0, 52 / 255.0, 1.0};
+    static constexpr platform::Color kSubmitColor = ZPHouseStyle::kHouseRed;
 
     static std::shared_ptr<QV_AddBankCard_QVView> make();
     QV_AddBankCard_QVView();

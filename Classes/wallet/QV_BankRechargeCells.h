@@ -5,6 +5,8 @@
 #include "QV_CardStyle_QVCell.h"
 #include "RunLoop.h"
 #include "TableViewCell.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +34,7 @@ class QV_RechargeTime_QVCell : public platform::TableViewCell {
 public:
     static constexpr const char* kIdentifier = "QV_RechargeTime_QVCell";
     static constexpr int64_t kCountdownSeconds = 600;
-    static constexpr platform::Color kTimeColor{239 / 255.0, 60 / 255.0, 52 / 255.0, 1.0};
+    static constexpr platform::Color kTimeColor = ZPHouseStyle::kHouseRed;
 
     explicit QV_RechargeTime_QVCell(std::string reuseIdentifier = kIdentifier);
     ~QV_RechargeTime_QVCell() override;
@@ -98,8 +100,8 @@ private:
 class QV_SelectBank_QVItem : public platform::CollectionViewCell {
 public:
     static constexpr const char* kIdentifier = "QV_SelectBank_QVItem";
-    static constexpr platform::Color kSelectedColor{239 / 255.0, 60 / 255.0, 52 / 255.0, 1.0};
-    static constexpr platform::Color kOtherColor{51 / 255.0, 51 / 255.0, 51 / 255.0, 1.0};
+    static constexpr platform::Color kSelectedColor = ZPHouseStyle::kHouseRed;
+    static constexpr platform::Color kOtherColor = ZPWalletStyle::kWalletDarkText;
 
     explicit QV_SelectBank_QVItem(std::string reuseIdentifier = kIdentifier);
     ~QV_SelectBank_QVItem() override;
@@ -186,7 +188,7 @@ private:
 class QV_BankRechargeStep_QVHeader : public platform::View {
 public:
     static constexpr const char* kIdentifier = "QV_BankRechargeStep_QVHeader";
-    static constexpr platform::Color kStepColor{16 / 255.0, 142 / 255.0, 233 / 255.0, 1.0};
+    static constexpr platform::Color kStepColor = ZPWalletStyle::kWalletStepBlue;
 
     // A view gets its subviews once a shared_ptr owns it: create with make().
     static std::shared_ptr<QV_BankRechargeStep_QVHeader> make();

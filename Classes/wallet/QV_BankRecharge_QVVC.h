@@ -4,6 +4,7 @@
 #include "QV_BankList_QVModel.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,8 +56,8 @@ public:
     static constexpr long kCreditedAlertTag = 1;
     // The pop-up follows the no-card toast after this.
     static constexpr double kAddCardDelay = 1;
-    static constexpr platform::Color kNotesBoxColor{254 / 255.0, 252 / 255.0, 236 / 255.0, 1.0};
-    static constexpr platform::Color kNotesTextColor{247 / 255.0, 106 / 255.0, 36 / 255.0, 1.0};
+    static constexpr platform::Color kNotesBoxColor = ZPWalletStyle::kWalletNoticeFill;
+    static constexpr platform::Color kNotesTextColor = ZPWalletStyle::kWalletNoticeText;
 
     QV_BankRecharge_QVVC();
     ~QV_BankRecharge_QVVC() override;

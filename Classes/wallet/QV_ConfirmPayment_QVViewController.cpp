@@ -13,6 +13,8 @@
 #include "ScrollView.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 #include "ZPWithdrawAccountForm.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
@@ -35,11 +37,11 @@ constexpr double kConfirmPaymentCheckSide = 22;
 constexpr double kConfirmPaymentButtonGap = 30;
 constexpr double kConfirmPaymentNoteGap = 20;
 constexpr double kConfirmPaymentNoteHeight = 180;
-constexpr platform::Color kConfirmPaymentLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
-constexpr platform::Color kConfirmPaymentBox{247 / 255.0, 247 / 255.0, 247 / 255.0, 1.0};
-constexpr platform::Color kConfirmPaymentName{58 / 255.0, 64 / 255.0, 76 / 255.0, 1.0};
-constexpr platform::Color kConfirmPaymentBlue{0 / 255.0, 126 / 255.0, 255 / 255.0, 1.0};
-constexpr platform::Color kConfirmPaymentNote{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
+constexpr platform::Color kConfirmPaymentLine = ZPWalletStyle::kWalletListLine;
+constexpr platform::Color kConfirmPaymentBox = ZPWalletStyle::kWalletBoxFill;
+constexpr platform::Color kConfirmPaymentName = ZPHouseStyle::kBodyText;
+constexpr platform::Color kConfirmPaymentBlue = ZPWalletStyle::kWalletActionBlue;
+constexpr platform::Color kConfirmPaymentNote = ZPWalletStyle::kWalletNoteText;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Color.h"
 #include "QV_OrderListModel.h"
 #include "TableViewCell.h"
+#include "ZPWalletStyle.h"
 
 #include <memory>
 #include <string>
@@ -35,10 +36,10 @@ public:
     static constexpr double kCopySide = 20;
     static constexpr double kCopyGap = 20;
     static constexpr const char* kCopyImage = "NV_MyWallet_Copy";
-    static constexpr platform::Color kTitleColor{51 / 255.0, 51 / 255.0, 51 / 255.0, 1.0};
-    static constexpr platform::Color kNoteColor{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
-    static constexpr platform::Color kDetailColor{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
-    static constexpr platform::Color kLineColor{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
+    static constexpr platform::Color kTitleColor = ZPWalletStyle::kWalletDarkText;
+    static constexpr platform::Color kNoteColor = ZPWalletStyle::kWalletNoteText;
+    static constexpr platform::Color kDetailColor = ZPWalletStyle::kWalletPromptText;
+    static constexpr platform::Color kLineColor = ZPWalletStyle::kWalletListLine;
 
     QV_MyOrderList_QVTableViewCell();
     ~QV_MyOrderList_QVTableViewCell() override;

@@ -2,6 +2,7 @@
 
 #include "QV_OrderListModel.h"
 #include "QV_ZPTableViewController.h"
+#include "ZPWalletStyle.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +26,7 @@ class QV_MyOrderTop_NavigationVew;
 class QV_MyOrderList_QVViewController : public QV_ZPTableViewController {
 public:
     static constexpr double kTabBarHeight = 44.5;
-    static constexpr platform::Color kBackgroundColor{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
+    static constexpr platform::Color kBackgroundColor = ZPWalletStyle::kWalletPaleBackground;
     // The "types" sent per tab; another index sends the first.
     static constexpr std::array<const char*, 5> kTabTypes{"0", "5", "1", "2", "3"};
 

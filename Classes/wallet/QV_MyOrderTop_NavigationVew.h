@@ -2,6 +2,8 @@
 
 #include "Color.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <functional>
 #include <memory>
@@ -22,9 +24,9 @@ class QV_MyOrderTop_NavigationVew : public platform::View {
 public:
     static constexpr double kLineHeight = 0.5;
     static constexpr double kFontSize = 15;
-    static constexpr platform::Color kSelectedColor{44 / 255.0, 47 / 255.0, 54 / 255.0, 1.0};
-    static constexpr platform::Color kNormalColor{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
-    static constexpr platform::Color kLineColor{240 / 255.0, 240 / 255.0, 240 / 255.0, 1.0};
+    static constexpr platform::Color kSelectedColor = ZPWalletStyle::kWalletTabText;
+    static constexpr platform::Color kNormalColor = ZPWalletStyle::kWalletNoteText;
+    static constexpr platform::Color kLineColor = ZPHouseStyle::kCardLine;
 
     // A bar with one tab per title.
     static std::shared_ptr<QV_MyOrderTop_NavigationVew> make(platform::Rect frame, std::vector<std::string> titles);

@@ -6,6 +6,8 @@
 #include "QV_SkinManage.h"
 #include "TextField.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 
@@ -16,10 +18,10 @@ namespace {
 constexpr double kNewRechargeCellRight = 16;
 constexpr double kNewRechargeCellBoxInset = 10;
 constexpr double kNewRechargeCellNoteGap = 10;
-constexpr platform::Color kNewRechargeCellText{58 / 255.0, 64 / 255.0, 76 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeCellLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeCellBox{247 / 255.0, 247 / 255.0, 247 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeCellNote{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
+constexpr platform::Color kNewRechargeCellText = ZPHouseStyle::kBodyText;
+constexpr platform::Color kNewRechargeCellLine = ZPWalletStyle::kWalletListLine;
+constexpr platform::Color kNewRechargeCellBox = ZPWalletStyle::kWalletBoxFill;
+constexpr platform::Color kNewRechargeCellNote = ZPWalletStyle::kWalletPromptText;
 
 } // namespace
 

@@ -14,6 +14,8 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "ZPCoinScreens.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 #include "ZPWithdrawAccountForm.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
@@ -36,12 +38,12 @@ constexpr double kNewRechargeOrdersHeight = 21;
 constexpr double kNewRechargeGap = 8;
 constexpr double kNewRechargeChooseGap = 10;
 constexpr double kNewRechargeUnitWidth = 60;
-constexpr platform::Color kNewRechargeTitle{58 / 255.0, 64 / 255.0, 76 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeOrders{44 / 255.0, 47 / 255.0, 54 / 255.0, 1.0};
-constexpr platform::Color kNewRechargePrice{130 / 255.0, 146 / 255.0, 179 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeBar{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeBlue{0 / 255.0, 126 / 255.0, 255 / 255.0, 1.0};
-constexpr platform::Color kNewRechargeLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
+constexpr platform::Color kNewRechargeTitle = ZPHouseStyle::kBodyText;
+constexpr platform::Color kNewRechargeOrders = ZPWalletStyle::kWalletTabText;
+constexpr platform::Color kNewRechargePrice = ZPWalletStyle::kWalletPromptText;
+constexpr platform::Color kNewRechargeBar = ZPWalletStyle::kWalletPaleBackground;
+constexpr platform::Color kNewRechargeBlue = ZPWalletStyle::kWalletActionBlue;
+constexpr platform::Color kNewRechargeLine = ZPWalletStyle::kWalletListLine;
 
 bool newRechargeSwitchOn(const nlohmann::json& value) { return QV_VersionManageTool::intValueOf(value) == 1; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "View.h"
+#include "ZPWalletStyle.h"
 
 #include <memory>
 #include <string>
@@ -30,7 +31,7 @@ public:
     static constexpr double kSaveWidth = 124;
     static constexpr double kSaveHeight = 32;
     static constexpr double kDimAlpha = 0.7;
-    static constexpr platform::Color kSaveGrey{153 / 255.0, 153 / 255.0, 153 / 255.0, 1.0};
+    static constexpr platform::Color kSaveGrey = ZPWalletStyle::kWalletLightText;
 
     static std::shared_ptr<QV_PaySystemQrView> make(platform::Rect frame);
     explicit QV_PaySystemQrView(platform::Rect frame);

@@ -6,6 +6,7 @@
 #include "Label.h"
 #include "QV_SkinManage.h"
 #include "QV_WithdrawalList_QVViewController.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ using platform::Rect;
 
 namespace {
 
-const platform::Color kSelectWithdrawListText = platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+const platform::Color kSelectWithdrawListText = ZPHouseStyle::kBodyText;
 
 } // namespace
 

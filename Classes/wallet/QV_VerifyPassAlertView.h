@@ -1,6 +1,7 @@
 #pragma once
 
 #include "View.h"
+#include "ZPHouseStyle.h"
 
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ public:
     static constexpr platform::Color kTitleColor{90 / 255.0, 106 / 255.0, 133 / 255.0, 1.0};
     static constexpr platform::Color kTipsColor{255 / 255.0, 87 / 255.0, 34 / 255.0, 1.0};
     static constexpr platform::Color kFieldColor{244 / 255.0, 245 / 255.0, 247 / 255.0, 1.0};
-    static constexpr platform::Color kSendColor{239 / 255.0, 60 / 255.0, 52 / 255.0, 1.0};
+    static constexpr platform::Color kSendColor = ZPHouseStyle::kHouseRed;
 
     using ConfirmBlock = std::function<void(const std::string& password, const std::shared_ptr<platform::Label>& tips)>;
 

@@ -22,6 +22,7 @@
 #include "ZPReviewWithdrawal.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPWalletStyle.h"
 #include "ZPWithdrawAccountForm.h"
 
 #include <algorithm>
@@ -37,8 +38,8 @@ constexpr double kToBackgroundAllWidth = 90;
 constexpr double kToBackgroundLineHeight = 36;
 constexpr double kToBackgroundNotesGap = 20;
 constexpr double kToBackgroundRowPadding = 15;
-constexpr platform::Color kToBackgroundPlaceholder{150 / 255.0, 150 / 255.0, 150 / 255.0, 1.0};
-constexpr platform::Color kToBackgroundGrey{153 / 255.0, 153 / 255.0, 153 / 255.0, 1.0};
+constexpr platform::Color kToBackgroundPlaceholder = ZPWalletStyle::kWalletHintText;
+constexpr platform::Color kToBackgroundGrey = ZPWalletStyle::kWalletLightText;
 
 std::shared_ptr<platform::View> toBackgroundCard(platform::View& body, double top, double height) {
     const double inset = QV_WithdrawalToBackground_QVViewController::kCardInset;

@@ -4,6 +4,8 @@
 #include "Image.h"
 #include "QV_ZPInputMoney_QVVC.h"
 #include "TGBaseViewController.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -31,10 +33,10 @@ class View;
 // Create with std::make_shared, init(), push. Main thread only.
 class QV_ZPCollectMoney_QVVC : public TGBaseViewController, public QV_ZPInputMoney_QVVCDelegate {
 public:
-    static constexpr platform::Color kPageColor{239 / 255.0, 60 / 255.0, 52 / 255.0, 1.0};
-    static constexpr platform::Color kBandColor{254 / 255.0, 252 / 255.0, 236 / 255.0, 1.0};
-    static constexpr platform::Color kBandTextColor{247 / 255.0, 106 / 255.0, 36 / 255.0, 1.0};
-    static constexpr platform::Color kLinkColor{16 / 255.0, 142 / 255.0, 233 / 255.0, 1.0};
+    static constexpr platform::Color kPageColor = ZPHouseStyle::kHouseRed;
+    static constexpr platform::Color kBandColor = ZPWalletStyle::kWalletNoticeFill;
+    static constexpr platform::Color kBandTextColor = ZPWalletStyle::kWalletNoticeText;
+    static constexpr platform::Color kLinkColor = ZPWalletStyle::kWalletStepBlue;
     static constexpr double kCardInset = 12;
     static constexpr double kCardGapBelowHeader = 40;
     static constexpr double kCodeSide = 200;

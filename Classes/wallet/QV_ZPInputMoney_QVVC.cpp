@@ -21,6 +21,7 @@
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Wallet.h"
 #include "ZPSessionNotifications.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,8 +54,8 @@ constexpr double kInputMoneyBoxTitleTop = 15;
 constexpr double kInputMoneyBoxFieldTop = 50;
 constexpr double kInputMoneyBoxFieldHeight = 40;
 constexpr double kInputMoneyBoxBarHeight = 45;
-constexpr platform::Color kInputMoneyGrey{153 / 255.0, 153 / 255.0, 153 / 255.0, 1.0};
-constexpr platform::Color kInputMoneyHairline{229 / 255.0, 229 / 255.0, 229 / 255.0, 1.0};
+constexpr platform::Color kInputMoneyGrey = ZPWalletStyle::kWalletLightText;
+constexpr platform::Color kInputMoneyHairline = ZPWalletStyle::kWalletRuleLine;
 constexpr platform::Color kInputMoneyFieldGrey{243 / 255.0, 243 / 255.0, 243 / 255.0, 1.0};
 constexpr std::string_view kInputMoneyAmountCharacters = "1234567890.";
 

@@ -5,6 +5,7 @@
 #include "ZPMoneyAction.h"
 #include "ZPMoneyAmount.h"
 #include "ZPSelector.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -71,7 +72,7 @@ public:
     static constexpr double kDescriptionBoxInset = 40;
     static constexpr double kDescriptionBoxHeight = 162.5;
     static constexpr double kDescriptionBoxCornerRadius = 4;
-    static constexpr platform::Color kConfirmColor{56 / 255.0, 56 / 255.0, 147 / 255.0, 1.0};
+    static constexpr platform::Color kConfirmColor = ZPWalletStyle::kWalletLinkBlue;
     static constexpr const char* kPayToKey = "ZP_PayTo%@";
 
     QV_ZPInputMoney_QVVC();

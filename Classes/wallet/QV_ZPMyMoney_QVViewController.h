@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TGBaseViewController.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <memory>
 
@@ -41,8 +43,8 @@ public:
     static constexpr const char* kIconImage = "QV_YuE";
     // The body's grey, the recharge button's green and the buttons'
     // disabled green.
-    static constexpr platform::Color kBodyColor{240 / 255.0, 240 / 255.0, 240 / 255.0, 1.0};
-    static constexpr platform::Color kGreen{26 / 255.0, 173 / 255.0, 25 / 255.0, 1.0};
+    static constexpr platform::Color kBodyColor = ZPHouseStyle::kCardLine;
+    static constexpr platform::Color kGreen = ZPWalletStyle::kWalletConfirmGreen;
     static constexpr platform::Color kDisabledGreen{163 / 255.0, 222 / 255.0, 163 / 255.0, 1.0};
 
     QV_ZPMyMoney_QVViewController();

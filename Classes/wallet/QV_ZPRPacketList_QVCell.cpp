@@ -8,6 +8,8 @@
 #include "QV_ZPConstant.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 
@@ -22,8 +24,8 @@ constexpr double kRPacketCellCrownHeight = 14;
 // reply text follows it.
 constexpr double kRPacketCellNameShare = 0.6;
 
-const platform::Color kRPacketCellDark = platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
-const platform::Color kRPacketCellGrey = platform::Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
+const platform::Color kRPacketCellDark = ZPHouseStyle::kBodyText;
+const platform::Color kRPacketCellGrey = ZPWalletStyle::kWalletHintText;
 const platform::Color kRPacketCellGold = platform::Color::rgba(245 / 255.0, 166 / 255.0, 35 / 255.0);
 
 std::shared_ptr<platform::Label> rpacketCellLabel(platform::View& parent, double size, platform::Color color) {

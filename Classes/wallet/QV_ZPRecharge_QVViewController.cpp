@@ -9,6 +9,7 @@
 #include "ZPHouseStyle.h"
 #include "ZPMyTools.h"
 #include "ZPTableView.h"
+#include "ZPWalletStyle.h"
 
 using platform::Rect;
 
@@ -19,7 +20,7 @@ constexpr double kPresetTopUpCheckSide = 22;
 constexpr double kPresetTopUpButtonHeight = 44;
 constexpr const char* kPresetTopUpNoTotal = "\xC2\xA5--";
 
-platform::Color presetTopUpBackground() { return platform::Color::rgba(239 / 255.0, 239 / 255.0, 244 / 255.0); }
+platform::Color presetTopUpBackground() { return ZPWalletStyle::kWalletListBackground; }
 
 std::shared_ptr<platform::Button> presetTopUpButton(platform::View& footer, double top, const std::string& title) {
     auto button = std::make_shared<platform::Button>(

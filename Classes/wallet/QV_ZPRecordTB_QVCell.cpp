@@ -20,10 +20,10 @@
 
 namespace {
 
-const platform::Color kRecordTBRed = platform::Color::fromRgb(0xED6350);
+const platform::Color kRecordTBRed = ZPWalletStyle::kWalletPacketRed;
 const platform::Color kRecordTBGreen = platform::Color::fromRgb(0x23B525);
 const platform::Color kRecordTBGold = platform::Color::fromRgb(0xEEB026);
-const platform::Color kRecordTBTimeGrey = platform::Color::fromRgb(0x969696);
+const platform::Color kRecordTBTimeGrey = ZPWalletStyle::kWalletHintText;
 
 // A vendor-app top-up: its description tells the outcome.
 constexpr int64_t kRecordTBTypeTopUp = 1;

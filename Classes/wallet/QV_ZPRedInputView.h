@@ -3,7 +3,9 @@
 #include "Color.h"
 #include "TextInput.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPMoneyAmount.h"
+#include "ZPWalletStyle.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,9 +75,9 @@ public:
     static constexpr double kUnitWidth = 40;
 
     static constexpr platform::Color kTitleColor{0.2, 0.2, 0.2, 1};
-    static constexpr platform::Color kTotalColor{58 / 255.0, 64 / 255.0, 76 / 255.0, 1};
-    static constexpr platform::Color kSendColor{237 / 255.0, 99 / 255.0, 80 / 255.0, 1};
-    static constexpr platform::Color kNoticeColor{150 / 255.0, 150 / 255.0, 150 / 255.0, 1};
+    static constexpr platform::Color kTotalColor = ZPHouseStyle::kBodyText;
+    static constexpr platform::Color kSendColor = ZPWalletStyle::kWalletPacketRed;
+    static constexpr platform::Color kNoticeColor = ZPWalletStyle::kWalletHintText;
     static constexpr const char* kArrowImage = "QV_Back";
 
     // An empty view; the two makers below add the rows.

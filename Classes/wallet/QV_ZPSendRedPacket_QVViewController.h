@@ -6,6 +6,7 @@
 #include "ZPMoneyAction.h"
 #include "ZPMoneyAmount.h"
 #include "ZPSelector.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +72,7 @@ public:
     static constexpr long kNotEnoughAlertTag = 2000;
     // The largest amount when the configuration names none.
     static constexpr const char* kDefaultMaximum = "500";
-    static constexpr platform::Color kSwitchColor{237 / 255.0, 99 / 255.0, 80 / 255.0, 1};
+    static constexpr platform::Color kSwitchColor = ZPWalletStyle::kWalletPacketRed;
     // The header's switch: its width per segment and its height.
     static constexpr double kSegmentWidth = 76;
     static constexpr double kSwitchHeight = 28;

@@ -23,7 +23,7 @@ constexpr double kSkPayAmountHeight = 56;
 constexpr double kSkPayRowsGap = 24;
 constexpr double kSkPaySideInset = 15;
 constexpr double kSkPayHairline = 0.5;
-const platform::Color kSkPayLightText = platform::Color::fromRgb(0x999999);
+const platform::Color kSkPayLightText = ZPWalletStyle::kWalletLightText;
 const platform::Color kSkPayRuleColor = ZPWalletStyle::kWalletRuleLine;
 
 std::shared_ptr<platform::Label> skPayLabel(Rect frame, const std::string& text, double size, platform::Color color,

@@ -4,6 +4,7 @@
 #include "QV_ZPTransferModel.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
+#include "ZPWalletStyle.h"
 
 #include <concepts>
 #include <cstdint>
@@ -81,11 +82,11 @@ public:
     // Distances of the two time lines above the screen's bottom.
     static constexpr double kTransferTimeFromBottom = 130;
     static constexpr double kSecondTimeFromBottom = 100;
-    static constexpr platform::Color kBackgroundColor{239 / 255.0, 239 / 255.0, 244 / 255.0, 1.0};
-    static constexpr platform::Color kLinkColor{56 / 255.0, 56 / 255.0, 147 / 255.0, 1.0};
-    static constexpr platform::Color kConfirmColor{26 / 255.0, 173 / 255.0, 25 / 255.0, 1.0};
+    static constexpr platform::Color kBackgroundColor = ZPWalletStyle::kWalletListBackground;
+    static constexpr platform::Color kLinkColor = ZPWalletStyle::kWalletLinkBlue;
+    static constexpr platform::Color kConfirmColor = ZPWalletStyle::kWalletConfirmGreen;
     // The one-day line and the time lines.
-    static constexpr platform::Color kLineColor{153 / 255.0, 153 / 255.0, 153 / 255.0, 1.0};
+    static constexpr platform::Color kLineColor = ZPWalletStyle::kWalletLightText;
 
     QV_ZPTransferDeatil_QVVC();
     ~QV_ZPTransferDeatil_QVVC() override;

@@ -4,6 +4,7 @@
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
 #include "UIFactory.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-platform::Color transferNoticeListBackground() { return platform::Color::rgba(239 / 255.0, 239 / 255.0, 244 / 255.0); }
+platform::Color transferNoticeListBackground() { return ZPWalletStyle::kWalletListBackground; }
 
 } // namespace
 

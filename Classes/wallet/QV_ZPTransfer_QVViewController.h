@@ -6,6 +6,7 @@
 #include "ZPMoneyAction.h"
 #include "ZPMoneyAmount.h"
 #include "ZPSelector.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -61,7 +62,7 @@ public:
     static constexpr double kButtonHeight = 44;
     static constexpr double kButtonCornerRadius = 10;
     static constexpr double kDisabledButtonAlpha = 0.8;
-    static constexpr platform::Color kPlaceholderColor{150 / 255.0, 150 / 255.0, 150 / 255.0, 1.0};
+    static constexpr platform::Color kPlaceholderColor = ZPWalletStyle::kWalletHintText;
 
     QV_ZPTransfer_QVViewController();
     ~QV_ZPTransfer_QVViewController() override;

@@ -33,7 +33,7 @@ constexpr double kVerifyPayBoxesGap = 20;
 constexpr double kVerifyPayHairline = zppaypassword::kHairline;
 const platform::Color kVerifyPayRuleColor = ZPWalletStyle::kWalletRuleLine;
 const platform::Color kVerifyPayBoxBorder = ZPWalletStyle::kWalletBoxBorder;
-const platform::Color kVerifyPayFeeColor = platform::Color::fromRgb(0x666666);
+const platform::Color kVerifyPayFeeColor = ZPWalletStyle::kWalletNoteText;
 
 std::shared_ptr<platform::View> verifyPayRule(Rect frame, platform::Color color) {
     auto rule = std::make_shared<platform::View>(frame);

@@ -19,10 +19,12 @@
 #include "UIView+QV_HeaderRadius.h"
 #include "Utf16.h"
 #include "Window.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Wallet.h"
+#include "ZPWalletStyle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,15 +36,15 @@ const platform::Color kRedDetailBackground = platform::Color::rgba(240 / 255.0, 
 // The gold of the top's texts (red 255 green 226 blue 177).
 const platform::Color kRedDetailGold = platform::Color::rgba(255 / 255.0, 226 / 255.0, 177 / 255.0);
 // The sender, greeting and amount (red 58 green 64 blue 76).
-const platform::Color kRedDetailDark = platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+const platform::Color kRedDetailDark = ZPHouseStyle::kBodyText;
 // The reply line (red 140 green 154 blue 184).
-const platform::Color kRedDetailReplyLine = platform::Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
-const platform::Color kRedDetailStatusGrey = platform::Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
+const platform::Color kRedDetailReplyLine = ZPHouseStyle::kCaptionGrey;
+const platform::Color kRedDetailStatusGrey = ZPWalletStyle::kWalletHintText;
 // The reply panel's texts (grey 89), its box (97 % white) and the send
 // button (red 56 green 56 blue 147).
 const platform::Color kRedDetailPanelText = platform::Color::rgba(89 / 255.0, 89 / 255.0, 89 / 255.0);
 const platform::Color kRedDetailBoxBackground = platform::Color::rgba(0.97, 0.97, 0.97);
-const platform::Color kRedDetailSendBlue = platform::Color::rgba(56 / 255.0, 56 / 255.0, 147 / 255.0);
+const platform::Color kRedDetailSendBlue = ZPWalletStyle::kWalletLinkBlue;
 const platform::Color kRedDetailHairline = platform::Color::rgba(0, 0, 0, 0.15);
 
 constexpr double kRedDetailButtonSide = 10;

@@ -9,7 +9,6 @@
 #include "LayerAnimation.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPredPacketDetail_QVVC.h"
@@ -18,12 +17,11 @@
 #include "TGBaseViewController.h"
 #include "TapGestureRecognizer.h"
 #include "Window.h"
-#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPReply.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Wallet.h"
-#include "ZPServerResult.h"
 
 #include <string>
 #include <vector>
@@ -69,75 +67,57 @@ platform::LayerAnimation redPacketViewBounce() {
 }
 } // namespace
 
-// ---- the open request's receiver ---------------------------------------------------------------
+// ---- the open request ---------------------------------------------------------------------------
 
-// Made for one open request and kept by it (as its per-request reply) until
-// it ends, so the reply reaches the block even when the card went first.
-// Hears only "redPacket/openRedPacket".
-class RedPacketView::OpenReceiver final : public ZPServerResult, public std::enable_shared_from_this<OpenReceiver> {
-public:
-    OpenReceiver(std::weak_ptr<RedPacketView> card, decltype(RedPacketView::redPocketBlock) block)
-        : card_(std::move(card)), block_(std::move(block)) {}
+// One open request: the card, held weakly for its redraw, and the block,
+// handed back at most once. The request's reply holds it (sendOpenRequest)
+// until the request ends, so the reply reaches the block even when the card
+// went first.
+struct RedPacketView::Opening : std::enable_shared_from_this<Opening> {
+    std::weak_ptr<RedPacketView> card;
+    decltype(RedPacketView::redPocketBlock) block;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override {
-        if (!aDownload) return;
-        aDownload->reply = shared_from_this();
-        if (isOpen(*aDownload)) QV_ZPProgressIndicator::sharedInstance()->start();
-    }
-
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json&) override {
-        if (!aDownload || !isOpen(*aDownload)) return;
+    void opened(const nlohmann::json& dict) {
         QV_ZPProgressIndicator::sharedInstance()->stop();
         const nlohmann::json data = dict.is_object() ? dict : nlohmann::json::object();
         // Money may have moved: whoever made the card hears it, shown or not.
         handBack(data, true);
-        if (auto card = shownCard()) card->didOpen(data);
+        if (auto shown = shownCard()) shown->didOpen(data);
     }
 
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override {
-        if (!aDownload || !isOpen(*aDownload)) return 0;
+    void refused(const nlohmann::json& dict) {
         QV_ZPProgressIndicator::sharedInstance()->stop();
-        auto card = shownCard();
-        if (!card) {
+        auto shown = shownCard();
+        if (!shown) {
             // Nothing was taken and nobody looks at the card any more.
             ZPLOG_INFO("red packet: the open was refused after the card had gone; dropped");
-            return 0;
+            return;
         }
         const nlohmann::json reply = dict.is_object() ? dict : nlohmann::json::object();
         const std::string message = ZPStringOrEmpty(ZPValueIn(ZPValueIn(reply, "data"), "resultMsg"));
         if (!message.empty()) AppDelegateHooks::shared().showAlert(message);
         std::function<void()> handBackLater;
-        if (block_) handBackLater = [self = shared_from_this(), reply] { self->handBack(reply, false); };
-        card->didRefuse(reply, handBackLater);
-        return 0;
+        if (block) handBackLater = [self = shared_from_this(), reply] { self->handBack(reply, false); };
+        shown->didRefuse(reply, handBackLater);
     }
 
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError&) override {
-        if (!aDownload || !isOpen(*aDownload)) return 0;
+    void unreachable() {
         QV_ZPProgressIndicator::sharedInstance()->stop();
         // Another tap asks again (the server answers a repeated open with
         // the same share).
-        if (auto card = shownCard()) card->stopOpening();
-        return 0;
+        if (auto shown = shownCard()) shown->stopOpening();
     }
 
 private:
-    static bool isOpen(const QV_ZPConnection& request) { return request.action == zpendpoints::kRedPacketOpenRedPacket; }
     std::shared_ptr<RedPacketView> shownCard() const {
-        auto card = card_.lock();
-        return card && !card->isClosed() ? card : nullptr;
+        auto shown = card.lock();
+        return shown && !shown->isClosed() ? shown : nullptr;
     }
     void handBack(const nlohmann::json& reply, bool opened) {
-        auto block = std::move(block_);
-        block_ = nullptr;
-        if (block) block(reply, opened);
+        auto handed = std::move(block);
+        block = nullptr;
+        if (handed) handed(reply, opened);
     }
-
-    std::weak_ptr<RedPacketView> card_;
-    decltype(RedPacketView::redPocketBlock) block_;
 };
 
 // ---- the card ------------------------------------------------------------------------------------
@@ -268,11 +248,26 @@ void RedPacketView::openRedPacket() {
 void RedPacketView::sendOpenRequest() {
     openTimer_.reset();
     if (closed_) return;
-    auto receiver = std::make_shared<OpenReceiver>(std::static_pointer_cast<RedPacketView>(shared_from_this()),
-                                                   redPocketBlock);
-    // The request keeps the receiver from its start; nothing here needs to.
+    auto opening = std::make_shared<Opening>();
+    opening->card = std::static_pointer_cast<RedPacketView>(shared_from_this());
+    opening->block = redPocketBlock;
+    // The reply's owner is the opening, and its handlers hold it: the
+    // request keeps the reply from its start until it ends, and so the
+    // opening, whatever becomes of the card. The opening holds nothing
+    // that holds the reply.
     ZPServer::sharedServer().wallet().QV_openRedPacketWithRedPacketId(
-        ZPTextOrEmpty(ZPEntry(packetDic, "packet", "id")), nlohmann::json(), receiver);
+        ZPTextOrEmpty(ZPEntry(packetDic, "packet", "id")), nlohmann::json(),
+        zpreply(opening)
+            .onStart([opening] { QV_ZPProgressIndicator::sharedInstance()->start(); })
+            .onOk([opening](const nlohmann::json& dict) { opening->opened(dict); })
+            .onFail([opening](const nlohmann::json& dict) {
+                opening->refused(dict);
+                return 0;
+            })
+            .onError([opening] {
+                opening->unreachable();
+                return 0;
+            }));
 }
 
 void RedPacketView::stopOpening() {

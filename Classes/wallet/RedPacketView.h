@@ -23,8 +23,9 @@ class ScrollView;
 //
 // Opening ends editing, turns the button (its eleven frames, endlessly; it
 // takes no taps meanwhile) and 0.9 s later, on the main run loop, asks
-// "redPacket/openRedPacket" with the packet's "id". The reply goes to a
-// receiver made for that request and kept by it, so it outlives the card:
+// "redPacket/openRedPacket" with the packet's "id". The request's reply
+// holds what it hands back to (the block, the card weakly), so it outlives
+// the card:
 // - success: redPocketBlock(data, true); a card still shown keeps the data
 //   as packetDic, slides its card up for 0.3 s, goes and pushes the
 //   packet's details (no animation). A card closed meanwhile pushes nothing.
@@ -102,9 +103,9 @@ public:
     // Whether the card was taken away (closed, by the link or a reply).
     bool isClosed() const { return closed_; }
 
-    class OpenReceiver;
-
 private:
+    struct Opening;
+
     RedPacketView();
     void buildCard();
     void sendOpenRequest();

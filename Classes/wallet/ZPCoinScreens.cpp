@@ -4,11 +4,12 @@
 #include "View.h"
 #include "ZPCardRows.h"
 #include "ZPReviewWithdrawal.h"
+#include "ZPWalletStyle.h"
 
 namespace zpcoin {
 
 namespace {
-constexpr platform::Color kCoinScreensBackground{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
+constexpr platform::Color kCoinScreensBackground = ZPWalletStyle::kWalletPaleBackground;
 } // namespace
 
 void doneEndsEditing(platform::TextField& field) {

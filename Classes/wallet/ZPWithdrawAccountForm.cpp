@@ -6,8 +6,10 @@
 #include "QV_ZPConstant.h"
 #include "TableView.h"
 #include "TextField.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +19,9 @@ using platform::Rect;
 
 namespace {
 
-const platform::Color kWithdrawFormText = platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
-const platform::Color kWithdrawFormStar = platform::Color::rgba(237 / 255.0, 99 / 255.0, 80 / 255.0);
-const platform::Color kWithdrawFormBindRed = platform::Color::rgba(239 / 255.0, 60 / 255.0, 52 / 255.0);
+const platform::Color kWithdrawFormText = ZPHouseStyle::kBodyText;
+const platform::Color kWithdrawFormStar = ZPWalletStyle::kWalletPacketRed;
+const platform::Color kWithdrawFormBindRed = ZPHouseStyle::kHouseRed;
 const platform::Color kWithdrawFormBackground = platform::Color::rgba(246 / 255.0, 247 / 255.0, 251 / 255.0);
 
 } // namespace

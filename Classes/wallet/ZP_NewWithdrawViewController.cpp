@@ -15,6 +15,7 @@
 #include "ZPReviewWithdrawal.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPWalletStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,7 @@ constexpr double kNewWithdrawFieldHeight = 56;
 constexpr double kNewWithdrawSignWidth = 26;
 constexpr double kNewWithdrawLineHeight = 40;
 constexpr double kNewWithdrawButtonGap = 20;
-constexpr platform::Color kNewWithdrawGrey{153 / 255.0, 153 / 255.0, 153 / 255.0, 1.0};
+constexpr platform::Color kNewWithdrawGrey = ZPWalletStyle::kWalletLightText;
 
 void newWithdrawSeparator(platform::View& parent, double top) {
     auto line = std::make_shared<platform::View>(

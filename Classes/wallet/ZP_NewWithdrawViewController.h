@@ -4,6 +4,7 @@
 #include "ZPMoneyAction.h"
 #include "ZPMoneyAmount.h"
 #include "ZPSelector.h"
+#include "ZPWalletStyle.h"
 
 #include <memory>
 #include <string>
@@ -36,8 +37,8 @@ public:
     static constexpr double kCardTop = 20;
     static constexpr double kCardHeight = 308;
     static constexpr double kButtonHeight = 50;
-    static constexpr platform::Color kBodyColor{239 / 255.0, 239 / 255.0, 244 / 255.0, 1.0};
-    static constexpr platform::Color kButtonColor{26 / 255.0, 173 / 255.0, 25 / 255.0, 1.0};
+    static constexpr platform::Color kBodyColor = ZPWalletStyle::kWalletListBackground;
+    static constexpr platform::Color kButtonColor = ZPWalletStyle::kWalletConfirmGreen;
     static constexpr platform::Color kDisabledButtonColor{162 / 255.0, 222 / 255.0, 163 / 255.0, 1.0};
 
     ZP_NewWithdrawViewController();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QV_ZPRowCell.h"
+#include "ZPHouseStyle.h"
 
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ public:
     static constexpr double kTagCenterY = 27;
     static constexpr double kIconSide = 15;
 
-    static platform::Color titleColor() { return platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0); }
+    static platform::Color titleColor() { return ZPHouseStyle::kBodyText; }
     static platform::Color timeColor() { return platform::Color::rgba(186 / 255.0, 195 / 255.0, 213 / 255.0); }
     // The platform's orange, behind the name tag.
     static platform::Color tagColor() { return platform::Color::rgba(1, 0.5, 0); }

@@ -13,12 +13,7 @@ none. Allowed besides the core, by file and class:
 
   - OBSHanderTool.cpp's OBSHanderToolRelay: the upload relay, which keeps
     itself until its upload answered, so that an upload outlives the screen
-    that started it;
-  - OBSHanderTool.cpp's OBSHanderToolBatch: a post's media upload, the
-    receiver of each file's fallback to the API's upload;
-  - RedPacketView.cpp's RedPacketView::OpenReceiver: the open request's
-    receiver, kept by the request so that whoever made the card hears a
-    move of money after the card went.
+    that started it.
 
 Prints file:line for each find and exits with 1 when there is any (2 when
 the core's ZPServerResult.h is not found).
@@ -35,8 +30,6 @@ from notification_texts import line_of, split_code
 CORE = ("Classes/model/", "Classes/networkRequest/", "Classes/xmppSession/")
 ALLOWED = {
     ("Classes/filesAndSharing/OBSHanderTool.cpp", "OBSHanderToolRelay"),
-    ("Classes/filesAndSharing/OBSHanderTool.cpp", "OBSHanderToolBatch"),
-    ("Classes/wallet/RedPacketView.cpp", "RedPacketView::OpenReceiver"),
 }
 SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc"}
 

@@ -4,14 +4,16 @@
 // only the sender sees, the open request 0.9 s after the tap with the id
 // alone (none when the card is closed first), the slide to the details
 // after a success, the refusal's toast and hand-back, the button usable
-// again after a connection error, and a late reply that still reaches the
-// block but opens nothing.
+// again after a connection error, a late reply that still reaches the
+// block but opens nothing, and a late refusal or lost connection that only
+// ends the wait.
 
 #include "TransferTestSupport.h"
 
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPredPacketDetail_QVVC.h"
 #include "RedPacketView.h"
@@ -19,6 +21,8 @@
 #include "ScrollView.h"
 #include "TestRun.h"
 #include "UserDefaults.h"
+#include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -380,5 +384,41 @@ TEST_F(RedPacketCardTest, AReplyAfterTheCardClosedReachesTheBlockButOpensNothing
         EXPECT_EQ(stackDepth(), depth);
         EXPECT_FALSE(topScreen<QV_ZPredPacketDetail_QVVC>());
         EXPECT_EQ(handed.size(), 1u);
+    }
+}
+
+TEST_F(RedPacketCardTest, ALateRefusalOrLostConnectionAfterTheCardWentHandsNothingBackAndShowsNothing) {
+    TestReply refused = TestReply::json(
+        Json{{"resultCode", 0}, {"resultMsg", "refused"}, {"data", {{"resultMsg", "来晚了"}}}}.dump());
+    TestReply lost = TestReply::dropConnection();
+    const auto openOut = [] {
+        const auto& out = ZPServer::sharedServer().arrayConnections;
+        return std::any_of(out.begin(), out.end(), [](const auto& c) { return c->action == zpendpoints::kRedPacketOpenRedPacket; });
+    };
+    const size_t depth = stackDepth();
+    size_t asked = 0;
+    for (TestReply* late : {&refused, &lost}) {
+        SCOPED_TRACE(late == &refused ? "refused" : "connection lost");
+        late->delaySeconds = 0.4;
+        http.reply("POST", kOpenPath, *late);
+        handed.clear();
+        shell.toasts.clear();
+        auto card = showCard();
+        ASSERT_TRUE(tapOpenAndSend(*card, ++asked));
+        ASSERT_TRUE(openOut());
+        card->closeRedPacket();
+        std::weak_ptr<RedPacketView> weak = card;
+        card.reset();
+        ASSERT_TRUE(weak.expired());
+        // The request ends with its reply heard: neither the server's word
+        // nor the API client's own message shows.
+        ASSERT_TRUE(waitStill([&] { return !openOut(); }));
+        pump();
+        EXPECT_TRUE(handed.empty());
+        EXPECT_TRUE(driver->toastTexts().empty() && shell.toasts.empty());
+        EXPECT_EQ(stackDepth(), depth);
+        EXPECT_FALSE(topScreen<QV_ZPredPacketDetail_QVVC>());
+        advance(3);
+        pump(0.05);
     }
 }
