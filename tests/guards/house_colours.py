@@ -3,9 +3,10 @@
 
 The house colours are named in Classes/utilities/ZPHouseStyle.h, and the
 colours a family of screens shares among its own files in that family's
-style header (Classes/wallet/ZPWalletStyle.h, Classes/friendBlog/
-ZPFeedStyle.h, Classes/callsAndLive/ZPLiveStyle.h, each where it is
-present). A style header gives a colour as `kName{R / 255.0, G / 255.0,
+style header (Classes/wallet/ZPWalletStyle.h for the wallet's folder;
+Classes/utilities/ZPFeedStyle.h for the feed's, in the core because the
+feed's reply records lay out with it; Classes/callsAndLive/ZPLiveStyle.h,
+each where it is present). A style header gives a colour as `kName{R / 255.0, G / 255.0,
 B / 255.0, A}`; a house value written anywhere else in Classes/, or a
 family's value anywhere else in that family's folder, is a find: use the
 name. A value is written
@@ -33,10 +34,11 @@ import sys
 from notification_texts import line_of, split_code
 
 HOUSE_STYLE = "Classes/utilities/ZPHouseStyle.h"
+# (style header, the family's folder) of each family.
 FAMILY_STYLES = (
-    "Classes/wallet/ZPWalletStyle.h",
-    "Classes/friendBlog/ZPFeedStyle.h",
-    "Classes/callsAndLive/ZPLiveStyle.h",
+    ("Classes/wallet/ZPWalletStyle.h", "Classes/wallet"),
+    ("Classes/utilities/ZPFeedStyle.h", "Classes/friendBlog"),
+    ("Classes/callsAndLive/ZPLiveStyle.h", "Classes/callsAndLive"),
 )
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc"}
 NAMED_COLOUR = re.compile(
@@ -100,7 +102,8 @@ def main():
         return 2
     root = pathlib.Path(sys.argv[1]).resolve()
     classes = root / "Classes"
-    styles = [root / HOUSE_STYLE] + [root / name for name in FAMILY_STYLES if (root / name).is_file()]
+    families = {root / name: root / folder for name, folder in FAMILY_STYLES if (root / name).is_file()}
+    styles = [root / HOUSE_STYLE] + list(families)
     # (folder, {"RRGGBB": "Style::kName"}) per style header, the house first.
     scopes = []
     for style in styles:
@@ -111,7 +114,7 @@ def main():
         if not named:
             print(f"{style} names no colour", file=sys.stderr)
             return 2
-        folder = classes if style == styles[0] else style.parent
+        folder = classes if style == styles[0] else families[style]
         scopes.append((folder, {value: f"{style.stem}::{name}" for value, name in named.items()}))
     finds = []
     for path in sorted(classes.rglob("*")):
