@@ -24,6 +24,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "Log.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
@@ -233,7 +234,7 @@ void QV_ZPGroupManagement_QVVC::switchViewAction(platform::Switch& sender) {
     const SwitchRow* row = switchRow(sender.tag());
     if (!row || !room) return;
     const bool on = sender.isOn();
-    if (row->ownerOnly && myRole() != 1) {
+    if (row->ownerOnly && myRole() != zpmember::kOwner) {
         AppDelegateHooks::shared().showAlert(localized("Quvo_ZPRoomMember_QuvoVC_NotGroupMarsterCannotDoThis"));
         sender.setOn(!on);
         return;
@@ -331,7 +332,7 @@ void QV_ZPGroupManagement_QVVC::roomTransferAction() {
 }
 
 void QV_ZPGroupManagement_QVVC::specifyAdministrator() {
-    if (myRole() != 1) {
+    if (myRole() != zpmember::kOwner) {
         AppDelegateHooks::shared().showAlert(localized("Quvo_ZPRoomMember_QuvoVC_NotGroupMarsterCannotDoThis"));
         return;
     }
@@ -349,12 +350,12 @@ void QV_ZPGroupManagement_QVVC::signInRecordMethod() {
 void QV_ZPGroupManagement_QVVC::specifyAdministratorDelegate(const std::shared_ptr<memberData>& member) {
     if (!member || !room) return;
     currentMember = member;
-    const bool wasAdministrator = member->role == 2;
+    const bool wasAdministrator = member->role == zpmember::kAdmin;
     ZPServer::sharedServer().rooms().QV_setRoomAdminWithRoomId(
         member->roomId.value_or(room->roomId.value_or(std::string())), std::to_string(member->userId),
-        wasAdministrator ? 3 : 2, reply().onStart([this] { startWaiting(); }).onOk([this, member, wasAdministrator] {
+        wasAdministrator ? zpmember::kMember : zpmember::kAdmin, reply().onStart([this] { startWaiting(); }).onOk([this, member, wasAdministrator] {
             stopWaiting();
-            const int role = wasAdministrator ? 3 : 2;
+            const int role = wasAdministrator ? zpmember::kMember : zpmember::kAdmin;
             member->role = role;
             if (!member->roomId) member->roomId = room->roomId;
             if (!member->updateRole()) ZPLOG_WARN("group management: the member's role was not stored");
@@ -374,8 +375,8 @@ void QV_ZPGroupManagement_QVVC::atSelectMemberDelegate(const std::shared_ptr<mem
         room->roomId.value_or(std::string()), std::to_string(member->userId),
         reply().onStart([this] { startWaiting(); }).onOk([this, member, jid] {
             stopWaiting();
-            member->role = 1;
-            if (auto listed = room->getMember(std::to_string(member->userId))) listed->role = 1;
+            member->role = zpmember::kOwner;
+            if (auto listed = room->getMember(std::to_string(member->userId))) listed->role = zpmember::kOwner;
             auto row = std::make_shared<QV_ZPUserObject>();
             row->userId = jid;
             row->createUserId = std::to_string(member->userId);

@@ -24,6 +24,7 @@
 #include "ZPChatNotifications.h"
 #include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Room.h"
 #include "ZPStoreNotifications.h"
@@ -70,7 +71,7 @@ void QV_ZPRoomMember_QVVC::deriveRoom() {
 
 void QV_ZPRoomMember_QVVC::deriveRoles() {
     const auto mine = getCurrentLoginMerber();
-    isOwner = mine && mine->role == 1;
+    isOwner = mine && mine->role == zpmember::kOwner;
     isMyRoom = qv_room && qv_room->userId != 0 && qv_room->userId == ZPIntegerOfText(ZPXMPP::myUserId());
     const std::string jid = qv_room ? qv_room->roomJid.value_or(std::string()) : std::string();
     user = jid.empty() ? nullptr : QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
@@ -244,7 +245,7 @@ double QV_ZPRoomMember_QVVC::createRoomMember(double top) {
     rows.clear();
     double y = top;
     const int role = myRole();
-    const bool manager = role == 1 || role == 2;
+    const bool manager = zpmember::isManager(role);
 
     // Name, announcement, QR and nickname.
     {

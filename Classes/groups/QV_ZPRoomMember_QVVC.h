@@ -3,6 +3,7 @@
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPRoomObject.h"
 #include "TGBaseViewController.h"
+#include "ZPMemberRole.h"
 #include "memberData.h"
 
 #include <nlohmann/json.hpp>
@@ -105,8 +106,8 @@ public:
     std::shared_ptr<memberData> getCurrentLoginMerber() const;
     // The user's role; 0 when not a member.
     int myRole() const;
-    static bool isManger(const memberData& member) { return member.role == 1 || member.role == 2; }
-    bool amManager() const { return myRole() == 1 || myRole() == 2; }
+    static bool isManger(const memberData& member) { return zpmember::isManager(member.role); }
+    bool amManager() const { return zpmember::isManager(myRole()); }
 
     // ---- building ----------------------------------------------------------------------
     // Rebuilds every card from qv_room and fits the scroll height.

@@ -15,6 +15,7 @@
 #include "TypedNotification.h"
 #include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -28,12 +29,6 @@ namespace {
 
 using RoomCmdMsg = QV_ZPMessageObject;
 using RoomCmdUser = QV_ZPUserObject;
-
-// Member roles.
-constexpr int kRoomCmdOwner = 1;
-constexpr int kRoomCmdAdmin = 2;
-constexpr int kRoomCmdMember = 3;
-constexpr int kRoomCmdInvisible = 4;
 
 // Group states of the room's row.
 constexpr int kRoomCmdInRoom = 0;
@@ -171,9 +166,9 @@ void roomCmdRole(RoomCmdCall& c) {
     memberData lookup = roomCmdMember(c.remind.toUserId, c.storedRoomId);
     auto member = lookup.getCardNameById(*c.remind.toUserId);
     if (!member) return;
-    if (member->role != kRoomCmdOwner) {
+    if (member->role != zpmember::kOwner) {
         member->roomId = c.storedRoomId;
-        member->role = ZPIntegerOfText(c.content) == 1 ? Granted : kRoomCmdMember;
+        member->role = ZPIntegerOfText(c.content) == 1 ? Granted : zpmember::kMember;
         member->updateRole();
         c.change.members = true;
     }
@@ -184,10 +179,10 @@ void roomCmdRole(RoomCmdCall& c) {
 void roomCmdNewOwner(RoomCmdCall& c) {
     if (!c.storedRoomId) return;
     memberData previous = roomCmdMember(c.remind.fromUserId, c.storedRoomId);
-    previous.role = kRoomCmdMember;
+    previous.role = zpmember::kMember;
     if (previous.userId != 0) previous.updateRole();
     memberData owner = roomCmdMember(c.remind.toUserId, c.storedRoomId);
-    owner.role = kRoomCmdOwner;
+    owner.role = zpmember::kOwner;
     if (owner.userId != 0) owner.updateRole();
     c.change.members = true;
 }
@@ -215,7 +210,7 @@ constexpr auto kRoomCmdRows = std::to_array<RoomCmdRow>({
     {RoomCmdMsg::kTypeRoomDissolved, roomCmdDissolved},
     {RoomCmdMsg::kTypeRoomMemberLeft, roomCmdRemoved},
     {RoomCmdMsg::kTypeRoomMemberJoined, roomCmdAdded},
-    {RoomCmdMsg::kTypeRoomAdmin, roomCmdRole<kRoomCmdAdmin>},
+    {RoomCmdMsg::kTypeRoomAdmin, roomCmdRole<zpmember::kAdmin>},
     {RoomCmdMsg::kTypeRoomReadMode, roomCmdValue<&RoomCmdUser::showRead, &RoomCmdUser::updateShowRead>},
     {RoomCmdMsg::kTypeRoomShowMember, roomCmdValue<&RoomCmdUser::showMember, &RoomCmdUser::updateShowMember>},
     {RoomCmdMsg::kTypeRoomAllowSendCard,
@@ -230,7 +225,7 @@ constexpr auto kRoomCmdRows = std::to_array<RoomCmdRow>({
     {RoomCmdMsg::kTypeRoomAllowSpeakCourse,
      roomCmdValue<&RoomCmdUser::allowSpeakCourse, &RoomCmdUser::updateAllowSpeakCourse>},
     {RoomCmdMsg::kTypeRoomNewOwner, roomCmdNewOwner},
-    {RoomCmdMsg::kTypeRoomInvisible, roomCmdRole<kRoomCmdInvisible>},
+    {RoomCmdMsg::kTypeRoomInvisible, roomCmdRole<zpmember::kInvisible>},
     {RoomCmdMsg::kTypeRoomDisabled, roomCmdDisabled},
     {RoomCmdMsg::kTypeRoomMsgDelTime, roomCmdLifetime},
     {RoomCmdMsg::kTypeRoomSignIn, roomCmdValue<&RoomCmdUser::isGroupSignIn, &RoomCmdUser::updateIsGroupSignIn>},
