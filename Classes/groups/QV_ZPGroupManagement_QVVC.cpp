@@ -26,6 +26,7 @@
 #include "Log.h"
 #include "ZPMemberRole.h"
 #include "ZPNavigation.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
 #include "ZPStoreNotifications.h"
@@ -355,12 +356,7 @@ void QV_ZPGroupManagement_QVVC::specifyAdministratorDelegate(const std::shared_p
         member->roomId.value_or(room->roomId.value_or(std::string())), std::to_string(member->userId),
         wasAdministrator ? zpmember::kMember : zpmember::kAdmin, reply().onStart([this] { startWaiting(); }).onOk([this, member, wasAdministrator] {
             stopWaiting();
-            const int role = wasAdministrator ? zpmember::kMember : zpmember::kAdmin;
-            member->role = role;
-            if (!member->roomId) member->roomId = room->roomId;
-            if (!member->updateRole()) ZPLOG_WARN("group management: the member's role was not stored");
-            if (auto listed = room->getMember(std::to_string(member->userId)); listed && listed != member)
-                listed->role = role;
+            ZPRoomCommands::setAdministrator(*room, *member, !wasAdministrator);
             ZPServer::sharedServer().showMsg(localized(wasAdministrator
                                                            ? "Quvo_ZPRoomMember_QuvoVC_CancelAdministratorSuccess"
                                                            : "Quvo_ZPRoomMember_QuvoVC_SetAdministratorSuccess"));

@@ -39,7 +39,7 @@ class memberData;
 //
 // The administrator change ("room/set/admin", type 3 for an administrator,
 // else 2) writes the member's new role into the member table and the room
-// record once the server agreed. The transfer ("room/transfer") records the
+// record once the server agreed (ZPRoomCommands::setAdministrator). The transfer ("room/transfer") records the
 // new creator on the conversation row once the server agreed, then every
 // pushed screen goes (popToRootViewController).
 //

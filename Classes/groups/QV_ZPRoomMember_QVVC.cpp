@@ -2,8 +2,6 @@
 
 #include "AppDelegateState.h"
 #include "Button.h"
-#include "Database.h"
-#include "Transaction.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -25,6 +23,7 @@
 #include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMemberRole.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Room.h"
 #include "ZPStoreNotifications.h"
@@ -525,7 +524,8 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     auto room = std::make_shared<QV_RoomData>();
     room->QV_getDataFromDict(row.toDictionary());
     if (listsMembers) {
-        refillMembers(*room, dict, qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId));
+        ZPRoomCommands::refillMembers(*room, dict,
+                                      qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId));
     } else {
         // A reply without members keeps the stored ones.
         nlohmann::json without = dict;
@@ -551,22 +551,6 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     platform::post(zpchat::kRoomMembersRefreshNotification, nlohmann::json(userSize));
 }
 
-void QV_ZPRoomMember_QVVC::refillMembers(QV_RoomData& room, const nlohmann::json& dict,
-                                         const std::optional<std::string>& roomId) {
-    // Members the reply no longer lists go.
-    auto db = QV_ZPUserBaseObj::friendTableDatabase();
-    platform::Transaction unit;
-    if (db && !db->inTransaction()) unit = db->beginTransaction();
-    memberData cleared;
-    cleared.roomId = roomId;
-    cleared.deleteRoomMemeber();
-    room.QV_getDataFromDict(dict);
-    if (unit && !unit.commit()) {
-        unit.rollback();
-        ZPLOG_ERROR("group page: the room's members could not be stored; the table stays as it was");
-    }
-}
-
 void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
     if (!remind || closed || !qv_room || !remind->objectId || remind->objectId != qv_room->roomJid) return;
     const std::string content = remind->content.value_or(std::string());
@@ -589,16 +573,7 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRe
             else closeOnce();
             return;
         }
-        auto& members = qv_room->members;
-        for (auto it = members.begin(); it != members.end();) {
-            if (*it && (*it)->userId == target) {
-                (*it)->roomId = qv_room->roomId;
-                (*it)->remove();
-                it = members.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        ZPRoomCommands::removeMember(*qv_room, target);
         redrawView();
         break;
     }

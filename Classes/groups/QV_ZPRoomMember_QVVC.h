@@ -132,12 +132,10 @@ public:
     std::string seeAllTitle() const;
 
     // ---- replies and events ------------------------------------------------------------
+    // A reply that lists members refills the member table of the room
+    // (ZPRoomCommands::refillMembers: in one unit of store work); one
+    // without keeps the stored members.
     void roomDidLoad(const nlohmann::json& dict);
-    // A reply that lists members refills the member table of `roomId` as
-    // one unit of store work: the stored rows go and `room` reads the reply,
-    // which stores its members. When the unit cannot be committed the table
-    // stays as it was (logged).
-    static void refillMembers(QV_RoomData& room, const nlohmann::json& dict, const std::optional<std::string>& roomId);
     void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
     void actionQuit() override;
 

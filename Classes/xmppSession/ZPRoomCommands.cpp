@@ -6,12 +6,15 @@
 
 #include "ZPRoomCommands.h"
 
+#include "Database.h"
 #include "Log.h"
+#include "QV_RoomData.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
+#include "Transaction.h"
 #include "TypedNotification.h"
 #include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
@@ -322,4 +325,44 @@ void ZPRoomCommands::roomJoined(QV_ZPRoomObject& room) {
     auto row = RoomCmdUser::roomRowWithSwitches(*remind->objectId, remind->content.value_or(std::string()),
                                                 remind->roomId, roomCmdSwitches(remind->other));
     if (!row->haveTheUser()) row->insertRoom();
+}
+
+void ZPRoomCommands::refillMembers(QV_RoomData& room, const nlohmann::json& dict,
+                                   const std::optional<std::string>& roomId) {
+    // Members the reply no longer lists go.
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
+    platform::Transaction unit;
+    if (db && !db->inTransaction()) unit = db->beginTransaction();
+    memberData cleared;
+    cleared.roomId = roomId;
+    cleared.deleteRoomMemeber();
+    room.QV_getDataFromDict(dict);
+    if (unit && !unit.commit()) {
+        unit.rollback();
+        ZPLOG_ERROR("room commands: the room's members could not be stored; the table stays as it was");
+    }
+}
+
+void ZPRoomCommands::removeMember(QV_RoomData& room, std::int64_t userId) {
+    auto& members = room.members;
+    for (auto it = members.begin(); it != members.end();) {
+        if (*it && (*it)->userId == userId) {
+            (*it)->roomId = room.roomId;
+            (*it)->remove();
+            it = members.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool ZPRoomCommands::setAdministrator(QV_RoomData& room, memberData& member, bool administrator) {
+    const int role = administrator ? zpmember::kAdmin : zpmember::kMember;
+    member.role = role;
+    if (!member.roomId) member.roomId = room.roomId;
+    const bool stored = member.updateRole();
+    if (!stored) ZPLOG_WARN("room commands: the member's role was not stored");
+    if (auto listed = room.getMember(std::to_string(member.userId)); listed && listed.get() != &member)
+        listed->role = role;
+    return stored;
 }
