@@ -15,6 +15,7 @@
 #include "QV_SignInRecord_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPSelFriend_QVVC.h"
 #include "QV_ZPUserObject.h"
@@ -52,21 +53,22 @@ platform::Color manageCaptionColor() { return platform::Color::white(0.6); }
 
 const std::vector<QV_ZPGroupManagement_QVVC::SwitchRow>& QV_ZPGroupManagement_QVVC::switchRows() {
     static const std::vector<SwitchRow> table = {
-        {kTagSignIn, "ZPGroupInfo_SignIn", nullptr, "isShowSignIn", nullptr, false, kRemindSignIn},
+        {kTagSignIn, "ZPGroupInfo_SignIn", nullptr, "isShowSignIn", nullptr, false,
+         QV_ZPMessageObject::kTypeRoomSignIn},
         {kTagNeedVerify, "ZP_GroupInvitationConfirmation", "ZP_IntoGroupNeedManager", "isNeedVerify",
          &QV_RoomData::isNeedVerify, true, 0},
         {kTagShowMember, "ZP_DisplayGroupMemberList", "ZP_OnlyShowManager", "showMember", &QV_RoomData::showMember,
-         true, 918},
+         true, QV_ZPMessageObject::kTypeRoomShowMember},
         {kTagAllowSendCard, "ZP_AllowMemberChat", "ZP_ShowDefaultIcon", "allowSendCard", &QV_RoomData::allowSendCard,
-         true, 919},
+         true, QV_ZPMessageObject::kTypeRoomAllowSendCard},
         {kTagAllowInvite, "ZP_AllowInviteFriend", "ZP_NotInviteFunction", "allowInviteFriend",
-         &QV_RoomData::allowInviteFriend, false, 921},
+         &QV_RoomData::allowInviteFriend, false, QV_ZPMessageObject::kTypeRoomAllowInvite},
         {kTagAllowUpload, "ZP_AllowMemberToUpload", "ZP_AllowMemberNotUpload", "allowUploadFile",
-         &QV_RoomData::allowUploadFile, false, 922},
+         &QV_RoomData::allowUploadFile, false, QV_ZPMessageObject::kTypeRoomAllowUpload},
         {kTagAllowConference, "ZP_InitiateMeeting", "ZP_NotInitiateMeeting", "allowConference",
-         &QV_RoomData::allowConference, false, 923},
+         &QV_RoomData::allowConference, false, QV_ZPMessageObject::kTypeRoomAllowConference},
         {kTagAllowSpeakCourse, "ZP_InitiateLectures", "ZP_NotInitiateLectures", "allowSpeakCourse",
-         &QV_RoomData::allowSpeakCourse, false, 924},
+         &QV_RoomData::allowSpeakCourse, false, QV_ZPMessageObject::kTypeRoomAllowSpeakCourse},
         {kTagAllowForceNotice, "ZP_NoticeStrongReminderTitle", "ZPGroupManage_StrongReminderCaption",
          "allowForceNotice", &QV_RoomData::allowForceNotice, false, 0},
     };
@@ -283,7 +285,7 @@ void QV_ZPGroupManagement_QVVC::changeAccepted(const Change& change) {
         if (!row->update()) ZPLOG_WARN("group management: the room's conversation row was not written");
     }
     if (const int type = switchRow(change.tag)->remindType) {
-        if (type == kRemindSignIn) platform::post(zpstore::kGroupSignInNotification);
+        if (type == QV_ZPMessageObject::kTypeRoomSignIn) platform::post(zpstore::kGroupSignInNotification);
         auto remind = std::make_shared<QV_ZPRoomRemind>();
         remind->objectId = jid;
         remind->type = type;

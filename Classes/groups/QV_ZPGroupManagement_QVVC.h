@@ -63,7 +63,6 @@ public:
     static constexpr int kTagAllowConference = 2463;
     static constexpr int kTagAllowSpeakCourse = 2464;
     static constexpr int kTagAllowForceNotice = 2466;
-    static constexpr int kRemindSignIn = 934;
     static platform::Color pageColor() { return platform::Color::fromRgb(0xF0EFF4); } // 240, 239, 244
 
     // One switch: its tag, row label and caption keys, the "room/update"

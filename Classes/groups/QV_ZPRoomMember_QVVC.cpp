@@ -20,12 +20,12 @@
 #include "UIView+Frame.h"
 #include "UserDefaults.h"
 #include "ZPChatNotifications.h"
-#include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMemberRole.h"
 #include "ZPRoomCommands.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Room.h"
+#include "ZPSessionNotifications.h"
 #include "ZPStoreNotifications.h"
 #include "ZPXMPP.h"
 
@@ -116,8 +116,8 @@ void QV_ZPRoomMember_QVVC::init() {
     redrawView();
     openListsByDefault();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    qv_addObserver(zpgroups::kRoomNotification, [weak](const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-        if (auto self = weak.lock()) static_cast<QV_ZPRoomMember_QVVC&>(*self).onReceiveRoomRemind(remind);
+    qv_addObserver(zpsession::kRoomChangedNotification, [weak](const ZPRoomChange& change) {
+        if (auto self = weak.lock()) static_cast<QV_ZPRoomMember_QVVC&>(*self).onReceiveRoomRemind(change);
     });
     for (const auto* name : {&zpstore::kGroupSignInNotification, &zpstore::kTransferOwnerNotification})
         qv_addObserver(*name, [weak] {
@@ -551,23 +551,25 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     platform::post(zpchat::kRoomMembersRefreshNotification, nlohmann::json(userSize));
 }
 
-void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-    if (!remind || closed || !qv_room || !remind->objectId || remind->objectId != qv_room->roomJid) return;
-    const std::string content = remind->content.value_or(std::string());
-    const int64_t target = ZPIntegerOfText(remind->toUserId.value_or(std::string()));
+void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const ZPRoomChange& change) {
+    using M = QV_ZPMessageObject;
+    if (!change.remind || closed || !qv_room || qv_room->roomJid != change.roomJid) return;
+    const QV_ZPRoomRemind& remind = *change.remind;
+    const std::string content = remind.content.value_or(std::string());
+    const int64_t target = ZPIntegerOfText(remind.toUserId.value_or(std::string()));
     const int64_t me = ZPIntegerOfText(ZPXMPP::myUserId());
-    switch (remind->type.value_or(0)) {
-    case 902:
+    switch (change.type) {
+    case M::kTypeRoomName:
         setTitle(content);
         qv_room->name = content;
         break;
-    case 901:
+    case M::kTypeRoomNickname:
         for (const auto& member : qv_room->members)
             if (member && member->userId == target) member->userNickName = content;
         if (auto it = nameLabels.find(target); it != nameLabels.end()) it->second->setText(content);
         if (target == me && nickNameLabel) nickNameLabel->setText(content);
         break;
-    case 904: {
+    case M::kTypeRoomMemberLeft: {
         if (target == me) {
             if (quitting) finishQuit();
             else closeOnce();
@@ -577,10 +579,10 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRe
         redrawView();
         break;
     }
-    case 903:
+    case M::kTypeRoomDissolved:
         if (target == me) closeOnce();
         break;
-    case 905: {
+    case M::kTypeRoomNotice: {
         std::string text = content;
         const auto parsed = nlohmann::json::parse(content, nullptr, false);
         if (parsed.is_object() && ZPEntry(parsed, "text")) text = ZPTextOrEmpty(ZPEntry(parsed, "text"));
@@ -589,7 +591,7 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRe
         if (noticeLabel) noticeLabel->setText(text);
         break;
     }
-    case 916:
+    case M::kTypeRoomJoinVerify:
         qv_room->isNeedVerify = content == "1";
         break;
     default:

@@ -6,8 +6,11 @@
 // admitted) goes through one table of handlers keyed by the command's type.
 // A handler writes the stored room row, the room's members and the room
 // pool; then one zpsession::kRoomChangedNotification says what changed. The
-// messages tab and the open group chat redraw from that announcement and
-// write nothing themselves.
+// screens (the messages tab, the open group chat, the group page and list,
+// the live room and its anchor) redraw from that announcement; no screen
+// observes the store's notice. What a screen has the room's store write
+// for it (a reply's members, a member gone, an administrator chosen) is
+// written by the class operations below.
 
 #include "NotificationCenter.h"
 
