@@ -27,7 +27,9 @@ class QV_ZPRoomObject;
 class QV_ZPRoomObjectDelegate;
 class QV_ZPRoomPool;
 class QV_ZPRoomRemind;
+class QV_ZPUserBaseObj;
 class QV_ZPUserObject;
+class ZPRowNumber;
 class memberData;
 
 // What one room command changed, posted after it was applied. A command
