@@ -3,7 +3,7 @@
 // plain way:
 //
 //   Store     a "room/get" reply listing the members, stored as the page
-//             stores it (QV_ZPRoomMember_QVVC::refillMembers: the member
+//             stores it (ZPRoomCommands::refillMembers: the member
 //             table emptied and refilled in one transaction) / the same
 //             rows deleted and written with plain sqlite3, each statement
 //             its own transaction (autocommit), into a table made by the
@@ -42,6 +42,7 @@
 #include "QV_ZPUserObject.h"
 #include "RawMemberRows.h"
 #include "TestPaths.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -130,7 +131,7 @@ struct World {
             fail("the friend rows were not stored");
         for (const int n : kSizes) {
             QV_RoomData room;
-            QV_ZPRoomMember_QVVC::refillMembers(room, reply(n), roomIdOf(n));
+            ZPRoomCommands::refillMembers(room, reply(n), roomIdOf(n));
             auto members = memberData::fetchAllMembers(roomIdOf(n));
             if (!members || members->size() != static_cast<size_t>(n)) fail("the members were not stored");
             stored[n] = std::move(*members);
@@ -206,7 +207,7 @@ const std::string& quotedTable(int n) {
 
 void storeByPage(int n) {
     QV_RoomData room;
-    QV_ZPRoomMember_QVVC::refillMembers(room, reply(n), roomIdOf(n));
+    ZPRoomCommands::refillMembers(room, reply(n), roomIdOf(n));
     benchmark::DoNotOptimize(room.members.data());
 }
 

@@ -16,6 +16,7 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomRemind.h"
 #include "RunLoop.h"
+#include "ZPRoomCommands.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -80,13 +81,18 @@ void chatScan(benchmark::State& state) {
     }
 }
 
-std::shared_ptr<QV_ZPRoomRemind> remind(int type, const std::string& member) {
+// The session's announcement of the live command.
+ZPRoomChange remind(int type, const std::string& member) {
     auto r = std::make_shared<QV_ZPRoomRemind>();
     r->type = type;
     r->objectId = kJid;
     r->userId = "10000";
     r->toUserId = member;
-    return r;
+    ZPRoomChange change;
+    change.remind = r;
+    change.roomJid = kJid;
+    change.type = type;
+    return change;
 }
 
 void membersRoom(benchmark::State& state) {

@@ -29,12 +29,12 @@
 #include "Database.h"
 #include "QV_RoomData.h"
 #include "QV_ZPRoomMemberList_QVCell.h"
-#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPSelFriend_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "RawMemberRows.h"
 #include "RunLoop.h"
 #include "TestPaths.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -108,7 +108,7 @@ struct World {
             fail("the friend rows were not stored");
         for (const int n : kSizes) {
             auto& room = rooms[n];
-            QV_ZPRoomMember_QVVC::refillMembers(room, roomReply(n), roomIdOf(n));
+            ZPRoomCommands::refillMembers(room, roomReply(n), roomIdOf(n));
             room.roomId = roomIdOf(n);
             room.userId = kMeId;
             if (room.members.size() != static_cast<size_t>(n)) fail("the members were not stored");

@@ -11,12 +11,13 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
-#include "QV_ZPRoomRemind.h"
 #include "Screen.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Live.h"
 #include "ZPServer.h"
+#include "ZPSessionNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -149,8 +150,8 @@ void QV_AnchorNVViewController::viewDidLoad() {
     });
     toolBar->addSubview(beautyButton);
 
-    qv_addObserver(QV_ZPRoomRemind::kRoomNotification, [weak](const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-        if (auto self = weak.lock()) self->onReceiveRoomRemind(remind);
+    qv_addObserver(zpsession::kRoomChangedNotification, [weak](const ZPRoomChange& change) {
+        if (auto self = weak.lock()) self->onReceiveRoomRemind(change);
     });
 
     if (isRequestVideoAuthorizate) {
@@ -231,10 +232,10 @@ void QV_AnchorNVViewController::beautyButtonAction() {
 
 // ---- the server and the publisher -------------------------------------------------------------------
 
-void QV_AnchorNVViewController::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
+void QV_AnchorNVViewController::onReceiveRoomRemind(const ZPRoomChange& change) {
     // Only this room's disabling closes it.
-    if (!remind || remind->type.value_or(0) != QV_ZPMessageObject::kTypeLiveClosed) return;
-    if (qv_jid().empty() || remind->objectId.value_or("") != qv_jid()) return;
+    if (change.type != QV_ZPMessageObject::kTypeLiveClosed) return;
+    if (qv_jid().empty() || change.roomJid != qv_jid()) return;
     showAlert("ZP_RoomNotUse", kAlertLeave, true);
 }
 

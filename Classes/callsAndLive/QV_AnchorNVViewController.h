@@ -66,8 +66,9 @@ public:
     void changeStartButtonEnable();
     void requestAccessForVideo();
     void requestAccessForAudio();
-    // The second observer of kRoomNotification: 926 for this room.
-    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    // The second observer of the applied room commands
+    // (zpsession::kRoomChangedNotification): kTypeLiveClosed for this room.
+    void onReceiveRoomRemind(const ZPRoomChange& change);
     // The publisher's state reports.
     void liveSessionStateDidChange(platform::LiveState state);
 

@@ -1,6 +1,7 @@
-// The live room's room-control events (910 to 929), its notices and chat
-// lines as they arrive, and its requests with their replies. The session
-// lets these events through only from the room itself or a system account
+// The live room's room-control events (the live commands, as the session
+// applied and announced them), its notices and chat lines as they arrive,
+// and its requests with their replies. The session lets these events
+// through only from the room itself or a system account
 // (ZPXMPP+DispatchRules.cpp); here they are taken for this room's chat alone.
 
 #include "QV_ZPLiveRoom_QVViewController.h"
@@ -22,6 +23,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Live.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
@@ -80,17 +82,18 @@ void QV_ZPLiveRoom_QVViewController::newMsgCome(const std::shared_ptr<QV_ZPMessa
 
 // ---- room-control events -------------------------------------------------------------------------
 
-void QV_ZPLiveRoom_QVViewController::receiveRoomNotification(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-    if (!remind || qv_jid().empty() || remind->objectId.value_or("") != qv_jid()) return;
-    const std::string member = remind->toUserId.value_or("");
-    switch (remind->type.value_or(0)) {
+void QV_ZPLiveRoom_QVViewController::receiveRoomNotification(const ZPRoomChange& change) {
+    if (!change.remind || qv_jid().empty() || change.roomJid != qv_jid()) return;
+    const QV_ZPRoomRemind& remind = *change.remind;
+    const std::string member = remind.toUserId.value_or("");
+    switch (change.type) {
     case Msg::kTypeLiveBarrage:
-        if (bulletView) bulletView->showNewBarrage(remind->content.value_or(""));
+        if (bulletView) bulletView->showNewBarrage(remind.content.value_or(""));
         break;
     case Msg::kTypeLiveGift: {
-        const std::string giver = remind->userId.value_or("");
+        const std::string giver = remind.userId.value_or("");
         if (liveSameId(giver, myUserId())) break; // shown when the give was answered
-        showGiftAnimate(giver, remind->content.value_or(""), remind->fromUserName.value_or(""));
+        showGiftAnimate(giver, remind.content.value_or(""), remind.fromUserName.value_or(""));
         break;
     }
     case Msg::kTypeLiveLike: {
@@ -106,7 +109,7 @@ void QV_ZPLiveRoom_QVViewController::receiveRoomNotification(const std::shared_p
     case Msg::kTypeLiveMute: {
         auto record = memArrayObjectWithUserId(member);
         if (!record) break;
-        const auto until = liveIdNumber(remind->content.value_or(""));
+        const auto until = liveIdNumber(remind.content.value_or(""));
         record->state = until && *until > 0 ? QV_ZPLiveMem_QVObject::kStateMuted : 0;
         if (myMember && liveSameId(myMember->userId, member)) myMember->state = record->state;
         break;
@@ -115,12 +118,12 @@ void QV_ZPLiveRoom_QVViewController::receiveRoomNotification(const std::shared_p
         // The content says the new role: 1 made an admin, anything else not.
         auto record = memArrayObjectWithUserId(member);
         if (!record || !liveSameId(member, myUserId())) break;
-        const auto flag = liveIdNumber(remind->content.value_or(""));
+        const auto flag = liveIdNumber(remind.content.value_or(""));
         record->type = flag && *flag == 1 ? QV_ZPLiveMem_QVObject::kTypeAdmin : QV_ZPLiveMem_QVObject::kTypeMember;
         if (myMember) myMember->type = record->type;
         break;
     }
-    default: break; // 926 is the anchor's (QV_AnchorNVViewController)
+    default: break; // kTypeLiveClosed is the anchor's (QV_AnchorNVViewController)
     }
 }
 

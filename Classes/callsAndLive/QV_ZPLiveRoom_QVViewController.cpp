@@ -21,7 +21,6 @@
 #include "QV_ZPLiveMember_QVCell.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomPool.h"
-#include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
@@ -34,9 +33,11 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Live.h"
 #include "ZPServer.h"
+#include "ZPSessionNotifications.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
 #include "ZPXMPP.h"
@@ -105,8 +106,8 @@ void QV_ZPLiveRoom_QVViewController::viewDidLoad() {
     qv_addObserver(zpstore::kNewMsgNotification, [weak](const std::shared_ptr<QV_ZPMessageObject>& msg) {
         if (auto self = weak.lock()) self->newMsgCome(msg);
     });
-    qv_addObserver(QV_ZPRoomRemind::kRoomNotification, [weak](const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-        if (auto self = weak.lock()) self->receiveRoomNotification(remind);
+    qv_addObserver(zpsession::kRoomChangedNotification, [weak](const ZPRoomChange& change) {
+        if (auto self = weak.lock()) self->receiveRoomNotification(change);
     });
     qv_addObserver(platform::kKeyboardWillHideNotification, [weak](const platform::Notification& n) {
         auto self = weak.lock();

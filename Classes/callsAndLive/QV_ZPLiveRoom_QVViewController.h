@@ -11,9 +11,9 @@
 //
 // The room's chat lines are type-1 group messages to qv_jid; everything
 // else (bullets, gifts, likes, members coming and going, mutes, admins)
-// arrives as the server's room-control messages (910 to 929) in the same
-// chat, posted by the message record as kRoomNotification
-// (QV_ZPLiveRoom_QVViewController+Events.cpp). A bullet, a like or a gift
+// arrives as the server's room-control messages (the live commands) in the
+// same chat, as the session announces them once applied
+// (zpsession::kRoomChangedNotification; QV_ZPLiveRoom_QVViewController+Events.cpp). A bullet, a like or a gift
 // is requested over the API and becomes visible only when its
 // announcement arrives.
 //
@@ -54,8 +54,8 @@ class View;
 } // namespace platform
 class QV_BulletGroupView;
 class QV_ZPMessageObject;
-class QV_ZPRoomRemind;
 class ZPTableView;
+struct ZPRoomChange;
 
 class QV_ZPLiveRoom_QVViewController : public TGBaseViewController,
                                        public platform::TableViewDataSource,
@@ -177,15 +177,15 @@ public:
     void refreshCount();
 
     // ---- events and requests (+Events.cpp)
-    // kRoomNotification: one room-control event.
-    void receiveRoomNotification(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    // One room command the session applied (zpsession::kRoomChangedNotification).
+    void receiveRoomNotification(const ZPRoomChange& change);
     // xmppNewMsgNotifaction: chat lines and the room's notices.
     void newMsgCome(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // One gift banner for a sender.
     void showGiftAnimate(const std::string& senderId, const std::string& giftId, const std::string& fromUserName);
     // The first record in the strip of that user id (compared as integers).
     std::shared_ptr<QV_ZPLiveMem_QVObject> memArrayObjectWithUserId(const std::string& memberId) const;
-    // 914 and 927 for a member.
+    // A member entering (kTypeLiveEnter) and leaving (kTypeLiveLeft).
     void memberEntered(const std::string& memberId);
     void memberLeft(const std::string& memberId);
     // Replies.

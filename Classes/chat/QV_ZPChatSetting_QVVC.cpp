@@ -36,6 +36,7 @@
 #include "ZPChatNotifications.h"
 #include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Friend.h"
@@ -472,7 +473,7 @@ void QV_ZPChatSetting_QVVC::createRoom() {
         auto me = std::make_shared<memberData>();
         me->userId = myId;
         me->userNickName = server.myself ? server.myself->userNickname : std::string();
-        me->role = 1;
+        me->role = zpmember::kOwner;
         room->members.push_back(me);
     }
     auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();

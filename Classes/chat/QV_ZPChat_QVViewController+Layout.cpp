@@ -26,6 +26,7 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPChatComposer.h"
+#include "ZPMemberRole.h"
 #include "ZPServer+Room.h"
 #include "memberData.h"
 
@@ -139,7 +140,7 @@ void QV_ZPChat_QVViewController::customView() {
             room->setMembers(members);
         }
         auto mine = room ? room->getMember(me) : nullptr;
-        isAdmin = mine && (mine->role == 1 || mine->role == 2);
+        isAdmin = mine && zpmember::isManager(mine->role);
     } else {
         rightNaviBtn = std::make_shared<ChatMoreButton>(
             platform::Rect(width - kHeaderButtonSide - edge, buttonTop, kMoreButtonSide, kMoreButtonSide));

@@ -20,6 +20,7 @@
 #include "ZPChatTapRoutes.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
 #include "QV_CustomActionSheetView.h"
 #include "QV_RoomData.h"
@@ -155,7 +156,7 @@ void QV_ZPChat_QVViewController::updateNoticeTimer() {
 void QV_ZPChat_QVViewController::hideNoticeView() {
     auto announcements = std::make_shared<QV_ZPAnnounce_QVViewController>();
     const auto mine = room ? room->getMember(ZPXMPP::myUserId()) : nullptr;
-    announcements->isAdmin = mine && (mine->role == 1 || mine->role == 2);
+    announcements->isAdmin = mine && zpmember::isManager(mine->role);
     announcements->room = room;
     announcements->dataArray = noticesArry();
     announcements->init();
@@ -216,7 +217,7 @@ void QV_ZPChat_QVViewController::imageDidFinishEdittingWithImage(const platform:
 void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
     const std::string me = ZPXMPP::myUserId();
     const auto member = room ? room->getMember(me) : nullptr;
-    if (!member || member->role != 1) {
+    if (!member || member->role != zpmember::kOwner) {
         AppDelegateHooks::shared().showAlert(localized("ZPChatSide_NotGroupOwner"));
         return;
     }

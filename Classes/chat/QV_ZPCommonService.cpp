@@ -19,6 +19,7 @@
 #include "Window.h"
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPMyTools.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
@@ -26,11 +27,6 @@
 
 namespace {
 
-// Member roles that are never held by a mute.
-constexpr int kZPCourseRoleOwner = 1;
-constexpr int kZPCourseRoleAdmin = 2;
-// An invisible member, who may not speak.
-constexpr int kZPCourseRoleInvisible = 4;
 constexpr int64_t kZPCourseRemoved = 1;
 constexpr int64_t kZPCourseDissolved = 2;
 
@@ -77,8 +73,8 @@ bool QV_ZPCommonService::refusesTarget(const QV_ZPUserObject& picked) {
     } else {
         const auto member = zpCourseMyMember(row.roomId.value_or(""));
         const int role = member ? member->role : 0;
-        const bool admin = role == kZPCourseRoleOwner || role == kZPCourseRoleAdmin;
-        if (role == kZPCourseRoleInvisible)
+        const bool admin = zpmember::isManager(role);
+        if (role == zpmember::kInvisible)
             message = localized("ZP_ProhibitToSpeak");
         else if (ZPGroupMuteAll::holds(ZPJsonOf(row.talkTime), admin))
             message = localized("ZP_TotalSilence");

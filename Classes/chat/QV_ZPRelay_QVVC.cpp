@@ -20,6 +20,7 @@
 #include "ZPGroupMuteAll.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
 #include "ZPSharedInContent.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr const char* kRelayPlainRowId = "QV_ZPRelayPlainRow";
 constexpr const char* kRelayContactRowId = "QV_ZPRelayContactRow";
 constexpr int kRelayShareFile = 7;
-constexpr int kRelayRoleOwner = 1;
-constexpr int kRelayRoleAdmin = 2;
 
 double relayPreviewTime(const QV_ZPRelay_QVVC::Item& item) {
     if (!item) return 0;
@@ -273,7 +272,7 @@ void QV_ZPRelay_QVVC::roomDidLoad(const nlohmann::json& dict) {
     int role = 0;
     if (const auto mine = room.getMember(relayMyId())) role = mine->role;
     else if (const auto* member = ZPEntry(dict, "member")) role = ZPInteger32(ZPValueIn(*member, "role"));
-    const bool isAdmin = role == kRelayRoleOwner || role == kRelayRoleAdmin;
+    const bool isAdmin = zpmember::isManager(role);
     const bool muteAll = ZPGroupMuteAll::isInForce(ZPValueIn(dict, "talkTime"));
     auto& app = AppDelegateHooks::shared();
     if (isCourse) {

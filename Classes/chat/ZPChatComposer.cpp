@@ -27,6 +27,7 @@
 #include "ZPGroupMuteAll.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "emojiViewController.h"
 #include "memberData.h"
 
@@ -223,12 +224,12 @@ void ZPChatComposer::applySpeakingRights() {
     }
     const auto& person = screen.chatPerson();
     const bool muteAll = state.isGroup() && person && ZPGroupMuteAll::isInForce(ZPJsonOf(person->talkTime));
-    const bool mayTalk = (!muteAll || state.isAdmin) && role != 4;
+    const bool mayTalk = (!muteAll || state.isAdmin) && role != zpmember::kInvisible;
     if (!mayTalk) {
-        if (role == 4) talkTimeLabel->setText(localized("ZP_ProhibitToSpeak"));
+        if (role == zpmember::kInvisible) talkTimeLabel->setText(localized("ZP_ProhibitToSpeak"));
         messageText->setText("");
         // Its end lifts the lock.
-        if (role != 4) screen.roomState().watchMuteAllEnd();
+        if (role != zpmember::kInvisible) screen.roomState().watchMuteAllEnd();
     } else {
         talkTimeLabel->setHidden(true);
     }

@@ -24,6 +24,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPRoomCommands.h"
 #include "ZPServer+Room.h"
 #include "ZPSettingsKeys.h"
@@ -149,7 +150,7 @@ void ZPChatRoomState::watchMuteAllEnd() {
 
 void ZPChatRoomState::applyMuteAll() {
     const auto& person = screen.chatPerson();
-    if (myRole() == kRoleInvisible && !state.isAdmin) {
+    if (myRole() == zpmember::kInvisible && !state.isAdmin) {
         lockInput(localized("ZP_ProhibitToSpeak"), true);
         return;
     }
@@ -193,7 +194,7 @@ bool ZPChatRoomState::isNoAllowedOpearitionOnJinYanStatus() const {
         for (const auto& member : memberData::fetchAllMembers(*row->roomId).value_or(memberData::MemberList{}))
             if (member && std::to_string(member->userId) == me) role = member->role;
     }
-    return role != kRoleOwner && role != kRoleAdmin;
+    return !zpmember::isManager(role);
 }
 
 bool ZPChatRoomState::refuseUnderMuteAll() {
@@ -220,13 +221,13 @@ void ZPChatRoomState::roleChanged(const ZPRoomChange& change, bool invisible) {
     if (auto fresh = storedRoom(change.roomJid)) state.room = fresh;
     if (!me) return;
     if (invisible) {
-        if (role == kRoleInvisible)
+        if (role == zpmember::kInvisible)
             lockInput(localized("ZP_ProhibitToSpeak"), false);
         else
             applyMuteAll();
         return;
     }
-    state.isAdmin = role == kRoleOwner || role == kRoleAdmin;
+    state.isAdmin = zpmember::isManager(role);
     if (state.isAdmin)
         unlockInput(false);
     else
@@ -371,7 +372,7 @@ void ZPChatRoomState::roomDidLoad(const nlohmann::json& dict) {
     state.noticesArry() = notices.is_array() ? notices : nlohmann::json::array();
     if (const auto* member = ZPEntry(dict, "member"); member && member->is_object()) {
         const int64_t role = ZPInteger(ZPValueIn(*member, "role"));
-        state.isAdmin = role == kRoleOwner || role == kRoleAdmin;
+        state.isAdmin = zpmember::isManager(role);
     }
     auto fresh = std::make_shared<QV_RoomData>();
     fresh->QV_getDataFromDict(dict);
@@ -425,11 +426,11 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     const int64_t role = ZPInteger(ZPValueIn(*member, "role"));
     if (person) person->talkTime = ZPInteger(ZPValueIn(dict, "talkTime"));
     const bool muteAll = person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), state.isAdmin);
-    if (!muteAll && role != kRoleInvisible) {
+    if (!muteAll && role != zpmember::kInvisible) {
         unlockInput(true);
     } else {
-        lockInput(localized(role == kRoleInvisible ? "ZP_ProhibitToSpeak" : "ZPChatRoom_AllMuted"), true);
-        if (role != kRoleInvisible) watchMuteAllEnd();
+        lockInput(localized(role == zpmember::kInvisible ? "ZP_ProhibitToSpeak" : "ZPChatRoom_AllMuted"), true);
+        if (role != zpmember::kInvisible) watchMuteAllEnd();
     }
     if (person) {
         for (const char* key : {"showRead", "allowSendCard", "allowConference", "allowSpeakCourse", "allowUploadFile"}) {

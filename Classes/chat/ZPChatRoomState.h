@@ -30,12 +30,6 @@ struct ZPRoomChange;
 // Main thread only.
 class ZPChatRoomState : public ZPChatPart {
 public:
-    // Member roles.
-    static constexpr int kRoleOwner = 1;
-    static constexpr int kRoleAdmin = 2;
-    static constexpr int kRoleMember = 3;
-    static constexpr int kRoleInvisible = 4;
-
     explicit ZPChatRoomState(QV_ZPChat_QVViewController& screen);
     ~ZPChatRoomState() override;
 

@@ -14,6 +14,7 @@
 #include "ZPChatCellTable.h"
 #include "ZPChatRoomState.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -103,7 +104,7 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
             lookup.roomId = state.roomId;
             if (auto mine = lookup.getCardNameById(ZPChatTableMsg::myUserId())) role = mine->role;
         }
-        if (role != 4) msg->QV_sendAlreadyRead_QVMsg();
+        if (role != zpmember::kInvisible) msg->QV_sendAlreadyRead_QVMsg();
     }
     // 7. The cell and its inputs, in the cells' order.
     auto cell = getCell(table, msg, row);

@@ -18,6 +18,7 @@
 #include "ZPChatCellTable.h"
 #include "ZPHouseStyle.h"
 #include "ZPLabel.h"
+#include "ZPMemberRole.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServerNotifications.h"
 #include "memberData.h"
@@ -214,7 +215,7 @@ std::string QV_ZPBaseChat_QVCell::senderDisplayName(const memberData& stored) co
         lookup.roomId = room->roomId;
         if (auto me = lookup.getCardNameById(Msg::myUserId())) myRole = me->role;
     }
-    if (myRole == 1) {
+    if (myRole == zpmember::kOwner) {
         if (nonEmpty(stored.lordRemarkName)) return *stored.lordRemarkName;
         if (nonEmpty(remark)) return *remark;
         return memberNick.value_or("");
@@ -233,11 +234,11 @@ void QV_ZPBaseChat_QVCell::setCellData() {
     nicknameLabel->setHidden(!(msg->getIsGroup() && !msg->getIsMySend()));
 
     std::string ring;
-    if (member->role == 1) ring = "icon_certification_owner";
-    else if (member->role == 2) ring = "icon_certification";
+    if (member->role == zpmember::kOwner) ring = "icon_certification_owner";
+    else if (member->role == zpmember::kAdmin) ring = "icon_certification";
     ring += "_1";
     cerImgView->setImage(QV_SkinManage::imageNamed(ring));
-    cerImgView->setHidden(msg->getIsGroup() && member->role != 1 && member->role != 2);
+    cerImgView->setHidden(msg->getIsGroup() && !zpmember::isManager(member->role));
 
     if (member->vip != 0) {
         // Placed for the avatar's top without the time line (10): the

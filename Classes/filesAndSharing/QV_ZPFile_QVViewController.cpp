@@ -17,6 +17,7 @@
 #include "Screen.h"
 #include "UIFactory.h"
 #include "UIView+Frame.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
 #include "ZPReply.h"
 #include "ZPServer+Avatar.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr int kGroupFileOwner = 1;
-constexpr int kGroupFileAdmin = 2;
 // How long the deletion's caption stays.
 constexpr double kGroupFileDeletedCaptionSeconds = 1;
 
@@ -194,7 +193,7 @@ void QV_ZPFile_QVViewController::onAddFile() {
     if (!room) return;
     const auto me = room->getMember(myUserId());
     const int role = me ? me->role : 0;
-    if (role != kGroupFileOwner && role != kGroupFileAdmin && !room->allowUploadFile) {
+    if (!zpmember::isManager(role) && !room->allowUploadFile) {
         ZPServer::sharedServer().showMsg(localized("ZP_NotUploadSharedFiles"));
         return;
     }

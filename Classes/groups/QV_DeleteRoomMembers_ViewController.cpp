@@ -14,6 +14,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPMemberRole.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
 #include "ZPTableView.h"
@@ -162,8 +163,8 @@ void QV_DeleteRoomMembers_ViewController::scrollViewWillBeginDragging(platform::
 
 bool QV_DeleteRoomMembers_ViewController::mayTick(const memberData& member) const {
     const int role = room ? zproommembers::roleInRoom(*room, member.userId) : 0;
-    if (roleMark == 1) return role != 1;
-    if (roleMark == 2) return !QV_ZPRoomMemberList_QVVC::isManger(role);
+    if (roleMark == zpmember::kOwner) return role != zpmember::kOwner;
+    if (roleMark == zpmember::kAdmin) return !QV_ZPRoomMemberList_QVVC::isManger(role);
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "QV_SignInRecord_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPSelFriend_QVVC.h"
 #include "QV_ZPUserObject.h"
@@ -24,7 +25,9 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "Log.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
 #include "ZPStoreNotifications.h"
@@ -50,21 +53,22 @@ platform::Color manageCaptionColor() { return platform::Color::white(0.6); }
 
 const std::vector<QV_ZPGroupManagement_QVVC::SwitchRow>& QV_ZPGroupManagement_QVVC::switchRows() {
     static const std::vector<SwitchRow> table = {
-        {kTagSignIn, "ZPGroupInfo_SignIn", nullptr, "isShowSignIn", nullptr, false, kRemindSignIn},
+        {kTagSignIn, "ZPGroupInfo_SignIn", nullptr, "isShowSignIn", nullptr, false,
+         QV_ZPMessageObject::kTypeRoomSignIn},
         {kTagNeedVerify, "ZP_GroupInvitationConfirmation", "ZP_IntoGroupNeedManager", "isNeedVerify",
          &QV_RoomData::isNeedVerify, true, 0},
         {kTagShowMember, "ZP_DisplayGroupMemberList", "ZP_OnlyShowManager", "showMember", &QV_RoomData::showMember,
-         true, 918},
+         true, QV_ZPMessageObject::kTypeRoomShowMember},
         {kTagAllowSendCard, "ZP_AllowMemberChat", "ZP_ShowDefaultIcon", "allowSendCard", &QV_RoomData::allowSendCard,
-         true, 919},
+         true, QV_ZPMessageObject::kTypeRoomAllowSendCard},
         {kTagAllowInvite, "ZP_AllowInviteFriend", "ZP_NotInviteFunction", "allowInviteFriend",
-         &QV_RoomData::allowInviteFriend, false, 921},
+         &QV_RoomData::allowInviteFriend, false, QV_ZPMessageObject::kTypeRoomAllowInvite},
         {kTagAllowUpload, "ZP_AllowMemberToUpload", "ZP_AllowMemberNotUpload", "allowUploadFile",
-         &QV_RoomData::allowUploadFile, false, 922},
+         &QV_RoomData::allowUploadFile, false, QV_ZPMessageObject::kTypeRoomAllowUpload},
         {kTagAllowConference, "ZP_InitiateMeeting", "ZP_NotInitiateMeeting", "allowConference",
-         &QV_RoomData::allowConference, false, 923},
+         &QV_RoomData::allowConference, false, QV_ZPMessageObject::kTypeRoomAllowConference},
         {kTagAllowSpeakCourse, "ZP_InitiateLectures", "ZP_NotInitiateLectures", "allowSpeakCourse",
-         &QV_RoomData::allowSpeakCourse, false, 924},
+         &QV_RoomData::allowSpeakCourse, false, QV_ZPMessageObject::kTypeRoomAllowSpeakCourse},
         {kTagAllowForceNotice, "ZP_NoticeStrongReminderTitle", "ZPGroupManage_StrongReminderCaption",
          "allowForceNotice", &QV_RoomData::allowForceNotice, false, 0},
     };
@@ -233,7 +237,7 @@ void QV_ZPGroupManagement_QVVC::switchViewAction(platform::Switch& sender) {
     const SwitchRow* row = switchRow(sender.tag());
     if (!row || !room) return;
     const bool on = sender.isOn();
-    if (row->ownerOnly && myRole() != 1) {
+    if (row->ownerOnly && myRole() != zpmember::kOwner) {
         AppDelegateHooks::shared().showAlert(localized("Quvo_ZPRoomMember_QuvoVC_NotGroupMarsterCannotDoThis"));
         sender.setOn(!on);
         return;
@@ -281,7 +285,7 @@ void QV_ZPGroupManagement_QVVC::changeAccepted(const Change& change) {
         if (!row->update()) ZPLOG_WARN("group management: the room's conversation row was not written");
     }
     if (const int type = switchRow(change.tag)->remindType) {
-        if (type == kRemindSignIn) platform::post(zpstore::kGroupSignInNotification);
+        if (type == QV_ZPMessageObject::kTypeRoomSignIn) platform::post(zpstore::kGroupSignInNotification);
         auto remind = std::make_shared<QV_ZPRoomRemind>();
         remind->objectId = jid;
         remind->type = type;
@@ -331,7 +335,7 @@ void QV_ZPGroupManagement_QVVC::roomTransferAction() {
 }
 
 void QV_ZPGroupManagement_QVVC::specifyAdministrator() {
-    if (myRole() != 1) {
+    if (myRole() != zpmember::kOwner) {
         AppDelegateHooks::shared().showAlert(localized("Quvo_ZPRoomMember_QuvoVC_NotGroupMarsterCannotDoThis"));
         return;
     }
@@ -349,17 +353,12 @@ void QV_ZPGroupManagement_QVVC::signInRecordMethod() {
 void QV_ZPGroupManagement_QVVC::specifyAdministratorDelegate(const std::shared_ptr<memberData>& member) {
     if (!member || !room) return;
     currentMember = member;
-    const bool wasAdministrator = member->role == 2;
+    const bool wasAdministrator = member->role == zpmember::kAdmin;
     ZPServer::sharedServer().rooms().QV_setRoomAdminWithRoomId(
         member->roomId.value_or(room->roomId.value_or(std::string())), std::to_string(member->userId),
-        wasAdministrator ? 3 : 2, reply().onStart([this] { startWaiting(); }).onOk([this, member, wasAdministrator] {
+        wasAdministrator ? zpmember::kMember : zpmember::kAdmin, reply().onStart([this] { startWaiting(); }).onOk([this, member, wasAdministrator] {
             stopWaiting();
-            const int role = wasAdministrator ? 3 : 2;
-            member->role = role;
-            if (!member->roomId) member->roomId = room->roomId;
-            if (!member->updateRole()) ZPLOG_WARN("group management: the member's role was not stored");
-            if (auto listed = room->getMember(std::to_string(member->userId)); listed && listed != member)
-                listed->role = role;
+            ZPRoomCommands::setAdministrator(*room, *member, !wasAdministrator);
             ZPServer::sharedServer().showMsg(localized(wasAdministrator
                                                            ? "Quvo_ZPRoomMember_QuvoVC_CancelAdministratorSuccess"
                                                            : "Quvo_ZPRoomMember_QuvoVC_SetAdministratorSuccess"));
@@ -374,8 +373,8 @@ void QV_ZPGroupManagement_QVVC::atSelectMemberDelegate(const std::shared_ptr<mem
         room->roomId.value_or(std::string()), std::to_string(member->userId),
         reply().onStart([this] { startWaiting(); }).onOk([this, member, jid] {
             stopWaiting();
-            member->role = 1;
-            if (auto listed = room->getMember(std::to_string(member->userId))) listed->role = 1;
+            member->role = zpmember::kOwner;
+            if (auto listed = room->getMember(std::to_string(member->userId))) listed->role = zpmember::kOwner;
             auto row = std::make_shared<QV_ZPUserObject>();
             row->userId = jid;
             row->createUserId = std::to_string(member->userId);

@@ -39,7 +39,7 @@ class memberData;
 //
 // The administrator change ("room/set/admin", type 3 for an administrator,
 // else 2) writes the member's new role into the member table and the room
-// record once the server agreed. The transfer ("room/transfer") records the
+// record once the server agreed (ZPRoomCommands::setAdministrator). The transfer ("room/transfer") records the
 // new creator on the conversation row once the server agreed, then every
 // pushed screen goes (popToRootViewController).
 //
@@ -63,7 +63,6 @@ public:
     static constexpr int kTagAllowConference = 2463;
     static constexpr int kTagAllowSpeakCourse = 2464;
     static constexpr int kTagAllowForceNotice = 2466;
-    static constexpr int kRemindSignIn = 934;
     static platform::Color pageColor() { return platform::Color::fromRgb(0xF0EFF4); } // 240, 239, 244
 
     // One switch: its tag, row label and caption keys, the "room/update"

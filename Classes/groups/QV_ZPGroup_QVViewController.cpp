@@ -33,9 +33,9 @@
 #include "Window.h"
 #include "ZPAccountNotifications.h"
 #include "ZPGroupJoinRequest.h"
-#include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
 #include "ZPServerNotifications.h"
@@ -52,9 +52,6 @@ namespace {
 
 constexpr double kGroupListAddSide = 24;
 constexpr double kGroupListAddInset = 10;
-constexpr int kGroupListRenamed = 902;
-constexpr int kGroupListDissolved = 903;
-constexpr int kGroupListMemberGone = 904;
 
 std::string groupText(const nlohmann::json& entry, const char* key) { return zpGroupEntryText(entry, key); }
 
@@ -86,8 +83,8 @@ void QV_ZPGroup_QVViewController::viewDidLoad() {
         return QV_ZP_QVCell::initWithStyle(platform::TableViewCellStyle::Default, kCellIdentifier);
     });
     customView();
-    qv_addObserver(zpgroups::kRoomNotification,
-                   [this](const std::shared_ptr<QV_ZPRoomRemind>& remind) { onReceiveRoomRemind(remind); });
+    qv_addObserver(zpsession::kRoomChangedNotification,
+                   [this](const ZPRoomChange& change) { onReceiveRoomRemind(change); });
     qv_addObserver(zpsession::kQuitRoomNotification,
                    [this](const std::shared_ptr<QV_ZPRoomObject>& room) { onQuitRoom(room); });
     qv_addObserver(zpaccount::kUpdateUserNotification, [this](const auto&) { QV_doRefresh(); });
@@ -446,12 +443,14 @@ void QV_ZPGroup_QVViewController::removeRoom(const std::string& jid) {
     handlerRoomListData();
 }
 
-void QV_ZPGroup_QVViewController::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-    if (!remind || !remind->type) return;
-    const std::string jid = remind->objectId.value_or("");
-    switch (*remind->type) {
-    case kGroupListRenamed: {
-        const std::string name = remind->content.value_or("");
+void QV_ZPGroup_QVViewController::onReceiveRoomRemind(const ZPRoomChange& change) {
+    using M = QV_ZPMessageObject;
+    if (!change.remind) return;
+    const QV_ZPRoomRemind& remind = *change.remind;
+    const std::string& jid = change.roomJid;
+    switch (change.type) {
+    case M::kTypeRoomName: {
+        const std::string name = remind.content.value_or("");
         auto rename = [&](std::vector<Entry>& rows) {
             for (auto& entry : rows)
                 if (groupText(entry, "jid") == jid) {
@@ -465,9 +464,9 @@ void QV_ZPGroup_QVViewController::onReceiveRoomRemind(const std::shared_ptr<QV_Z
         if (tableView) tableView->reloadData();
         break;
     }
-    case kGroupListDissolved:
-    case kGroupListMemberGone:
-        if (remind->toUserId.value_or("") == ZPXMPP::myUserId()) removeRoom(jid);
+    case M::kTypeRoomDissolved:
+    case M::kTypeRoomMemberLeft:
+        if (remind.toUserId.value_or("") == ZPXMPP::myUserId()) removeRoom(jid);
         break;
     default: break;
     }

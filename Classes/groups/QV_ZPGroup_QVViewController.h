@@ -18,7 +18,7 @@
 class QV_ZPInput_QVVC;
 class QV_ZPRoomObject;
 class QV_ZPRoomObjectDelegate;
-class QV_ZPRoomRemind;
+struct ZPRoomChange;
 
 // The user's groups as "room/list/his" lists them (page size 1,000), sorted
 // by name into letter sections with an index, and filtered by a search
@@ -32,8 +32,8 @@ class QV_ZPRoomRemind;
 // button starts a new group with the friend picker; the header's menu
 // button beside it opens a sheet of three rows: the public group search
 // (through the one-field input screen), the face-to-face group and the
-// courses. The list follows room
-// events (902 rename; 903 and 904 naming the user), quits, profile
+// courses. The list follows the room commands the session applied (a
+// rename; a dissolve or a removal naming the user), quits, profile
 // refreshes and group-avatar changes.
 //
 // The friends screen and the contacts pager push one; the main screen
@@ -99,7 +99,8 @@ public:
     void QV_on_QVHeadImage(std::any& entry);
     void xmppRoomDidJoin(QV_ZPRoomObject& room);
     void showChatView();
-    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    // A room command the session applied (zpsession::kRoomChangedNotification).
+    void onReceiveRoomRemind(const ZPRoomChange& change);
     void onQuitRoom(const std::shared_ptr<QV_ZPRoomObject>& room);
     void QV_doRefresh();
     // The entry of a row: of the search results while searching, else of

@@ -17,6 +17,7 @@
 #include "ZPAccountNotifications.h"
 #include "ZPAddressBook.h"
 #include "ZPGroupCreation.h"
+#include "ZPMemberRole.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -180,7 +181,7 @@ void QV_ZPNewRoom_QVVC::roomAdded() {
     auto me = std::make_shared<memberData>();
     me->userId = room->userId;
     me->userNickName = myself ? myself->userNickname : std::string();
-    me->role = 1;
+    me->role = zpmember::kOwner;
     room->members.push_back(me);
 
     auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();

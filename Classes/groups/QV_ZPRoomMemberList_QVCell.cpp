@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "UIFactory.h"
 #include "UIView+QV_HeaderRadius.h"
+#include "ZPMemberRole.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
 #include "memberData.h"
@@ -193,21 +194,21 @@ void QV_ZPRoomMemberList_QVCell::setData(const std::shared_ptr<memberData>& memb
     jinyanyinshenImageV->setHidden(!muted);
     roleLabel->setHidden(true);
     switch (role) {
-    case 1:
+    case zpmember::kOwner:
         roleLabel->setText(localized("ZPGroup_Owner"));
         roleLabel->setHidden(false);
         jinyanyinshenImageV->setHidden(true);
         break;
-    case 2:
+    case zpmember::kAdmin:
         roleLabel->setText(localized("ZPGroup_Admin"));
         roleLabel->setHidden(false);
         jinyanyinshenImageV->setHidden(true);
         break;
-    case 5:
+    case zpmember::kMonitor:
         roleLabel->setText(localized("ZPMonitorPerson"));
         jinyanyinshenImageV->setHidden(true);
         break;
-    case 4:
+    case zpmember::kInvisible:
         roleLabel->setText(localized("ZPInvisibleMan"));
         jinyanyinshenImageV->setImage(QV_SkinManage::imageNamed(kInvisibleMark));
         jinyanyinshenImageV->setHidden(false);

@@ -19,6 +19,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "UIView+CustomAlertView.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
@@ -67,7 +68,7 @@ Members visibleMembers(const QV_RoomData& room, Members members) {
     if (room.showMember) return members;
     const int64_t me = myUserId();
     std::erase_if(members, [me](const std::shared_ptr<memberData>& m) {
-        return !m || (m->role > 2 && m->userId != me);
+        return !m || (m->role > zpmember::kAdmin && m->userId != me);
     });
     return members;
 }
@@ -434,9 +435,9 @@ void QV_ZPRoomMemberList_QVVC::didSelectRow(platform::TableView& table, const pl
     } else if (type == kTypeMute) {
         if (isManger(target->role))
             AppDelegateHooks::shared().showAlert(localized("ZP_Can'tBanManager"));
-        else if (target->role == 4)
+        else if (target->role == zpmember::kInvisible)
             AppDelegateHooks::shared().showAlert(localized("ZP_YouCan'tKeepYourMouthShut"));
-        else if (target->role == 5)
+        else if (target->role == zpmember::kMonitor)
             AppDelegateHooks::shared().showAlert(localized("ZPGroup_CannotMuteMonitor"));
         else
             onDisableSay(target);

@@ -3,6 +3,7 @@
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPTableViewController.h"
 #include "ZPHouseStyle.h"
+#include "ZPMemberRole.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -164,7 +165,7 @@ public:
     // The row's member: of searchArray while searching, else of its section.
     std::shared_ptr<memberData> memberAt(const platform::IndexPath& indexPath) const;
     std::shared_ptr<memberData> getCurrentLoginMerber() const;
-    static bool isManger(int role) { return role == 1 || role == 2; }
+    static bool isManger(int role) { return zpmember::isManager(role); }
     zproommembers::Table table() const {
         return {isSearching(), indexArray, letterResultArr, searchArray, !managerMemberDataArr.empty()};
     }

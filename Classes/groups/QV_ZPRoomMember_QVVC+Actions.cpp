@@ -31,6 +31,7 @@
 #include "UIView+CustomAlertView.h"
 #include "ZPImageLoader.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
 #include "ZPServer+Upload.h"
@@ -105,11 +106,11 @@ void QV_ZPRoomMember_QVVC::onShowMembers() {
 void QV_ZPRoomMember_QVVC::onShowAdd() {
     joinedRoom();
     const int role = myRole();
-    if (role != 1 && role != 2 && !qv_room->allowInviteFriend) {
+    if (!zpmember::isManager(role) && !qv_room->allowInviteFriend) {
         toast("ZP_DisabledInviteFriends");
         return;
     }
-    if (role == 4) {
+    if (role == zpmember::kInvisible) {
         toast("ZP_InvisibleCan'tInviteMembers");
         return;
     }
@@ -287,7 +288,7 @@ void QV_ZPRoomMember_QVVC::showUserQRCode() {
 // ---- the rows that open other screens ---------------------------------------------------------
 
 void QV_ZPRoomMember_QVVC::onGroupManagement() {
-    if (myRole() != 1) {
+    if (myRole() != zpmember::kOwner) {
         toast("Quvo_ZPRoomMember_QuvoVC_NotGroupMarsterCannotDoThis");
         return;
     }

@@ -89,7 +89,7 @@ void QV_ZPRoomMember_QVVC::setMuteAll(bool on) {
     qv_room->talkTime = end;
     user->talkTime = end;
     user->QV_updateGroupTalkTime();
-    updateType = 920;
+    updateType = QV_ZPMessageObject::kTypeRoomMuteAll;
     ZPServer::sharedServer().rooms().updateRoom(*qv_room, "talkTime", std::to_string(end),
                                                 reply().onOk([this] { roomDidUpdate(); }));
 }
@@ -108,10 +108,10 @@ void QV_ZPRoomMember_QVVC::roomDidUpdate() {
         row->allowSpeakCourse = qv_room->allowSpeakCourse ? 1 : 0;
         row->update();
     }
-    if (updateType == 920) {
+    if (updateType == QV_ZPMessageObject::kTypeRoomMuteAll) {
         auto remind = std::make_shared<QV_ZPRoomRemind>();
         remind->objectId = jid;
-        remind->type = 920;
+        remind->type = QV_ZPMessageObject::kTypeRoomMuteAll;
         remind->content = std::to_string(qv_room->talkTime);
         remind->notify();
     }

@@ -2,8 +2,6 @@
 
 #include "AppDelegateState.h"
 #include "Button.h"
-#include "Database.h"
-#include "Transaction.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -22,10 +20,12 @@
 #include "UIView+Frame.h"
 #include "UserDefaults.h"
 #include "ZPChatNotifications.h"
-#include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Room.h"
+#include "ZPSessionNotifications.h"
 #include "ZPStoreNotifications.h"
 #include "ZPXMPP.h"
 
@@ -70,7 +70,7 @@ void QV_ZPRoomMember_QVVC::deriveRoom() {
 
 void QV_ZPRoomMember_QVVC::deriveRoles() {
     const auto mine = getCurrentLoginMerber();
-    isOwner = mine && mine->role == 1;
+    isOwner = mine && mine->role == zpmember::kOwner;
     isMyRoom = qv_room && qv_room->userId != 0 && qv_room->userId == ZPIntegerOfText(ZPXMPP::myUserId());
     const std::string jid = qv_room ? qv_room->roomJid.value_or(std::string()) : std::string();
     user = jid.empty() ? nullptr : QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
@@ -116,8 +116,8 @@ void QV_ZPRoomMember_QVVC::init() {
     redrawView();
     openListsByDefault();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    qv_addObserver(zpgroups::kRoomNotification, [weak](const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-        if (auto self = weak.lock()) static_cast<QV_ZPRoomMember_QVVC&>(*self).onReceiveRoomRemind(remind);
+    qv_addObserver(zpsession::kRoomChangedNotification, [weak](const ZPRoomChange& change) {
+        if (auto self = weak.lock()) static_cast<QV_ZPRoomMember_QVVC&>(*self).onReceiveRoomRemind(change);
     });
     for (const auto* name : {&zpstore::kGroupSignInNotification, &zpstore::kTransferOwnerNotification})
         qv_addObserver(*name, [weak] {
@@ -244,7 +244,7 @@ double QV_ZPRoomMember_QVVC::createRoomMember(double top) {
     rows.clear();
     double y = top;
     const int role = myRole();
-    const bool manager = role == 1 || role == 2;
+    const bool manager = zpmember::isManager(role);
 
     // Name, announcement, QR and nickname.
     {
@@ -524,7 +524,8 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     auto room = std::make_shared<QV_RoomData>();
     room->QV_getDataFromDict(row.toDictionary());
     if (listsMembers) {
-        refillMembers(*room, dict, qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId));
+        ZPRoomCommands::refillMembers(*room, dict,
+                                      qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId));
     } else {
         // A reply without members keeps the stored ones.
         nlohmann::json without = dict;
@@ -550,61 +551,38 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     platform::post(zpchat::kRoomMembersRefreshNotification, nlohmann::json(userSize));
 }
 
-void QV_ZPRoomMember_QVVC::refillMembers(QV_RoomData& room, const nlohmann::json& dict,
-                                         const std::optional<std::string>& roomId) {
-    // Members the reply no longer lists go.
-    auto db = QV_ZPUserBaseObj::friendTableDatabase();
-    platform::Transaction unit;
-    if (db && !db->inTransaction()) unit = db->beginTransaction();
-    memberData cleared;
-    cleared.roomId = roomId;
-    cleared.deleteRoomMemeber();
-    room.QV_getDataFromDict(dict);
-    if (unit && !unit.commit()) {
-        unit.rollback();
-        ZPLOG_ERROR("group page: the room's members could not be stored; the table stays as it was");
-    }
-}
-
-void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-    if (!remind || closed || !qv_room || !remind->objectId || remind->objectId != qv_room->roomJid) return;
-    const std::string content = remind->content.value_or(std::string());
-    const int64_t target = ZPIntegerOfText(remind->toUserId.value_or(std::string()));
+void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const ZPRoomChange& change) {
+    using M = QV_ZPMessageObject;
+    if (!change.remind || closed || !qv_room || qv_room->roomJid != change.roomJid) return;
+    const QV_ZPRoomRemind& remind = *change.remind;
+    const std::string content = remind.content.value_or(std::string());
+    const int64_t target = ZPIntegerOfText(remind.toUserId.value_or(std::string()));
     const int64_t me = ZPIntegerOfText(ZPXMPP::myUserId());
-    switch (remind->type.value_or(0)) {
-    case 902:
+    switch (change.type) {
+    case M::kTypeRoomName:
         setTitle(content);
         qv_room->name = content;
         break;
-    case 901:
+    case M::kTypeRoomNickname:
         for (const auto& member : qv_room->members)
             if (member && member->userId == target) member->userNickName = content;
         if (auto it = nameLabels.find(target); it != nameLabels.end()) it->second->setText(content);
         if (target == me && nickNameLabel) nickNameLabel->setText(content);
         break;
-    case 904: {
+    case M::kTypeRoomMemberLeft: {
         if (target == me) {
             if (quitting) finishQuit();
             else closeOnce();
             return;
         }
-        auto& members = qv_room->members;
-        for (auto it = members.begin(); it != members.end();) {
-            if (*it && (*it)->userId == target) {
-                (*it)->roomId = qv_room->roomId;
-                (*it)->remove();
-                it = members.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        ZPRoomCommands::removeMember(*qv_room, target);
         redrawView();
         break;
     }
-    case 903:
+    case M::kTypeRoomDissolved:
         if (target == me) closeOnce();
         break;
-    case 905: {
+    case M::kTypeRoomNotice: {
         std::string text = content;
         const auto parsed = nlohmann::json::parse(content, nullptr, false);
         if (parsed.is_object() && ZPEntry(parsed, "text")) text = ZPTextOrEmpty(ZPEntry(parsed, "text"));
@@ -613,7 +591,7 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRe
         if (noticeLabel) noticeLabel->setText(text);
         break;
     }
-    case 916:
+    case M::kTypeRoomJoinVerify:
         qv_room->isNeedVerify = content == "1";
         break;
     default:

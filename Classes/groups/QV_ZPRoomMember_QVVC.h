@@ -1,8 +1,10 @@
 #pragma once
 
 #include "QV_ZPCamera_QVVC.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "TGBaseViewController.h"
+#include "ZPMemberRole.h"
 #include "memberData.h"
 
 #include <nlohmann/json.hpp>
@@ -26,10 +28,9 @@ class QV_ContentModification_QVView;
 class QV_CustomActionSheetView;
 class QV_RoomData;
 class QV_SetGroupHeads_QVView;
-class QV_ZPMessageObject;
 class QV_ZPMsgAndUserObject;
-class QV_ZPRoomRemind;
 class QV_ZPUserObject;
+struct ZPRoomChange;
 
 // What the information page tells the chat screen that opened it.
 class QV_ZPRoomMember_QVVCDelegate {
@@ -49,8 +50,9 @@ public:
 //
 // The page follows the room: "room/get" replies replace its record (the
 // member table is refilled only from a reply that lists members), and the
-// room events 901 to 905 and 916 (zpgroups::kRoomNotification) change it in
-// place. The switches (pin, do not disturb, block, strong-reminder opt-out,
+// room commands the session applied (zpsession::kRoomChangedNotification:
+// a nickname, the name, a dissolve, a member gone, the announcement and the
+// join verification) change it in place. The switches (pin, do not disturb, block, strong-reminder opt-out,
 // mute all) and the history clearing are in QV_ZPRoomMember_QVVC+Settings.cpp,
 // the actions behind the rows and tiles in QV_ZPRoomMember_QVVC+Actions.cpp.
 //
@@ -67,9 +69,10 @@ public:
     static constexpr int kFoldedTiles = 8;
     static constexpr long kTagMuteAll = 15461;
     static constexpr long kTagStrongReminder = 15462;
-    static constexpr int kEditNickname = 901;
-    static constexpr int kEditRoomName = 902;
-    static constexpr int kEditNotice = 905;
+    // The editor open, by the command its text becomes.
+    static constexpr int kEditNickname = QV_ZPMessageObject::kTypeRoomNickname;
+    static constexpr int kEditRoomName = QV_ZPMessageObject::kTypeRoomName;
+    static constexpr int kEditNotice = QV_ZPMessageObject::kTypeRoomNotice;
     // The mute-all's length: 15 days.
     static constexpr int64_t kMuteAllSeconds = 1296000;
 
@@ -105,8 +108,8 @@ public:
     std::shared_ptr<memberData> getCurrentLoginMerber() const;
     // The user's role; 0 when not a member.
     int myRole() const;
-    static bool isManger(const memberData& member) { return member.role == 1 || member.role == 2; }
-    bool amManager() const { return myRole() == 1 || myRole() == 2; }
+    static bool isManger(const memberData& member) { return zpmember::isManager(member.role); }
+    bool amManager() const { return zpmember::isManager(myRole()); }
 
     // ---- building ----------------------------------------------------------------------
     // Rebuilds every card from qv_room and fits the scroll height.
@@ -131,13 +134,12 @@ public:
     std::string seeAllTitle() const;
 
     // ---- replies and events ------------------------------------------------------------
+    // A reply that lists members refills the member table of the room
+    // (ZPRoomCommands::refillMembers: in one unit of store work); one
+    // without keeps the stored members.
     void roomDidLoad(const nlohmann::json& dict);
-    // A reply that lists members refills the member table of `roomId` as
-    // one unit of store work: the stored rows go and `room` reads the reply,
-    // which stores its members. When the unit cannot be committed the table
-    // stays as it was (logged).
-    static void refillMembers(QV_RoomData& room, const nlohmann::json& dict, const std::optional<std::string>& roomId);
-    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    // A room command the session applied (ZPRoomCommands) to this room.
+    void onReceiveRoomRemind(const ZPRoomChange& change);
     void actionQuit() override;
 
     // ---- rows and tiles (QV_ZPRoomMember_QVVC+Actions.cpp) ------------------------------

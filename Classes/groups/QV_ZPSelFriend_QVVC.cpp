@@ -17,6 +17,7 @@
 #include "UIFactory.h"
 #include "UIView+CustomAlertView.h"
 #include "ZPContactsNotifications.h"
+#include "ZPMemberRole.h"
 #include "ZPServer.h"
 #include "ZPTableView.h"
 #include "memberData.h"
@@ -57,7 +58,7 @@ zproommembers::Members selFriendFromMemory(const QV_RoomData& room, bool byName,
         if (!member) continue;
         const bool mine = std::to_string(member->userId) == myId;
         if (byName && mine) continue;
-        if (hideMonitors && !mine && (member->role == 4 || member->role == 5)) continue;
+        if (hideMonitors && !mine && (member->role == zpmember::kInvisible || member->role == zpmember::kMonitor)) continue;
         members.push_back(member);
     }
     if (byName)
@@ -86,25 +87,25 @@ std::string QV_ZPSelFriend_QVVC::shownName(const memberData& member) {
 
 std::string QV_ZPSelFriend_QVVC::positionStrRole(int role) {
     switch (role) {
-    case 1: return localized("ZPGroup_Owner");
-    case 2: return localized("ZPGroup_Admin");
-    case 4: return localized("ZPInvisibleMan");
-    case 5: return localized("ZPMonitorPerson");
+    case zpmember::kOwner: return localized("ZPGroup_Owner");
+    case zpmember::kAdmin: return localized("ZPGroup_Admin");
+    case zpmember::kInvisible: return localized("ZPInvisibleMan");
+    case zpmember::kMonitor: return localized("ZPMonitorPerson");
     default: return localized("ZPGroup_RoleNormal");
     }
 }
 
 const char* QV_ZPSelFriend_QVVC::refusalFor(int type, int role) {
     if (type == kTypeAdministrator) {
-        if (role == 1) return "ZPGroup_CantSetSelf";
-        if (role == 5) return "ZP_MonitorCannotAdministrator";
-        if (role == 4) return "ZP_InvisibleCannotAdministrator";
+        if (role == zpmember::kOwner) return "ZPGroup_CantSetSelf";
+        if (role == zpmember::kMonitor) return "ZP_MonitorCannotAdministrator";
+        if (role == zpmember::kInvisible) return "ZP_InvisibleCannotAdministrator";
         return nullptr;
     }
     if (type == kTypeInvisible || type == kTypeMonitor) {
-        if (role == 1 || role == 2) return "ZP_UnableSetGroupManagerAndAdministrator";
-        if (type == kTypeInvisible && role == 5) return "ZP_YouCannotSetMonitor";
-        if (type == kTypeMonitor && role == 4) return "ZP_YouCannotSetInvisible";
+        if (zpmember::isManager(role)) return "ZP_UnableSetGroupManagerAndAdministrator";
+        if (type == kTypeInvisible && role == zpmember::kMonitor) return "ZP_YouCannotSetMonitor";
+        if (type == kTypeMonitor && role == zpmember::kInvisible) return "ZP_YouCannotSetInvisible";
     }
     return nullptr;
 }
@@ -224,7 +225,7 @@ void QV_ZPSelFriend_QVVC::getDataArrayByType() {
         probe->roomId = room->roomId;
         auto mine = room->roomId ? probe->getCardNameById(selFriendMyId()) : nullptr;
         if (!mine) mine = room->getMember(selFriendMyId());
-        if (mine && (mine->role == 1 || mine->role == 2)) {
+        if (mine && zpmember::isManager(mine->role)) {
             allMemberData = everyoneEntry(*room);
             array.insert(array.begin(), allMemberData);
         }

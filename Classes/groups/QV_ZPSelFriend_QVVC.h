@@ -2,6 +2,7 @@
 
 #include "QV_AddressbookSuper_QVController.h"
 #include "QV_ZPRoomMemberList_QVVC.h"
+#include "ZPMemberRole.h"
 #include "ZPSelector.h"
 
 #include <cstdint>
@@ -50,7 +51,7 @@ public:
     static constexpr int kTypeNewOwner = 7;
     static constexpr int kTypeInvisible = 8;
     static constexpr int kTypeMonitor = 9;
-    static constexpr int kEveryoneRole = 10;
+    static constexpr int kEveryoneRole = zpmember::kEveryone;
     static constexpr double kRowHeight = 60;
     static constexpr double kSectionHeaderHeight = 30;
     static constexpr double kSearchBarHeight = 50;

@@ -18,6 +18,7 @@
 #include "ZPChatNotifications.h"
 #include "ZPGroupCreation.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPReply.h"
@@ -134,7 +135,7 @@ void QV_ZPSelectFriends_QVVC::addRoomMembers() {
                                   auto member = std::make_shared<memberData>();
                                   member->userId = memberData::userIdFromText(userIds[i]).value_or(0);
                                   member->userNickName = i < userNames.size() ? userNames[i] : std::string();
-                                  member->role = 3;
+                                  member->role = zpmember::kMember;
                                   room->members.push_back(member);
                               }
                           auto keep = shared_from_this();
@@ -186,7 +187,7 @@ void QV_ZPSelectFriends_QVVC::openForNewGroup() {
     auto member = std::make_shared<memberData>();
     member->userId = ZPIntegerOfText(me->userId);
     member->userNickName = me->userNickname;
-    member->role = 1;
+    member->role = zpmember::kOwner;
     room->members.push_back(member);
     auto user = std::make_shared<QV_ZPUserObject>();
     user->userId = me->userId;

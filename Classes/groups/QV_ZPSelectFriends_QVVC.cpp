@@ -15,6 +15,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPMyTools.h"
 #include "ZPServer.h"
 #include "ZPTableView.h"
@@ -227,7 +228,7 @@ void QV_ZPSelectFriends_QVVC::loadMembers(bool sortByName, bool withAllEntry) {
     }
     // The names I see: as the room's owner my own remarks count.
     const auto mine = room ? room->getMember(myId) : nullptr;
-    const int64_t viewer = mine && mine->role == 1 ? ZPIntegerOfText(myId) : 0;
+    const int64_t viewer = mine && mine->role == zpmember::kOwner ? ZPIntegerOfText(myId) : 0;
     for (const auto& member : members) {
         if (!member || (member->userId == 0 && !member->idStr)) continue;
         const std::string id = std::to_string(member->userId);
@@ -248,8 +249,8 @@ void QV_ZPSelectFriends_QVVC::loadMembers(bool sortByName, bool withAllEntry) {
 }
 
 std::string QV_ZPSelectFriends_QVVC::positionStrRole(int role) {
-    if (role == 1) return localized("ZPGroup_Owner");
-    if (role == 2) return localized("ZPGroup_Admin");
+    if (role == zpmember::kOwner) return localized("ZPGroup_Owner");
+    if (role == zpmember::kAdmin) return localized("ZPGroup_Admin");
     return localized("ZPGroup_RoleNormal");
 }
 
@@ -499,7 +500,7 @@ void QV_ZPSelectFriends_QVVC::didSelectRow(platform::TableView& table, const pla
 void QV_ZPSelectFriends_QVVC::didSelectMember(const UserRef& row) {
     const auto found = memberOfRow_.find(row.get());
     if (found == memberOfRow_.end()) return;
-    if (type == kTypeSetAdmin && found->second->role == 1) {
+    if (type == kTypeSetAdmin && found->second->role == zpmember::kOwner) {
         ZPMyTools::showTipView(localized("ZPGroup_CantSetSelf"));
         return;
     }

@@ -5,6 +5,7 @@
 #include "QCheckBox.h"
 #include "QV_AddressbookSuper_QVController.h"
 #include "RunLoop.h"
+#include "ZPMemberRole.h"
 
 #include <cstdint>
 #include <functional>
@@ -74,7 +75,7 @@ public:
     static constexpr int kTypeAtMember = 1;
     static constexpr int kTypeSetAdmin = 2;
     // The all-members entry's role.
-    static constexpr int kRoleAllMembers = 10;
+    static constexpr int kRoleAllMembers = zpmember::kEveryone;
     static constexpr int kTypeRoomMembers = 3;
     static constexpr int kTypeLabelMembers = 4;
     static constexpr int kTypeGiven = 5;

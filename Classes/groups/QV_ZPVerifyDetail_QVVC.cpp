@@ -17,6 +17,7 @@
 #include "ScrollView.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
@@ -258,7 +259,7 @@ void QV_ZPVerifyDetail_QVVC::confirmed() {
         member->userNickName = userNames[i];
         member->cardName = userNames[i];
         member->roomId = roomId;
-        member->role = 3;
+        member->role = zpmember::kMember;
         member->createTime = now;
         // One already stored keeps its row.
         if (!member->insert()) ZPLOG_INFO("join request: a member was stored already");

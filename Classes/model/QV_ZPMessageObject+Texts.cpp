@@ -15,6 +15,7 @@
 #include "ZPFriendRelation.h"
 #include "Clock.h"
 #include "NotificationCenter.h"
+#include "ZPMemberRole.h"
 #include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLiveJid_QVManager.h"
@@ -430,7 +431,7 @@ std::string QV_ZPMessageObject::getLastContent() const {
             remark = nameOf(contact->remarkName);
     }
     std::string name;
-    if (myRole == 1 && sender && !ZPIsAbsentText(sender->lordRemarkName)) name = *sender->lordRemarkName;
+    if (myRole == zpmember::kOwner && sender && !ZPIsAbsentText(sender->lordRemarkName)) name = *sender->lordRemarkName;
     else if (!remark.empty()) name = remark;
     else if (sender && !ZPIsAbsentText(sender->userNickName)) name = *sender->userNickName;
     else name = *fromUserName;
@@ -519,7 +520,7 @@ bool QV_ZPMessageObject::doNewRemindMsg() {
     // 6. A removal of someone else by someone else: owner and administrators only.
     if (notice.managersOnly) {
         const int role = roomId ? myRoleIn(*roomId) : 0;
-        if (role != 1 && role != 2) {
+        if (!zpmember::isManager(role)) {
             type = kTypeNone;
             return false;
         }

@@ -5,6 +5,7 @@
 #include "QV_ZPUserObject.h"
 #include "TableSchema.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
@@ -124,7 +125,7 @@ std::optional<memberData::Table> memberData::openTable(std::string_view roomId) 
 bool memberData::checkTableCreatedInDb(const std::string& roomId) { return openTable(roomId).has_value(); }
 
 int memberData::storedRole() {
-    if (role == 0) role = 3;
+    if (role == zpmember::kNoRole) role = zpmember::kMember;
     return role;
 }
 
@@ -263,13 +264,13 @@ std::optional<memberData::MemberList> memberData::fetchAllMembersSortByName(cons
 std::optional<memberData::MemberList> memberData::fetchAllMembersAndHideMonitor(const std::string& roomId,
                                                                                bool sortByName) {
     if (sortByName)
-        return fetchFromRoom(roomId, " WHERE userId != ? AND role != 4 AND role != 5 ORDER BY cardName",
-                             {signedInUserValue()});
-    return fetchFromRoom(roomId, " WHERE (role != 4 AND role != 5) OR userId = ? ORDER BY role, createTime",
-                         {signedInUserValue()});
+        return fetchFromRoom(roomId, " WHERE userId != ? AND role != ? AND role != ? ORDER BY cardName",
+                             {signedInUserValue(), zpmember::kInvisible, zpmember::kMonitor});
+    return fetchFromRoom(roomId, " WHERE (role != ? AND role != ?) OR userId = ? ORDER BY role, createTime",
+                         {zpmember::kInvisible, zpmember::kMonitor, signedInUserValue()});
 }
 
 std::shared_ptr<memberData> memberData::searchGroupOwner(const std::string& roomId) {
-    const auto found = fetchFromRoom(roomId, " WHERE role = 1 LIMIT 1");
+    const auto found = fetchFromRoom(roomId, " WHERE role = ? LIMIT 1", {zpmember::kOwner});
     return found ? found->front() : nullptr;
 }

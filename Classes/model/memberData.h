@@ -48,8 +48,8 @@ public:
     std::optional<std::string> cardName;
     // The remark name the owner gave the member.
     std::optional<std::string> lordRemarkName;
-    // 1 owner, 2 administrator, 3 ordinary member, 4 invisible member,
-    // 5 monitor; a 0 is written as 3.
+    // A zpmember::Role (ZPMemberRole.h): kOwner 1 ... kMonitor 5; a 0
+    // (kNoRole) is written as kMember.
     int role = 0;
     std::optional<std::string> idStr;
     int64_t vip = 0;

@@ -6,15 +6,19 @@
 
 #include "ZPRoomCommands.h"
 
+#include "Database.h"
 #include "Log.h"
+#include "QV_RoomData.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
+#include "Transaction.h"
 #include "TypedNotification.h"
 #include "ZPGroupNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -28,12 +32,6 @@ namespace {
 
 using RoomCmdMsg = QV_ZPMessageObject;
 using RoomCmdUser = QV_ZPUserObject;
-
-// Member roles.
-constexpr int kRoomCmdOwner = 1;
-constexpr int kRoomCmdAdmin = 2;
-constexpr int kRoomCmdMember = 3;
-constexpr int kRoomCmdInvisible = 4;
 
 // Group states of the room's row.
 constexpr int kRoomCmdInRoom = 0;
@@ -171,9 +169,9 @@ void roomCmdRole(RoomCmdCall& c) {
     memberData lookup = roomCmdMember(c.remind.toUserId, c.storedRoomId);
     auto member = lookup.getCardNameById(*c.remind.toUserId);
     if (!member) return;
-    if (member->role != kRoomCmdOwner) {
+    if (member->role != zpmember::kOwner) {
         member->roomId = c.storedRoomId;
-        member->role = ZPIntegerOfText(c.content) == 1 ? Granted : kRoomCmdMember;
+        member->role = ZPIntegerOfText(c.content) == 1 ? Granted : zpmember::kMember;
         member->updateRole();
         c.change.members = true;
     }
@@ -184,10 +182,10 @@ void roomCmdRole(RoomCmdCall& c) {
 void roomCmdNewOwner(RoomCmdCall& c) {
     if (!c.storedRoomId) return;
     memberData previous = roomCmdMember(c.remind.fromUserId, c.storedRoomId);
-    previous.role = kRoomCmdMember;
+    previous.role = zpmember::kMember;
     if (previous.userId != 0) previous.updateRole();
     memberData owner = roomCmdMember(c.remind.toUserId, c.storedRoomId);
-    owner.role = kRoomCmdOwner;
+    owner.role = zpmember::kOwner;
     if (owner.userId != 0) owner.updateRole();
     c.change.members = true;
 }
@@ -215,7 +213,7 @@ constexpr auto kRoomCmdRows = std::to_array<RoomCmdRow>({
     {RoomCmdMsg::kTypeRoomDissolved, roomCmdDissolved},
     {RoomCmdMsg::kTypeRoomMemberLeft, roomCmdRemoved},
     {RoomCmdMsg::kTypeRoomMemberJoined, roomCmdAdded},
-    {RoomCmdMsg::kTypeRoomAdmin, roomCmdRole<kRoomCmdAdmin>},
+    {RoomCmdMsg::kTypeRoomAdmin, roomCmdRole<zpmember::kAdmin>},
     {RoomCmdMsg::kTypeRoomReadMode, roomCmdValue<&RoomCmdUser::showRead, &RoomCmdUser::updateShowRead>},
     {RoomCmdMsg::kTypeRoomShowMember, roomCmdValue<&RoomCmdUser::showMember, &RoomCmdUser::updateShowMember>},
     {RoomCmdMsg::kTypeRoomAllowSendCard,
@@ -230,7 +228,7 @@ constexpr auto kRoomCmdRows = std::to_array<RoomCmdRow>({
     {RoomCmdMsg::kTypeRoomAllowSpeakCourse,
      roomCmdValue<&RoomCmdUser::allowSpeakCourse, &RoomCmdUser::updateAllowSpeakCourse>},
     {RoomCmdMsg::kTypeRoomNewOwner, roomCmdNewOwner},
-    {RoomCmdMsg::kTypeRoomInvisible, roomCmdRole<kRoomCmdInvisible>},
+    {RoomCmdMsg::kTypeRoomInvisible, roomCmdRole<zpmember::kInvisible>},
     {RoomCmdMsg::kTypeRoomDisabled, roomCmdDisabled},
     {RoomCmdMsg::kTypeRoomMsgDelTime, roomCmdLifetime},
     {RoomCmdMsg::kTypeRoomSignIn, roomCmdValue<&RoomCmdUser::isGroupSignIn, &RoomCmdUser::updateIsGroupSignIn>},
@@ -327,4 +325,44 @@ void ZPRoomCommands::roomJoined(QV_ZPRoomObject& room) {
     auto row = RoomCmdUser::roomRowWithSwitches(*remind->objectId, remind->content.value_or(std::string()),
                                                 remind->roomId, roomCmdSwitches(remind->other));
     if (!row->haveTheUser()) row->insertRoom();
+}
+
+void ZPRoomCommands::refillMembers(QV_RoomData& room, const nlohmann::json& dict,
+                                   const std::optional<std::string>& roomId) {
+    // Members the reply no longer lists go.
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
+    platform::Transaction unit;
+    if (db && !db->inTransaction()) unit = db->beginTransaction();
+    memberData cleared;
+    cleared.roomId = roomId;
+    cleared.deleteRoomMemeber();
+    room.QV_getDataFromDict(dict);
+    if (unit && !unit.commit()) {
+        unit.rollback();
+        ZPLOG_ERROR("room commands: the room's members could not be stored; the table stays as it was");
+    }
+}
+
+void ZPRoomCommands::removeMember(QV_RoomData& room, std::int64_t userId) {
+    auto& members = room.members;
+    for (auto it = members.begin(); it != members.end();) {
+        if (*it && (*it)->userId == userId) {
+            (*it)->roomId = room.roomId;
+            (*it)->remove();
+            it = members.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool ZPRoomCommands::setAdministrator(QV_RoomData& room, memberData& member, bool administrator) {
+    const int role = administrator ? zpmember::kAdmin : zpmember::kMember;
+    member.role = role;
+    if (!member.roomId) member.roomId = room.roomId;
+    const bool stored = member.updateRole();
+    if (!stored) ZPLOG_WARN("room commands: the member's role was not stored");
+    if (auto listed = room.getMember(std::to_string(member.userId)); listed && listed.get() != &member)
+        listed->role = role;
+    return stored;
 }

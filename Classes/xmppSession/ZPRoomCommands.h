@@ -6,8 +6,11 @@
 // admitted) goes through one table of handlers keyed by the command's type.
 // A handler writes the stored room row, the room's members and the room
 // pool; then one zpsession::kRoomChangedNotification says what changed. The
-// messages tab and the open group chat redraw from that announcement and
-// write nothing themselves.
+// screens (the messages tab, the open group chat, the group page and list,
+// the live room and its anchor) redraw from that announcement; no screen
+// observes the store's notice. What a screen has the room's store write
+// for it (a reply's members, a member gone, an administrator chosen) is
+// written by the class operations below.
 
 #include "NotificationCenter.h"
 
@@ -19,11 +22,15 @@
 #include <optional>
 #include <string>
 
+class QV_RoomData;
 class QV_ZPRoomObject;
 class QV_ZPRoomObjectDelegate;
 class QV_ZPRoomPool;
 class QV_ZPRoomRemind;
+class QV_ZPUserBaseObj;
 class QV_ZPUserObject;
+class ZPRowNumber;
+class memberData;
 
 // What one room command changed, posted after it was applied. A command
 // without a handler of its own (a notice, a member's mute) changes nothing
@@ -75,6 +82,22 @@ public:
     // the room's row is stored from that command unless one exists. The
     // room's earlier delegate hears of the join first.
     void roomJoined(QV_ZPRoomObject& room);
+
+    // ---- the room writes the screens ask for
+    // A room reply ("room/get") that lists members refills the member table
+    // of `roomId` as one unit of store work: the stored rows go and `room`
+    // reads the reply, which stores its members. When the unit cannot be
+    // committed the table stays as it was (logged).
+    static void refillMembers(QV_RoomData& room, const nlohmann::json& dict, const std::optional<std::string>& roomId);
+    // A member gone from a room a screen holds (a kTypeRoomMemberLeft naming
+    // someone else): every entry of that user leaves `room` and its row the
+    // room's member table.
+    static void removeMember(QV_RoomData& room, std::int64_t userId);
+    // The server accepted the owner's choice: the member is an administrator
+    // now (zpmember::kAdmin) or a plain member again (kMember). The member's
+    // row (in `room`'s table when it names none) and `room`'s entry of him
+    // take the role; false when the row could not be written (logged).
+    static bool setAdministrator(QV_RoomData& room, memberData& member, bool administrator);
 
 private:
     class JoinDelegate;

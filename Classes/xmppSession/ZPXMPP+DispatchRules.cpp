@@ -16,6 +16,7 @@
 #include "ZPAddressBook.h"
 #include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
+#include "ZPMemberRole.h"
 #include "ZPMessageTypes.h"
 #include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
@@ -39,14 +40,12 @@ namespace {
 constexpr const char* kPaymentAccountsSetting = "paymentAccounts";
 // The longest local part of a JID (RFC 7622), in bytes.
 constexpr std::size_t kMaxIdBytes = 1023;
-constexpr int kRoleOwner = 1;
-constexpr int kRoleAdmin = 2;
 
 std::string verifiedOf(const Incoming& in) { return in.msg->verifiedSender.value_or(std::string()); }
 
 bool isManagerOf(const std::string& roomJid, const std::string& userId) {
     const int role = zpdispatch::roleInRoom(roomJid, userId);
-    return role == kRoleOwner || role == kRoleAdmin;
+    return zpmember::isManager(role);
 }
 
 // Who may send a room command of a kind: the sender rule of its type's
@@ -145,9 +144,9 @@ bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::str
     switch (who) {
     case Who::Anyone: return role > 0;
     case Who::Self: return (role > 0 && sameId(m.toUserId, userId)) || isManagerOf(roomJid, userId);
-    case Who::SelfOrOwner: return (role > 0 && sameId(m.toUserId, userId)) || role == kRoleOwner;
+    case Who::SelfOrOwner: return (role > 0 && sameId(m.toUserId, userId)) || role == zpmember::kOwner;
     case Who::Managers: return isManagerOf(roomJid, userId);
-    case Who::Owner: return role == kRoleOwner;
+    case Who::Owner: return role == zpmember::kOwner;
     case Who::Server:
     case Who::NamedParty:
     case Who::Friend:
@@ -169,7 +168,7 @@ bool mayFileJoinRequest(const Incoming& in, const std::string& verified, std::st
         return false;
     }
     for (const auto& named : storedRoomsNamed(in)) {
-        if (zpdispatch::roleInRoom(named, ZPXMPP::myUserId()) != kRoleOwner) {
+        if (zpdispatch::roleInRoom(named, ZPXMPP::myUserId()) != zpmember::kOwner) {
             why = "a join request for a room I do not own";
             return false;
         }
@@ -480,7 +479,7 @@ std::string zpdispatch::unknownInviterRoomId(const Incoming& in) {
     if (senderIsSystem(in) || !sameId(m.fromUserId, verified)) return {};
     const auto request = joinRequestOf(m);
     if (request.isInvite || !isStoredRoom(request.roomJid)) return {};
-    if (roleInRoom(request.roomJid, ZPXMPP::myUserId()) != kRoleOwner || roleInRoom(request.roomJid, verified) > 0)
+    if (roleInRoom(request.roomJid, ZPXMPP::myUserId()) != zpmember::kOwner || roleInRoom(request.roomJid, verified) > 0)
         return {};
     const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(request.roomJid);
     return row && row->roomId ? *row->roomId : std::string();

@@ -457,7 +457,7 @@ protected:
 
 // One room for both (a server start is the cost of a case here).
 TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenThenOpensOneScreen) {
-    ASSERT_NO_FATAL_FAILURE(enterRoom(ZPChatRoomState::kRoleMember));
+    ASSERT_NO_FATAL_FAILURE(enterRoom(zpmember::kMember));
 
     // Meetings off in the group: only its managers may start one.
     allowConference(false);
@@ -466,9 +466,9 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
         int role;
         bool sheet;
     } cases[] = {
-        {"member", ZPChatRoomState::kRoleMember, false},
-        {"administrator", ZPChatRoomState::kRoleAdmin, true},
-        {"owner", ZPChatRoomState::kRoleOwner, true},
+        {"member", zpmember::kMember, false},
+        {"administrator", zpmember::kAdmin, true},
+        {"owner", zpmember::kOwner, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -490,9 +490,9 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
     }
 
     // Meetings on: a plain member invites.
-    storeMyRole(ZPChatRoomState::kRoleMember);
+    storeMyRole(zpmember::kMember);
     ASSERT_TRUE(
-        memberData::storeRoomMembers(kRoomId, namedRoomMembers(kRoomId, {{kFourth, ZPChatRoomState::kRoleMember}})));
+        memberData::storeRoomMembers(kRoomId, namedRoomMembers(kRoomId, {{kFourth, zpmember::kMember}})));
     allowConference(true);
     fourth = connectPeer(kFourth, "phone");
     for (SessionPeer* peer : {owner.get(), member.get(), fourth.get()}) {

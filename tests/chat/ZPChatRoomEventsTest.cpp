@@ -112,14 +112,14 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
         {"913 I am made administrator", 913, "1", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_TRUE(c.isAdmin);
-             EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleAdmin);
+             EXPECT_EQ(storedRole(kMe), zpmember::kAdmin);
              EXPECT_TRUE(inputOpen(c));
              EXPECT_FALSE(c.showDisableSay());
          }},
         {"913 no longer administrator, the mute holds me again", 913, "0", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_FALSE(c.isAdmin);
-             EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleMember);
+             EXPECT_EQ(storedRole(kMe), zpmember::kMember);
              EXPECT_TRUE(inputShut(c));
              EXPECT_FALSE(c.composer().recordBtn->isEnabled());
          }},
@@ -131,18 +131,18 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
          }},
         {"930 I may not speak", 930, "1", kMe, Via::Owner,
          [&](Chat& c) {
-             EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleInvisible);
+             EXPECT_EQ(storedRole(kMe), zpmember::kInvisible);
              EXPECT_TRUE(inputShut(c));
              EXPECT_EQ(c.composer().talkTimeLabel->text(), localized("ZP_ProhibitToSpeak"));
          }},
         {"930 another member may not speak: my bar stays", 930, "1", kThird, Via::Owner,
          [&](Chat& c) {
-             EXPECT_EQ(storedRole(kThird), ZPChatRoomState::kRoleInvisible);
+             EXPECT_EQ(storedRole(kThird), zpmember::kInvisible);
              EXPECT_TRUE(inputShut(c));
          }},
         {"930 I may speak again", 930, "-1", kMe, Via::Owner,
          [&](Chat& c) {
-             EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleMember);
+             EXPECT_EQ(storedRole(kMe), zpmember::kMember);
              EXPECT_TRUE(inputOpen(c));
          }},
         {"905 a notice", 905, "Fire drill at ten", "", Via::Owner,
@@ -220,7 +220,7 @@ TEST_F(ZPChatRoomEventsTest, AnAdministratorGetsTheSameRoleWhicheverObserverRegi
             const int before = events.count;
             occupantSends(*owner, command(913, kFriend, content, kThird));
             ASSERT_TRUE(eventArrived(events, before));
-            const int expected = std::string(content) == "1" ? ZPChatRoomState::kRoleAdmin : ZPChatRoomState::kRoleMember;
+            const int expected = std::string(content) == "1" ? zpmember::kAdmin : zpmember::kMember;
             EXPECT_EQ(storedRole(kThird), expected);
             EXPECT_EQ(chat.room->getMember(kThird)->role, expected);
         }
@@ -228,7 +228,7 @@ TEST_F(ZPChatRoomEventsTest, AnAdministratorGetsTheSameRoleWhicheverObserverRegi
         const int before = events.count;
         occupantSends(*owner, command(913, kFriend, "0", kFriend));
         ASSERT_TRUE(eventArrived(events, before));
-        EXPECT_EQ(storedRole(kFriend), ZPChatRoomState::kRoleOwner);
+        EXPECT_EQ(storedRole(kFriend), zpmember::kOwner);
     };
     {
         SCOPED_TRACE("the messages tab first");

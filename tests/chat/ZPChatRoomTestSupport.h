@@ -18,6 +18,7 @@
 #include "ZPChatComposer.h"
 #include "ZPChatRoomState.h"
 #include "ZPGroupNotifications.h"
+#include "ZPMemberRole.h"
 #include "memberData.h"
 
 #include <nlohmann/json.hpp>
@@ -60,7 +61,7 @@ protected:
     std::string roomAddress() { return std::string(kRoomJid) + "@" + prosody().mucDomain(); }
 
     // Signed in, the three of us in the room, its row and roles stored.
-    void enterRoom(int myRole = ZPChatRoomState::kRoleMember) {
+    void enterRoom(int myRole = zpmember::kMember) {
         ASSERT_TRUE(loginAndWait()) << prosody().logText();
         owner = connectPeer(kFriend, "phone");
         member = connectPeer(kThird, "phone");
@@ -81,9 +82,9 @@ protected:
         roomRow->roomId = kRoomId;
         ASSERT_TRUE(roomRow->insertRoom());
         ASSERT_TRUE(memberData::storeRoomMembers(
-            kRoomId, namedRoomMembers(kRoomId, {{kFriend, ZPChatRoomState::kRoleOwner},
+            kRoomId, namedRoomMembers(kRoomId, {{kFriend, zpmember::kOwner},
                                                 {kMe, myRole},
-                                                {kThird, ZPChatRoomState::kRoleMember}})));
+                                                {kThird, zpmember::kMember}})));
     }
 
     // The group's chat, opened as a group list opens it.
