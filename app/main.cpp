@@ -4,7 +4,6 @@
 #include "BuildSettings.h"
 #include "CodeScanner.h"
 #include "Database.h"
-#include "DesktopBackKey.h"
 #include "DesktopGeoLinks.h"
 #include "DesktopPermissionPrompts.h"
 #include "DesktopWindow.h"
@@ -227,8 +226,6 @@ int main(int argc, char** argv) {
         platform::Screen::setProfile(profile);
     }
     desktop.onQuit = [&loop] { loop.stop(); };
-    // Escape and Alt+Left go back, as the screen's own back button does.
-    desktop.onBack = [window] { desktopGoBack(*window); };
     // The capture key: the app's windows as on screen go into the photo
     // library, as a phone keeps its screenshots.
     desktop.onCapture = [&app] {

@@ -3,6 +3,7 @@
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
 #include "AppDelegateState.h"
+#include "QV_ZPConstant.h"
 #include "Application.h"
 #include "QV_StrongReminderView.h"
 #include "QV_ZPChat_QVViewController.h"
@@ -76,10 +77,13 @@ void installDesktopAppDelegateHooks() {
     };
     hooks.presentAlert = [](const std::shared_ptr<AppAlert>& alert) {
         auto controller = platform::AlertController::make(alert->title, alert->message);
+        const std::string cancel = localized("ZP_Cencal");
         for (std::size_t i = 0; i < alert->buttons.size(); ++i) {
             const long index = static_cast<long>(i);
             controller->addAction({alert->buttons[i], platform::AlertActionStyle::Default,
                                    [alert, index] { alert->tap(index); }});
+            // The back key is the alert's Cancel, wherever it stands.
+            if (alert->buttons[i] == cancel && !controller->backActionIndex()) controller->setBackActionIndex(i);
         }
         controller->show();
     };

@@ -50,6 +50,11 @@ public:
     // Slides the card away, then dismisses the screen.
     using TGBaseViewController::dismissViewController;
     void dismissViewController();
+    // The back key slides the card away as a touch does.
+    bool handleBack() override {
+        dismissViewController();
+        return true;
+    }
     void imageDidFinishSavingWithError(bool saved);
     // The invitation sent to a WeChat friend.
     QV_ZPShareModel invitationModel() const;

@@ -78,6 +78,11 @@ public:
 
     void show();
     void closeBtnAction();
+    // The back key is the close button.
+    bool handleBack() override {
+        closeBtnAction();
+        return true;
+    }
     // Local midnight of the day on which it was first read.
     double today();
     // Local midnight of day 1 of the month shown.

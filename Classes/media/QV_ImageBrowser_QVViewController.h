@@ -119,6 +119,12 @@ public:
     void saveImageToPhotos(const platform::ImageRef& image);
     // Closes the browser as its type says (see Type).
     void close();
+    // The back key closes the browser as a tap does (the long-press menu
+    // and the editor over it close first, being on top).
+    bool handleBack() override {
+        close();
+        return true;
+    }
 
     // ---- QV_PhotoViewDelegate
     void tapHiddenQV_PhotoView() override { close(); }

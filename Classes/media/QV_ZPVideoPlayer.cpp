@@ -110,6 +110,11 @@ void QV_ZPVideoPlayer::initWithParent(const std::shared_ptr<platform::View>& vie
     std::weak_ptr<QV_ZPVideoPlayer> weak = weak_from_this();
     parent_ = std::make_shared<platform::View>(platform::Rect(platform::Point{}, view->bounds().size));
     parent_->setBackgroundColor(platform::Color::clearColor());
+    // The back key is the close button.
+    parent_->setBackHandler([weak] {
+        if (auto self = weak.lock()) self->exitVideoPlayer();
+        return true;
+    });
     view->addSubview(parent_);
     auto press = std::make_shared<platform::LongPressGestureRecognizer>();
     press->addTarget([weak](platform::GestureRecognizer& recognizer) {

@@ -29,6 +29,8 @@ class QV_ZPWaitView;
 // and tells QV_didVideoPlayEnd; 1 (feed) the same tap, the end plays again;
 // 2 (recorder previews, with isPreview) no tap, plays again, close leaves
 // the status bar alone. Preview mode: no bars, a close and a send button.
+// The back key (View::handleBack on the view built by initWithParent) is
+// the close button: exitVideoPlayer().
 //
 // Callers set the entries, call initWithParent(), and then
 // switchAfterStartDelay() (or qv_switch() themselves). The callbacks are posted to the main loop with the player,

@@ -44,6 +44,19 @@ ZPNavigation* tgBaseNavigatorOf(const platform::ViewController& screen) {
     return window ? dynamic_cast<ZPNavigation*>(window->rootViewController().get()) : nullptr;
 }
 
+// The front-most shown, enabled back button under `view` (the last
+// subview is in front), or none.
+std::shared_ptr<platform::Button> tgBaseFrontBackButton(const std::shared_ptr<platform::View>& view) {
+    if (!view || view->isHidden() || view->alpha() <= 0.01) return nullptr;
+    const std::vector<std::shared_ptr<platform::View>> subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (auto found = tgBaseFrontBackButton(*it)) return found;
+    }
+    if (view->tag() != TGBaseViewController::kBackButtonTag) return nullptr;
+    auto button = std::dynamic_pointer_cast<platform::Button>(view);
+    return button && button->isEnabled() && button->isUserInteractionEnabled() ? button : nullptr;
+}
+
 } // namespace
 
 int32_t TGBaseViewController::standardHeaderHeight() {
@@ -286,6 +299,25 @@ void TGBaseViewController::actionQuit() {
     endEditingInKeyWindow();
     platform::NotificationCenter::defaultCenter().removeObserver(keep);
     if (ZPNavigation* navigation = tgBaseNavigatorOf(*this)) navigation->QV_dismiss_QVViewController(keep, true);
+}
+
+bool TGBaseViewController::handleBack() {
+    if (closeLayerInView()) return true;
+    if (auto button = isViewLoaded() ? tgBaseFrontBackButton(view()) : nullptr) {
+        // Only a button a click would reach.
+        platform::Window* window = button->window();
+        const platform::Rect frame = button->frameInWindow();
+        const auto hit = window ? window->hitTest(platform::Point(frame.x() + frame.width() / 2,
+                                                                  frame.y() + frame.height() / 2))
+                                : nullptr;
+        if (!hit || (hit != button && !hit->isDescendantOf(*button))) {
+            ZPLOG_DEBUG("back key: the back button is covered");
+            return true;
+        }
+        button->sendActions(platform::ControlEvent::TouchUpInside);
+        return true;
+    }
+    return platform::ViewController::handleBack();
 }
 
 void TGBaseViewController::doQuit() {

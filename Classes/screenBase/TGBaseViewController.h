@@ -169,6 +169,13 @@ public:
     virtual void actionQuit();
     // Takes the screen's view out of its superview (nothing else).
     void doQuit();
+    // The back key on the screen: a layer inside the screen closes first
+    // (ViewController::closeLayerInView); else the front-most shown back
+    // button (kBackButtonTag) is tapped, so the screen leaves the way its
+    // own button takes it, or, when something inside the screen covers the
+    // button from a click, nothing moves; else the platform's way (a
+    // presented screen dismisses itself, a stacked one is popped).
+    bool handleBack() override;
 
     // ---- hooks, empty here
     // The footer's right button.

@@ -94,6 +94,13 @@ public:
     // Animates the arrow to match isOpen: a half turn from where it is when
     // open, straight when closed. The menu itself does not call it.
     void transformArroImage();
+    // The back key folds an unfolded list; a folded menu has nothing to
+    // close.
+    bool handleBack() override {
+        if (!isOpen) return false;
+        tapAction();
+        return true;
+    }
 
     // The text the option rule shows for an option; nullopt for an option
     // that is neither a text nor a record.

@@ -33,7 +33,8 @@ public:
 // bubble (platform::PopoverView) whose arrow points at the point half-way
 // down the left edge of the bar's frame (window coordinates). A tap tells
 // the delegate (held weakly) the item's index and the context; the bar
-// never closes itself: the screen calls dismiss(). Main thread only.
+// never closes itself: the screen calls dismiss() (the back key fades the
+// bubble out, as PopoverView does). Main thread only.
 class HZPopupView : public platform::View {
 public:
     static constexpr double kTitleFontSize = 14;

@@ -26,6 +26,12 @@ public:
     void touchesBegan(const std::vector<platform::Touch>&) override {
         if (auto sheet = owner_.lock()) sheet->dismissViewController();
     }
+    // Laid over a window without being presented, the sheet is still the
+    // layer the back key closes.
+    bool handleBack() override {
+        auto sheet = owner_.lock();
+        return sheet && sheet->handleBack();
+    }
     void touchesMoved(const std::vector<platform::Touch>&) override {}
     void touchesEnded(const std::vector<platform::Touch>&) override {}
     void touchesCancelled(const std::vector<platform::Touch>&) override {}

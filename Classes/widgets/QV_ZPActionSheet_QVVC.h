@@ -111,6 +111,11 @@ public:
     using platform::ViewController::dismissViewController;
     // Whether the sheet is on its way out (or gone).
     bool isClosing() const { return closing_; }
+    // The back key is Cancel.
+    bool handleBack() override {
+        dismissViewController();
+        return true;
+    }
 
 private:
     class RootView;

@@ -71,6 +71,11 @@ public:
     // The back arrow and the hint line: the panel leaves its superview,
     // then qv_didCancel.
     void onClose();
+    // The back key is the back arrow.
+    bool handleBack() override {
+        onClose();
+        return true;
+    }
     // The wheels take the panel's tag and the hint line is refreshed, each
     // time the panel is added to or removed from a view.
     void didMoveToSuperview() override;

@@ -67,6 +67,11 @@ public:
     // Collapses the bar into its right end and takes it out of its
     // superview.
     void dismissBaseView();
+    // The back key collapses the bar.
+    bool handleBack() override {
+        dismissBaseView();
+        return true;
+    }
 
     const std::vector<std::shared_ptr<platform::Button>>& buttons() const { return buttons_; }
 

@@ -138,6 +138,11 @@ public:
     const std::vector<std::shared_ptr<platform::Button>>& optionButtons() const { return optionButtons_; }
     const std::shared_ptr<platform::ImageView>& arrowView() const { return arrowView_; }
     bool isClosing() const { return closing_; }
+    // The back key is a tap off the options: the list fades out.
+    bool handleBack() override {
+        QV_tapGesturePressed();
+        return true;
+    }
 
 private:
     bool hasIcons() const { return !qv_listImages.empty(); }

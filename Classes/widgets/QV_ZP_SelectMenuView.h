@@ -73,6 +73,11 @@ public:
     void hideMenuView();
     // Takes the menu out of its superview.
     void hide();
+    // The back key closes the menu, as a tap on the dim layer does.
+    bool handleBack() override {
+        hide();
+        return true;
+    }
 
     const std::shared_ptr<platform::View>& box() const { return box_; }
     const std::vector<std::shared_ptr<platform::View>>& rows() const { return rows_; }

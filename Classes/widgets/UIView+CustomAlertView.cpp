@@ -156,6 +156,18 @@ platform::View* customAlertPlace(const ViewRef& view, int64_t mode, double maskD
     view->removeFromSuperview();
     UIView_CustomAlertView::addViewInWindowWith(view, maskDuration);
     customAlertAddToHost(*host, view);
+    // The back key is a tap on the mask: it dismisses the pop-up, or, where
+    // the mask takes no taps, keeps the pop-up up and does nothing.
+    if (!view->hasBackHandler()) {
+        std::weak_ptr<platform::View> weak = view;
+        view->setBackHandler([weak] {
+            ViewRef popup = weak.lock();
+            const CustomAlertPopup* shown = popup ? customAlertPopupOf(*popup) : nullptr;
+            if (!shown) return false;
+            if (!shown->noTapDismissal) UIView_CustomAlertView::tapBgView(popup);
+            return true;
+        });
+    }
     return host;
 }
 

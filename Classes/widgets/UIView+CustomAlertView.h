@@ -15,6 +15,10 @@ struct Notification;
 // The pop-up presenter: any view shows itself as a pop-up over a dimming
 // mask and goes again (class operations taking the pop-up first).
 //
+// The back key (View::handleBack) is a tap on the mask: it dismisses the
+// pop-up unless the mask takes no taps (a pop-up of a class that answers the
+// back key itself keeps its own way).
+//
 // Three modes: 0 zooms the pop-up in at the centre, 1 drops it from above
 // the window onto the centre on a spring, 2 slides it up from the bottom
 // edge as a sheet whose last 5 points stay below the edge. The mask is

@@ -82,6 +82,19 @@ bool AlertController::answer(size_t index) {
     return true;
 }
 
+std::optional<size_t> AlertController::backActionIndex() const {
+    if (backAction_) return backAction_;
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        if (actions_[i].style == AlertActionStyle::Cancel) return i;
+    }
+    return std::nullopt;
+}
+
+bool AlertController::handleBack() {
+    const std::optional<size_t> index = backActionIndex();
+    return index && answer(*index);
+}
+
 void AlertController::dismiss() {
     if (!isShown() || answered_) return;
     answered_ = true;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     // Actions are shown in the order added; add them before showing.
     void addAction(AlertAction action);
     const std::vector<AlertAction>& actions() const { return actions_; }
+    // The action the back key chooses: the one set here (by its index),
+    // else the first of the Cancel style; with neither the alert keeps the
+    // key.
+    void setBackActionIndex(std::optional<size_t> index) { backAction_ = index; }
+    std::optional<size_t> backActionIndex() const;
     // Adds a text field (alerts only) and lets `configure` set it up.
     void addTextField(const std::function<void(TextField&)>& configure = {});
     std::vector<std::shared_ptr<TextField>> textFields() const override { return fields_; }
@@ -55,6 +61,8 @@ public:
     using PresentationListItem::answer;
     bool answer(size_t index) override;
     void dismiss() override;
+    // Both the presented controller and the listed item: the back action.
+    bool handleBack() override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -75,6 +83,7 @@ private:
     std::shared_ptr<AlertViewPanel> panel_;
     bool shownAlone_ = false;
     bool answered_ = false;
+    std::optional<size_t> backAction_;
 };
 
 using AlertControllerRef = std::shared_ptr<AlertController>;

@@ -68,6 +68,9 @@ public:
     using PresentationListItem::answer;
     bool answer(size_t index) override;
     void dismiss() override;
+    // The back key chooses the cancel button; without one the alert keeps
+    // the key.
+    bool handleBack() override { return hasCancel_ && answer(static_cast<size_t>(cancelButtonIndex())); }
 
 private:
     std::string title_;

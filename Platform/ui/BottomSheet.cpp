@@ -48,6 +48,11 @@ bool BottomSheet::answer(size_t position) {
     return true;
 }
 
+bool BottomSheet::handleBack() {
+    const int cancel = shown_.cancelButtonIndex();
+    return cancel >= 0 && answer(static_cast<size_t>(cancel));
+}
+
 void BottomSheet::dismiss() {
     if (!isShown()) return;
     auto keep = shared_from_this();

@@ -60,6 +60,9 @@ public:
     using PresentationListItem::answer;
     bool answer(size_t position) override;
     void dismiss() override;
+    // The back key chooses the cancel button; without one the sheet keeps
+    // the key.
+    bool handleBack() override;
 
 private:
     // The buttons in shown order; never shown itself.

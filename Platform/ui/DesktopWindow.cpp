@@ -520,7 +520,10 @@ void DesktopWindow::keyPressed(int keycode, unsigned modifiers) {
     // While the input method composes, the keys are its own.
     const bool composing = input && !input->markedText().empty();
     if (!composing && (keycode == SDLK_ESCAPE || ((modifiers & kAlt) && keycode == SDLK_LEFT))) {
-        if (onBack) onBack();
+        if (onBack)
+            onBack();
+        else
+            window_->handleBack();
         return;
     }
     if (!input || composing) return;

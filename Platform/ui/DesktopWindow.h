@@ -45,7 +45,9 @@ class Window;
 // click into a window the desktop could not minimise, brings it back.
 // enterBackground() and enterForeground() do the same from code.
 //
-// Escape and Alt+Left are the person asking to go back: `onBack` runs.
+// Escape and Alt+Left are the person asking to go back: the window's front
+// layer gets the back key (Window::handleBack), or `onBack` runs instead
+// when it is set.
 //
 // Print Screen (or Ctrl+Shift+S, where the desktop keeps Print Screen for
 // itself) is the person capturing the screen: `onCapture` runs (the app
@@ -153,7 +155,8 @@ public:
     // is announced; none by default.
     std::function<void()> onCapture;
     // Runs when the person asks to go back: Escape or Alt+Left (not while
-    // an input method composes); none by default.
+    // an input method composes), in place of Window::handleBack; none by
+    // default.
     std::function<void()> onBack;
 
     // Puts synthetic events into SDL's queue, as the system would, for

@@ -60,6 +60,12 @@ public:
     using PresentationListItem::answer;
     bool answer(size_t index) override;
     void dismiss() override;
+    // The back key hides the menu, as a touch elsewhere does.
+    bool handleBack() override {
+        if (!isShown()) return false;
+        dismiss();
+        return true;
+    }
 
 private:
     std::vector<EditMenuItem> items_;

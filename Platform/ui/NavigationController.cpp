@@ -171,6 +171,28 @@ void NavigationController::setNavigationBarHidden(bool hidden) {
     if (auto top = topViewController(); top && top->isViewLoaded()) top->view()->setFrame(contentFrame());
 }
 
+bool NavigationController::handleBack() {
+    const std::shared_ptr<ViewController> top = topViewController();
+    const std::shared_ptr<View> topView = top && top->isViewLoaded() ? top->view() : nullptr;
+    if (isViewLoaded()) {
+        const std::vector<std::shared_ptr<View>> subviews = view()->subviews();
+        for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+            if (*it == topView) break;
+            if (*it == bar_ || !isBackKeyLayer(**it)) continue;
+            // A layer over the screens: nothing beneath it moves.
+            return handleBackOfLayer(**it);
+        }
+    }
+    if (top && top->handleBack()) return true;
+    if (stack_.size() > 1) {
+        popViewController(true);
+        return true;
+    }
+    if (!presentingViewController()) return false;
+    dismissViewController(true);
+    return true;
+}
+
 void NavigationController::loadView() {
     std::shared_ptr<View> root = makeRootView(Screen::bounds());
     root->setBackgroundColor(Color::whiteColor());

@@ -60,6 +60,13 @@ public:
     void loadView() override;
     void viewDidLayoutSubviews() override;
 
+    // The back key: a view laid over the top screen in this view (in front
+    // of it, the bar aside) is the layer that gets it (handleBackOfLayer)
+    // and keeps it whatever it answers; else the top screen gets it, and
+    // when that closes nothing the top screen is popped (animated). At the
+    // root, a presented stack dismisses itself.
+    bool handleBack() override;
+
 protected:
     void childTitleDidChange(ViewController& child) override;
     // The stack itself, for a subclass that changes it its own way.

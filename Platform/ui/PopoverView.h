@@ -81,6 +81,12 @@ public:
     // `completion`. Nothing to do when it is not shown.
     void dismiss(std::function<void()> completion = {});
     bool isShowing() const { return showing_; }
+    // The back key fades the bubble out.
+    bool handleBack() override {
+        if (!showing_) return false;
+        dismiss();
+        return true;
+    }
 
     void draw(Canvas& canvas, const Rect& bounds) override;
 

@@ -36,6 +36,10 @@ public:
     bool answer(const std::string& buttonTitle);
     // Takes the item away without choosing anything.
     virtual void dismiss() = 0;
+    // The back key came to the item (Window::handleBack): an item that can
+    // be closed closes as its cancel would and returns true; the default
+    // keeps the key and does nothing (false), as a progress indicator does.
+    virtual bool handleBack() { return false; }
 
     // The view standing for the item in its window (null when it was shown
     // with no window to show it in, or once it is gone).

@@ -899,6 +899,19 @@ bool View::isFirstResponder() const {
     return w && w->firstResponder() == this;
 }
 
+// ---- the back key
+
+bool View::handleBack() {
+    if (!backHandler_) return false;
+    // The handler may take itself away while it runs.
+    const std::function<bool()> handler = *backHandler_;
+    return handler();
+}
+
+void View::setBackHandler(std::function<bool()> handler) {
+    backHandler_ = handler ? std::make_unique<std::function<bool()>>(std::move(handler)) : nullptr;
+}
+
 // ---- drawing
 
 void View::draw(Canvas& canvas, const Rect& bounds) {

@@ -302,6 +302,20 @@ public:
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
 
+    // ---- the back key
+    // The person asks to go back (Escape or Alt+Left on the desktop) and
+    // this view is the front layer of the window, or a layer inside a
+    // screen (see Window::handleBack and ViewController::handleBack). A view
+    // that stands for something that closes (a pop-up, a player, a
+    // calendar) closes it and returns true; false when it has nothing to
+    // close. The default runs the handler set with setBackHandler, else
+    // returns false.
+    virtual bool handleBack();
+    // The back key's handler of a view that is no subclass of its own (null
+    // takes it away).
+    void setBackHandler(std::function<bool()> handler);
+    bool hasBackHandler() const { return backHandler_ != nullptr; }
+
     // ---- drawing
     // Draws the view's own content in own coordinates, after the background
     // and before the border and subviews. Custom views override it.
@@ -472,6 +486,7 @@ private:
     std::vector<LayoutConstraint> constraints_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     std::unique_ptr<ViewAnimation> animation_;
+    std::unique_ptr<std::function<bool()>> backHandler_;
 };
 
 using ViewRef = std::shared_ptr<View>;

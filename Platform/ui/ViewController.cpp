@@ -25,6 +25,7 @@ public:
         if (owner_) owner_->rootViewMovedToWindow();
     }
     void detach() { owner_ = nullptr; }
+    ViewController* owner() const { return owner_; }
 
 private:
     ViewController* owner_;
@@ -153,6 +154,46 @@ NavigationController* ViewController::navigationController() const {
 }
 
 Window* ViewController::viewWindow() const { return view_ ? view_->window() : nullptr; }
+
+// ---- the back key
+
+namespace {
+
+// The front-most layer in `view`'s subtree that takes the back key.
+bool viewControllerCloseLayerIn(View& view) {
+    const std::vector<std::shared_ptr<View>> subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        View& sub = **it;
+        if (!ViewController::isBackKeyLayer(sub)) continue;
+        if (viewControllerCloseLayerIn(sub) || sub.handleBack()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ViewController::handleBack() {
+    if (closeLayerInView()) return true;
+    if (!presentingViewController()) return false;
+    dismissViewController(true);
+    return true;
+}
+
+bool ViewController::closeLayerInView() {
+    const std::shared_ptr<View> root = view_;
+    return root && viewControllerCloseLayerIn(*root);
+}
+
+bool ViewController::handleBackOfLayer(View& view) {
+    if (const auto* root = dynamic_cast<const RootView*>(&view); root && root->owner()) {
+        if (std::shared_ptr<ViewController> owner = root->owner()->weak_from_this().lock()) return owner->handleBack();
+    }
+    return view.handleBack();
+}
+
+bool ViewController::isBackKeyLayer(const View& view) {
+    return !view.isHidden() && view.alpha() > 0.01 && view.isUserInteractionEnabled();
+}
 
 // ---- transitions
 

@@ -123,7 +123,31 @@ public:
     // The window the root view is in, or null.
     Window* viewWindow() const;
 
+    // ---- the back key
+    // The person asks to go back (Escape or Alt+Left on the desktop) and
+    // this controller is on top: presented at the top of the chain, the
+    // top screen of a navigation stack, or the front layer of a window or
+    // a container. Returns whether it took the key: something closed, or
+    // it keeps the key; false lets a navigation stack pop this screen. The
+    // default closes the front-most layer inside the root view
+    // (closeLayerInView); else a presented controller dismisses itself,
+    // animated; else it returns false. A controller with a way out of its
+    // own (a close that tells its delegate, a slide) takes that way; one
+    // that must not close returns true doing nothing.
+    virtual bool handleBack();
+    // Gives the back key to the layer `view`: to the controller whose root
+    // view it is (the view loadView or makeRootView made), else to the
+    // view's own handleBack. Returns what that answers.
+    static bool handleBackOfLayer(View& view);
+    // Whether the back key can reach a view: shown (not hidden, not
+    // transparent) and taking touches.
+    static bool isBackKeyLayer(const View& view);
+
 protected:
+    // The front-most view inside the root view (not the root view itself)
+    // that the back key reaches and whose handleBack takes it: subviews
+    // before their view, the front first. Returns whether one did.
+    bool closeLayerInView();
     // A child's title changed (containers show it).
     virtual void childTitleDidChange(ViewController& child) { (void)child; }
     // Runs `op` now, or when the running transition of this controller

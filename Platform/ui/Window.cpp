@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "GestureRecognizerRouter.h"
+#include "PresentationList.h"
 #include "Screen.h"
 #include "ViewController.h"
 
@@ -224,6 +225,27 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
         insertSubview(root, 0);
         controller->endAppearanceTransition();
     }
+}
+
+bool Window::handleBack() {
+    View* responder = firstResponder();
+    const std::shared_ptr<View> keyboard = responder ? responder->inputView() : nullptr;
+    const std::vector<PresentationListItemRef> items = PresentationList::shared().items();
+    const std::vector<std::shared_ptr<View>> layers = subviews();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if (*it == keyboard || !ViewController::isBackKeyLayer(**it)) continue;
+        const auto item = std::find_if(items.rbegin(), items.rend(),
+                                       [&](const PresentationListItemRef& i) { return i->presentationView() == *it; });
+        if (item != items.rend()) {
+            if ((*item)->kind() == PresentationKind::Toast) continue;
+            return (*item)->handleBack();
+        }
+        for (std::shared_ptr<ViewController> c = rootViewController_; c; c = c->presentedViewController()) {
+            if (c->isViewLoaded() && c->view() == *it) return c->handleBack();
+        }
+        return ViewController::handleBackOfLayer(**it);
+    }
+    return false;
 }
 
 std::shared_ptr<ViewController> Window::topViewController() const {

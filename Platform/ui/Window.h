@@ -94,6 +94,19 @@ public:
     // The key window, or null (none yet, or it is gone).
     static Window* keyWindow();
 
+    // ---- the back key
+    // The person asks to go back (Escape or Alt+Left on the desktop): the
+    // front layer of the window gets it and nothing beneath it moves. The
+    // layers are the window's subviews that are shown and take touches
+    // (ViewController::isBackKeyLayer), front first, but for the custom
+    // keyboard of the first responder and toasts. The front one is asked:
+    // the listed alert, sheet, menu or progress indicator it stands for
+    // (PresentationListItem::handleBack), the presented controller or the
+    // root controller whose view it is (ViewController::handleBack), or
+    // else the view (ViewController::handleBackOfLayer). Returns what the
+    // front layer answers (false with none): whether it took the key.
+    bool handleBack() override;
+
 private:
     std::weak_ptr<View> touchedView_;
     bool touchActive_ = false; // between Began and Ended/Cancelled

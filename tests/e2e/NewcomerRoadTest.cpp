@@ -15,7 +15,6 @@
 #include "AccountStackRoadTestSupport.h"
 
 #include "ClientProcess.h"
-#include "DesktopBackKey.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_AddFriend_QVController.h"
 #include "QV_Addressbook_QVController.h"
@@ -538,7 +537,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
         ASSERT_NO_FATAL_FAILURE(expectPageCoversTheBottom(*page));
         if (!byKey) snapshot("4-link-page");
         if (byKey) {
-            EXPECT_TRUE(desktopGoBack(*app().window));
+            EXPECT_TRUE(app().window->handleBack());
         } else {
             ASSERT_TRUE(page->qv_gotoBackBtn);
             ASSERT_TRUE(driver->tap(page->qv_gotoBackBtn));
