@@ -1,8 +1,11 @@
--- The desktop window's own questions (the microphone and the camera) and
--- its photo picker.
+-- The desktop window's own questions (the microphone and the camera, with
+-- what each use wants them for) and its photo picker.
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_PermissionTitle', 'zpchat', 'zpchat', 'zpchat', 'zpchat', 'zpchat');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_MicrophoneQuestion', '允许 zpchat 使用麦克风录制语音消息吗？', '允許 zpchat 使用麥克風錄製語音訊息嗎？', 'Benarkan zpchat menggunakan mikrofon untuk merakam mesej suara?', 'อนุญาตให้ zpchat ใช้ไมโครโฟนเพื่ออัดข้อความเสียงหรือไม่?', 'Allow zpchat to use the microphone to record voice messages?');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_CameraQuestion', '允许 zpchat 使用相机吗？', '允許 zpchat 使用相機嗎？', 'Benarkan zpchat menggunakan kamera?', 'อนุญาตให้ zpchat ใช้กล้องหรือไม่?', 'Allow zpchat to use the camera?');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_CameraQuestion', '允许 zpchat 使用相机拍摄照片和视频，并在视频通话中显示您吗？', '允許 zpchat 使用相機拍攝照片和影片，並在視訊通話中顯示您嗎？', 'Benarkan zpchat menggunakan kamera untuk mengambil foto dan video serta menunjukkan anda dalam panggilan video?', 'อนุญาตให้ zpchat ใช้กล้องเพื่อถ่ายรูปและวิดีโอ และแสดงตัวคุณในการโทรวิดีโอหรือไม่?', 'Allow zpchat to use the camera to take photos and videos and to show you in video calls?');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_CallMicrophoneQuestion', '允许 zpchat 使用麦克风，让通话中的其他人听到您吗？', '允許 zpchat 使用麥克風，讓通話中的其他人聽到您嗎？', 'Benarkan zpchat menggunakan mikrofon supaya orang lain dalam panggilan mendengar anda?', 'อนุญาตให้ zpchat ใช้ไมโครโฟนเพื่อให้ผู้อื่นในสายได้ยินคุณหรือไม่?', 'Allow zpchat to use the microphone so that the others in a call hear you?');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_LiveMicrophoneQuestion', '允许 zpchat 使用麦克风，让您的直播带有您的声音吗？', '允許 zpchat 使用麥克風，讓您的直播帶有您的聲音嗎？', 'Benarkan zpchat menggunakan mikrofon supaya siaran langsung anda membawa suara anda?', 'อนุญาตให้ zpchat ใช้ไมโครโฟนเพื่อให้การถ่ายทอดสดของคุณมีเสียงของคุณหรือไม่?', 'Allow zpchat to use the microphone so that your live broadcast carries your voice?');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_LiveCameraQuestion', '允许 zpchat 使用相机拍摄您的直播吗？', '允許 zpchat 使用相機拍攝您的直播嗎？', 'Benarkan zpchat menggunakan kamera untuk merakam siaran langsung anda?', 'อนุญาตให้ zpchat ใช้กล้องเพื่อถ่ายทอดสดของคุณหรือไม่?', 'Allow zpchat to use the camera to film your live broadcast?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_DontAllow', '不允许', '不允許', 'Jangan benarkan', 'ไม่อนุญาต', 'Don''t Allow');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_Allow', '好', '好', 'OK', 'ตกลง', 'OK');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDesktop_PhotoPickerTitle', '照片', '照片', 'Foto', 'รูปภาพ', 'Photos');
