@@ -41,7 +41,8 @@ constexpr double kSnapshotScale = 2;
 void usage(const char* program) {
     std::fprintf(stderr, "usage: %s [--scale X] [--snapshot FILE] [--open-screen NAME] [--open-url LINK]\n", program);
     std::fprintf(stderr, "  --open-url LINK     after start-up, open LINK as another app would (an order's \"qxPay\"\n"
-                         "                      link, a meeting link, an authorisation request)\n");
+                         "                      link, a meeting link, an authorisation request; \"app-settings:\",\n"
+                         "                      the app's page of the system settings: what it may use)\n");
     std::fprintf(stderr, "  --open-screen NAME  after each sign-in, open a screen no other screen opens: %s\n",
                  ZPOpenScreenSwitch::namesText().c_str());
 }
@@ -131,7 +132,9 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--open-url") == 0 && i + 1 < argc) {
             openUrl = argv[++i];
-            if (openUrl.empty() || openUrl.find("://") == std::string::npos) {
+            // The app's page of the system settings has no "//".
+            if (openUrl.empty() ||
+                (openUrl.find("://") == std::string::npos && openUrl != platform::Application::kOpenSettingsURL)) {
                 std::fprintf(stderr, "zpchat: --open-url takes a link with its scheme (scheme://...)\n");
                 return 2;
             }

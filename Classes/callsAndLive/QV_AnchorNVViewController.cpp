@@ -69,6 +69,9 @@ void QV_AnchorNVViewController::requestAccess(bool video) {
         flag = false;
     } else {
         auto weak = weakAnchor();
+        // The live room says what it wants the device for: its own
+        // question, not a chat's.
+        const std::string purpose = localized(video ? "ZPDesktop_LiveCameraQuestion" : "ZPDesktop_LiveMicrophoneQuestion");
         CaptureDevices::shared().requestAccess(type, [weak, video](bool granted) {
             auto self = weak.lock();
             if (!self) return;
@@ -79,7 +82,7 @@ void QV_AnchorNVViewController::requestAccess(bool video) {
             // Refused at the prompt: nothing more is published.
             (video ? self->isRequestVideoAuthorizate : self->isRequestAudioAuthorizate) = true;
             self->accessRefused();
-        });
+        }, purpose);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "QV_ZPMeetingObject.h"
 
 #include "AppDelegateHooks.h"
-#include "AudioSession.h"
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -80,12 +79,8 @@ void QV_ZPMeetingObject::endCall() {
 void QV_ZPMeetingObject::QV_startMeeting() {
     if (!started_) ZPLOG_INFO("meeting: ready for calls");
     started_ = true;
-    // Calls can still be placed without the microphone; the user is told.
-    platform::AudioSession::shared().requestRecordPermission([](bool granted) {
-        if (granted) return;
-        platform::RunLoop::main().post(
-            [] { AppDelegateHooks::shared().showAlert(localized("ZP_CanNotOpenMicr")); });
-    });
+    // Nothing is asked at sign-in: the microphone is asked for at its first
+    // use (a call's screen, a voice message), once, and the answer is kept.
 }
 
 void QV_ZPMeetingObject::QV_stopMeeting() { started_ = false; }

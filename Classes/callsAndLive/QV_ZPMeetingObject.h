@@ -55,8 +55,8 @@ public:
     // nothing without an app delegate.
     static void endCall();
 
-    // After every successful sign-in: asks for the microphone (a refusal
-    // shows "ZP_CanNotOpenMicr").
+    // After every successful sign-in: marks the service ready for calls.
+    // The microphone is asked for by the call screen, at its first use.
     void QV_startMeeting();
     // At the system-wide sign-out and when the app delegate goes.
     void QV_stopMeeting();

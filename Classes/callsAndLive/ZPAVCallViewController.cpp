@@ -1,7 +1,9 @@
 #include "ZPAVCallViewController.h"
 
+#include "AppDelegateHooks.h"
 #include "AppDelegateState.h"
 #include "Application.h"
+#include "AudioSession.h"
 #include "Button.h"
 #include "Color.h"
 #include "ConferenceComponent.h"
@@ -187,6 +189,16 @@ void ZPAVCallViewController::join() {
     options.token = server.access_token.value_or(std::string());
     conference->join(std::move(options));
     addButtons();
+    // The call is the first use of the microphone that needs it: asked
+    // here (once; the answer is kept). A refusal is told, and the call
+    // goes on without the user's sound.
+    platform::AudioSession::shared().requestRecordPermission(
+        [](bool granted) {
+            if (granted) return;
+            platform::RunLoop::main().post(
+                [] { AppDelegateHooks::shared().showAlert(localized("ZP_CanNotOpenMicr")); });
+        },
+        localized("ZPDesktop_CallMicrophoneQuestion"));
 }
 
 void ZPAVCallViewController::addButtons() {

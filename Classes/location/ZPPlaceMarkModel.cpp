@@ -47,6 +47,6 @@ ZPPlaceMarkModel ZPPlaceMarkModel::modelByMKMapItem(const platform::MapItem& ite
 }
 
 std::string ZPPlaceMarkModel::description() const {
-    return fmt::format("name:{},经纬度:({:f},{:f}),建筑名:{},地址:{},城市:{}", name, longitude, latitude, placeName,
-                       address, city);
+    return fmt::format("name:{},coordinates:({:f},{:f}),building:{},address:{},city:{}", name, longitude, latitude,
+                       placeName, address, city);
 }

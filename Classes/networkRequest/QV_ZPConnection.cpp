@@ -199,6 +199,7 @@ void QV_ZPConnection::normalRequestData() {
     request.timeout = timeout > 0 ? timeout : kFormTimeout;
     request.connectTimeout = std::min(request.connectTimeout, request.timeout);
     request.owner = this;
+    request.logsFailure = !quietTransportFailure;
     std::weak_ptr<QV_ZPConnection> weak = weak_from_this();
     requestId_ = platform::HttpClient::shared().start(
         std::move(request), [weak](const platform::HttpResponse& r) {

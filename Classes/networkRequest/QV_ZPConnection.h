@@ -35,6 +35,9 @@ public:
     bool isUpload = false;
     // The endpoint path ("user/login"), or a whole URL.
     std::string action;
+    // A transfer's failure is logged at debug level only: the caller tells
+    // a run of failures once (the badge count's retries).
+    bool quietTransportFailure = false;
     std::weak_ptr<ZPServerResult> toView;
     // A per-request reply (ZPReply) lives as long as its request: the
     // request keeps it and, when the reply is the toView above (not relayed

@@ -5,14 +5,25 @@
 
 #include "AppInfo.h"
 #include "DeviceInfo.h"
+#include "Log.h"
+#include "QVL_EventSource.h"
 #include "QV_ZPUserObject.h"
+#include "RunLoop.h"
 #include "ZPEndpoints.h"
+#include "ZPReply.h"
+
+#include <utility>
 
 using json = nlohmann::json;
 
 namespace {
 // The device kind the push registrations send.
 constexpr const char* kPushDeviceKind = "2";
+
+// The first pause after a badge count that did not reach the server, in
+// milliseconds: the chat connection's re-login interval, which brings a
+// count each time it runs while the server is away.
+constexpr int64_t kBadgeRetryBase = 10 * 1000;
 
 // A region or type id of the profile: sent only when its integer value is
 // not 0.
@@ -127,8 +138,79 @@ void ZPServer::Users::setPushChannelId(const std::optional<std::string>& channel
                  ToView());
 }
 
+// The badge count the server is told. While its transfer fails (the server
+// cannot be reached), later counts wait and only the latest goes, when a
+// pause is over: the pause doubles with each failure, from the chat
+// connection's re-login interval up to the event feed's cap (its policy,
+// QVL_EventSource::reconnectDelay), and the run of failures is logged once.
+// Any reply of the server ends the run. The caller's toView hears what it
+// would have heard.
+struct ZPServer::BadgeReport : std::enable_shared_from_this<ZPServer::BadgeReport> {
+    unsigned failures = 0;
+    platform::TimerToken pause;
+    std::optional<std::pair<int64_t, ToView>> held;
+
+    void send(ZPServer& server, int64_t num, const ToView& toView) {
+        const std::weak_ptr<BadgeReport> weak = weak_from_this();
+        auto reply = zpreply(weak)
+                         .onOk([weak, toView](const ZPReply::Request& r, const json& dict, const json& array) {
+                             if (auto self = weak.lock()) self->answered();
+                             if (auto caller = toView.lock()) caller->QV_didServerResult_QVSucces(r, dict, array);
+                         })
+                         .onFail([weak, toView](const ZPReply::Request& r, const json& dict) {
+                             if (auto self = weak.lock()) self->answered();
+                             auto caller = toView.lock();
+                             return caller ? caller->QV_didServerResult_QVFailed(r, dict) : 1;
+                         })
+                         .onError([weak, num, toView](const ZPReply::Request& r, const ZPConnectionError& error) {
+                             if (auto self = weak.lock()) self->failed(num, toView, error);
+                             auto caller = toView.lock();
+                             return caller ? caller->QV_didServerConnect_QVError(r, error) : 0;
+                         });
+        auto request = server.prepare(zpendpoints::kUserChangeMsgNum, {{"num", num}}, reply);
+        if (!request) return;
+        // The first failure of a run is logged as any request's is.
+        request->quietTransportFailure = failures > 0;
+        request->go();
+    }
+
+    void answered() {
+        if (failures > 0) ZPLOG_INFO("user/changeMsgNum: the server answers again");
+        failures = 0;
+        pause.reset();
+        if (!held) return;
+        auto [num, toView] = std::move(*held);
+        held.reset();
+        send(ZPServer::sharedServer(), num, toView);
+    }
+
+    void failed(int64_t num, const ToView& toView, const ZPConnectionError& error) {
+        if (failures == 0)
+            ZPLOG_INFO("user/changeMsgNum: the server cannot be reached ({}); the badge count waits and is tried "
+                       "again after growing pauses",
+                       error.localizedDescription);
+        if (failures <= QVL_EventSource::kMaxBackoffDoublings) ++failures;
+        // The newest count is the one to tell; this one when none came since.
+        if (!held) held = std::make_pair(num, toView);
+        const std::weak_ptr<BadgeReport> weak = weak_from_this();
+        pause = platform::RunLoop::main().postAfter(QVL_EventSource::reconnectDelay(kBadgeRetryBase, failures), [weak] {
+            auto self = weak.lock();
+            if (!self || !self->held) return;
+            auto [heldNum, heldToView] = std::move(*self->held);
+            self->held.reset();
+            self->send(ZPServer::sharedServer(), heldNum, heldToView);
+        });
+    }
+};
+
 void ZPServer::Users::QV_userChangeMsgNum(int64_t num, const ToView& toView) {
-    server_.call(zpendpoints::kUserChangeMsgNum, {{"num", num}}, toView);
+    auto& report = server_.badgeReport_;
+    if (!report) report = std::make_shared<BadgeReport>();
+    if (report->pause) {
+        report->held = std::make_pair(num, toView);
+        return;
+    }
+    report->send(server_, num, toView);
 }
 
 void ZPServer::Users::QV_userOpenMeetWithToUserId(const std::string& toUserId, const ToView& toView) {

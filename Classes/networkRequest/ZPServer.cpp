@@ -412,7 +412,10 @@ void ZPServer::requestError(const std::shared_ptr<QV_ZPConnection>& connection) 
     auto caller = connection->toView.lock();
     if (!caller) return;
     const ZPConnectionError error = connection->error.value_or(ZPConnectionError{});
-    ZPLOG_INFO("api {}: transfer failed ({})", connection->action, error.localizedDescription);
+    if (connection->quietTransportFailure)
+        ZPLOG_DEBUG("api {}: transfer failed ({})", connection->action, error.localizedDescription);
+    else
+        ZPLOG_INFO("api {}: transfer failed ({})", connection->action, error.localizedDescription);
     if (caller->QV_didServerConnect_QVError(connection, error) != 0)
         AppDelegateHooks::shared().showAlert(localized("ZPServer_ErrorNetwork") +
                                              error.localizedDescription);

@@ -314,4 +314,8 @@ private:
                                                        const std::optional<std::string>& param);
     void removeConnection(const std::shared_ptr<QV_ZPConnection>& connection);
     std::shared_ptr<AppAlert> expiryAlert_;
+    // The badge count's report while the server cannot be reached
+    // (ZPServer+User.cpp).
+    struct BadgeReport;
+    std::shared_ptr<BadgeReport> badgeReport_;
 };

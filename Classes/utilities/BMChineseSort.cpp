@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr const char* kBMSortMissingProperty = "数组内元素未包含指定属性";
-constexpr const char* kBMSortNotText = "数组内元素不是字符串类型,如果是对象类型，请传key";
+constexpr const char* kBMSortMissingProperty = "an element of the array has no such property";
+constexpr const char* kBMSortNotText = "an element of the array is no text; for objects, pass a key";
 
 // ---- the fields a record declares -------------------------------------------------------------
 
@@ -245,13 +245,13 @@ BMSortOutput bmSortRun(BMSortInput in) {
         std::string key = bmSortKeyOf(name, setting, mapping);
         models.push_back({std::move(name), std::move(key), std::move(in.elements[i])});
     }
-    if (setting.logEable) out.logTexts.push_back(fmt::format("转拼音用时：\t {:f} s", bmSortSecondsSince(phase)));
+    if (setting.logEable) out.logTexts.push_back(fmt::format("pinyin keys took:\t {:f} s", bmSortSecondsSince(phase)));
 
     phase = BMSortClock::now();
     std::stable_sort(models.begin(), models.end(), [&](const BMChineseSortModel& a, const BMChineseSortModel& b) {
         return NSString_mySort::mySort(a.pinYin, b.pinYin, setting) < 0;
     });
-    if (setting.logEable) out.logTexts.push_back(fmt::format("排序用时：\t {:f} s", bmSortSecondsSince(phase)));
+    if (setting.logEable) out.logTexts.push_back(fmt::format("sorting took:\t {:f} s", bmSortSecondsSince(phase)));
 
     phase = BMSortClock::now();
     out.all.reserve(models.size());
@@ -267,8 +267,8 @@ BMSortOutput bmSortRun(BMSortInput in) {
         out.all.push_back(std::move(model.object));
     }
     if (setting.logEable) {
-        out.logTexts.push_back(fmt::format("分组用时：\t {:f} s", bmSortSecondsSince(phase)));
-        out.logTexts.push_back(fmt::format("BMChineseSort 排序总计用时：\t {:f} s", bmSortSecondsSince(in.start)));
+        out.logTexts.push_back(fmt::format("grouping took:\t {:f} s", bmSortSecondsSince(phase)));
+        out.logTexts.push_back(fmt::format("BMChineseSort took in all:\t {:f} s", bmSortSecondsSince(in.start)));
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "Photo.h"
+#include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "UserDefaults.h"
 #include "ZPHouseStyle.h"
@@ -79,16 +80,16 @@ void QV_SkinManage::apply(const Skin& skin) {
 
 void QV_SkinManage::makeThemeList() {
     skinList_ = {
-        makeASkinThemeColorStartColorEndColorIndexImageSuffix("默认白", ZPHouseStyle::kHouseRed,
+        makeASkinThemeColorStartColorEndColorIndexImageSuffix(localized("ZPSkin_DefaultWhite"), ZPHouseStyle::kHouseRed,
                                                                ZPHouseStyle::kHouseRed, ZPHouseStyle::kHouseRed, 0, ""),
-        makeASkinThemeColorStartColorEndColorIndexImageSuffix("薰衣草紫", rgb(181, 127, 222), rgb(181, 127, 222),
-                                                               rgb(215, 178, 242), 1, ""),
-        makeASkinThemeColorStartColorEndColorIndexImageSuffix("橘黄色", rgb(255, 173, 105), rgb(255, 173, 105),
-                                                               rgb(250, 227, 188), 2, "_2"),
-        makeASkinThemeColorStartColorEndColorIndexImageSuffix("马尔斯绿", rgb(0, 206, 178), rgb(0, 206, 178),
-                                                               rgb(131, 255, 238), 3, "_3"),
-        makeASkinThemeColorStartColorEndColorIndexImageSuffix("浅咖色", rgb(209, 119, 78), rgb(209, 119, 78),
-                                                               rgb(252, 196, 170), 4, "_4"),
+        makeASkinThemeColorStartColorEndColorIndexImageSuffix(localized("ZPSkin_LavenderPurple"), rgb(181, 127, 222),
+                                                               rgb(181, 127, 222), rgb(215, 178, 242), 1, ""),
+        makeASkinThemeColorStartColorEndColorIndexImageSuffix(localized("ZPSkin_Orange"), rgb(255, 173, 105),
+                                                               rgb(255, 173, 105), rgb(250, 227, 188), 2, "_2"),
+        makeASkinThemeColorStartColorEndColorIndexImageSuffix(localized("ZPSkin_MarsGreen"), rgb(0, 206, 178),
+                                                               rgb(0, 206, 178), rgb(131, 255, 238), 3, "_3"),
+        makeASkinThemeColorStartColorEndColorIndexImageSuffix(localized("ZPSkin_LightCoffee"), rgb(209, 119, 78),
+                                                               rgb(209, 119, 78), rgb(252, 196, 170), 4, "_4"),
     };
     skinNameList_.clear();
     for (const Skin& skin : skinList_) skinNameList_.push_back(skin.skinName);

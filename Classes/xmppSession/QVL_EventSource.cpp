@@ -36,12 +36,12 @@ std::string QVL_EventSource::bearerToken() {
 }
 
 void QVL_EventSource::creatEventSourceWithHostUid(const std::string& host, const std::string& token) {
-    ZPLOG_INFO("SSE创建");
+    ZPLOG_INFO("event feed: created");
     makeEventSource(Kind::feed, host, token);
 }
 
 void QVL_EventSource::closeEventSourceWithHostToken(const std::string& host, const std::string& token) {
-    ZPLOG_INFO("关闭连接");
+    ZPLOG_INFO("event feed: switching the feed off");
     makeEventSource(Kind::switchOff, host, token);
 }
 
@@ -63,7 +63,7 @@ void QVL_EventSource::makeEventSource(Kind kind, const std::string& host, const 
     source->setOnOpen([weak, feed, made] {
         auto self = weak.lock();
         if (!self) return;
-        ZPLOG_INFO(feed ? "开始连接" : "断开连接");
+        ZPLOG_INFO(feed ? "event feed: open" : "event feed: switch-off open");
         if (feed) self->streamOpened(made);
     });
     source->setOnComplete([weak, feed, made](std::optional<int64_t> status, std::optional<bool> reconnect,
@@ -71,24 +71,26 @@ void QVL_EventSource::makeEventSource(Kind kind, const std::string& host, const 
         auto self = weak.lock();
         if (!self) return;
         if (!feed) {
-            ZPLOG_INFO("断开连接结果：{}  reconnect:{} error:{}", shown(status), shown(reconnect), shown(error));
+            ZPLOG_INFO("event feed: switch-off ended: status {} reconnect:{} error:{}", shown(status), shown(reconnect),
+                       shown(error));
             return;
         }
-        ZPLOG_INFO("SSE链接:statusCode:{}, reconnect:{} error:{}", shown(status), shown(reconnect), shown(error));
+        ZPLOG_INFO("event feed: ended: statusCode:{}, reconnect:{} error:{}", shown(status), shown(reconnect),
+                   shown(error));
         self->streamEnded(made, reconnect.value_or(false));
     });
     source->setOnMessage([weak, feed](std::optional<std::string> id, std::optional<std::string> event,
                                       std::optional<std::string> data) {
         auto self = weak.lock();
         if (!self) return;
-        if (feed) ZPLOG_INFO("1SSE链接:id : {} event:{} data:{}", shown(id), shown(event), shownSize(data));
+        if (feed) ZPLOG_INFO("event feed: message id:{} event:{} data:{}", shown(id), shown(event), shownSize(data));
         if (auto callback = self->onMessageCallback_) callback(std::move(id), std::move(event), std::move(data));
     });
     source->addEventListener(kUserConnectedEvent, [weak, feed](std::optional<std::string> id,
                                                                std::optional<std::string> event,
                                                                std::optional<std::string> data) {
         if (weak.expired() || !feed) return;
-        ZPLOG_INFO("2SSE链接:id : {} event:{} data:{}", shown(id), shown(event), shownSize(data));
+        ZPLOG_INFO("event feed: user connected id:{} event:{} data:{}", shown(id), shown(event), shownSize(data));
     });
     setEventSource(std::move(source));
 }

@@ -370,14 +370,15 @@ struct ZPXMPP::Connection {
         auto line = [&r](const std::string& l) { r += l + "\n"; };
         line("userId:" + userId);
         line("myJID:" + userId + "@" + xmppDomain() + "/" + kReportResource);
-        line("手机型号:" + ZPServer::deviceVersion());
-        line("系统版本:" + platform::DeviceInfo::systemVersion());
-        line("app版本:" + (config ? config->version : std::string()) + "." + platform::AppInfo::buildVersion());
+        line(localized("ZPXMPP_ReportPhoneModel") + ZPServer::deviceVersion());
+        line(localized("ZPXMPP_ReportSystemVersion") + platform::DeviceInfo::systemVersion());
+        line(localized("ZPXMPP_ReportAppVersion") + (config ? config->version : std::string()) + "." +
+             platform::AppInfo::buildVersion());
         // The calendar year ("yyyy"), not the week-based one.
-        line("上报时间:" + TimeUtil::formatDate(platform::wallNow(), "yyyy-MM-dd HH:mm:ss"));
-        line("当前http连接ip:" + (config ? config->apiUrl : std::string()));
-        line("当前XMPP连接域名:" + (config ? config->XMPPHost : std::string()));
-        line("当前XMPP连接端口:" + std::to_string(config ? config->XMPPHostPort : 0));
+        line(localized("ZPXMPP_ReportTime") + TimeUtil::formatDate(platform::wallNow(), "yyyy-MM-dd HH:mm:ss"));
+        line(localized("ZPXMPP_ReportHttpAddress") + (config ? config->apiUrl : std::string()));
+        line(localized("ZPXMPP_ReportXmppHost") + (config ? config->XMPPHost : std::string()));
+        line(localized("ZPXMPP_ReportXmppPort") + std::to_string(config ? config->XMPPHostPort : 0));
         line(std::string("xmpp error:") + XmppStream::reasonName(reason));
         line("error Des=" + message);
         return r;

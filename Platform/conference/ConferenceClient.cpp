@@ -5,6 +5,7 @@
 #include "ConferenceComponent.h"
 #include "HttpClient.h"
 #include "Log.h"
+#include "AudioSession.h"
 #include "Microphone.h"
 
 #include <nlohmann/json.hpp>
@@ -491,10 +492,25 @@ void ConferenceClient::sendPicture(const VideoFrame& frame) {
 }
 
 // Sends the next chunk of what the microphone hears and sets the timer for
-// the one after; the first call starts hearing.
+// the one after; the first call starts hearing. The microphone is heard
+// only with the app's record permission: while the person has not answered
+// yet, the timer looks again; a refusal sends nothing (logged once).
 void ConferenceClient::sendAudioChunk() {
     if (state_ != State::Joined || participants_.front().audioMuted) return;
     if (microphone_.empty()) {
+        const RecordPermission permission = AudioSession::shared().recordPermission();
+        if (permission != RecordPermission::Granted) {
+            if (permission == RecordPermission::Undetermined) {
+                if (!audioTimer_)
+                    audioTimer_ = RunLoop::main().scheduleTimer(kAudioChunkSeconds, true, [this] { sendAudioChunk(); });
+                return;
+            }
+            audioTimer_.reset();
+            if (!microphoneRefusalLogged_) ZPLOG_INFO("conference: the microphone is not allowed; nothing is heard");
+            microphoneRefusalLogged_ = true;
+            return;
+        }
+        audioTimer_.reset();
         if (auto heard = Microphone::hear({kAudioSampleRate, 1})) microphone_ = std::move(heard->samples);
         if (microphone_.empty()) return; // silence: nothing to send
         microphoneAt_ = 0;

@@ -46,7 +46,8 @@ struct ConferenceParticipant {
 // default server (ConferenceComponent::defaultConferenceOptions()), sends
 // the camera's frames as small JPEG pictures (at most kPicturesPerSecond,
 // paced by the main run loop's clock) and the microphone's samples as 16 kHz
-// mono PCM in kAudioChunkSeconds chunks, and reads the server's event stream
+// mono PCM in kAudioChunkSeconds chunks (while the app may record:
+// AudioSession's permission, which the app asks for before it joins), and reads the server's event stream
 // (the others' joins, departures, mutes, pictures and sound). What the
 // others say is mixed into AudioOutput, one source per participant.
 //
@@ -151,6 +152,7 @@ private:
     std::vector<int16_t> microphone_;
     size_t microphoneAt_ = 0;
     TimerToken audioTimer_;
+    bool microphoneRefusalLogged_ = false;
 
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -21,8 +22,10 @@ inline constexpr unsigned kAudioSessionNotifyOthersOnDeactivation = 1;
 // The app's audio session as a phone keeps it: the category, whether it is
 // active, the output override and the microphone permission. This desktop
 // build has one output, so the state is kept and read (the recorder needs
-// a recording category and an active session) rather than routed. Main
-// thread only.
+// a recording category and an active session) rather than routed. The
+// microphone permission is the device's one for the app (PrivacySettings,
+// kept across restarts), the same that capture asks for
+// (CaptureDevices' audio). Main thread only.
 class AudioSession {
 public:
     static AudioSession& shared();
@@ -42,21 +45,32 @@ public:
     bool allowsRecording() const;
 
     // The microphone permission. Undetermined until the user answers the
-    // prompt that the first request shows.
-    RecordPermission recordPermission() const { return permission_; }
+    // prompt that the first request shows; the answer is kept.
+    RecordPermission recordPermission() const;
     // Answers at once (inside the call) when the permission is known;
-    // otherwise when the prompt is answered.
-    void requestRecordPermission(std::function<void(bool granted)> answer);
+    // otherwise when the prompt is answered. `purpose` says what the
+    // microphone is wanted for (the prompt shows it; empty: the app's
+    // general question).
+    void requestRecordPermission(std::function<void(bool granted)> answer, std::string purpose = {});
     // Whether the permission prompt waits for an answer.
     bool isAskingRecordPermission() const { return !waiting_.empty(); }
+    // The purpose of the request that opened the prompt.
+    const std::string& recordPermissionPurpose() const { return purpose_; }
     // The prompt's answer (the user's: a test or the desktop window):
-    // stored, and given to every waiting request.
+    // kept, and given to every waiting request.
     void answerRecordPermission(bool granted);
     // Called when a request shows the prompt (the desktop window presents it).
     void setRecordPermissionPresenter(std::function<void()> presenter) { presenter_ = std::move(presenter); }
-    // Sets the permission as if the user had answered before.
-    void setRecordPermission(RecordPermission permission) { permission_ = permission; }
+    bool hasRecordPermissionPresenter() const { return static_cast<bool>(presenter_); }
+    // Sets the permission as if the user had answered before (the system
+    // settings' switch); Undetermined forgets the answer.
+    void setRecordPermission(RecordPermission permission);
 
+    // A fresh session as a new process has it: nothing waits, no
+    // presenter; the kept answer stays.
+    void relaunchForTesting();
+
+    // A fresh session with nothing decided: the kept answer is forgotten.
     void resetForTesting();
 
 private:
@@ -67,8 +81,8 @@ private:
     bool active_ = false;
     bool notifiedOthers_ = false;
     AudioSessionPortOverride override_ = AudioSessionPortOverride::None;
-    RecordPermission permission_ = RecordPermission::Undetermined;
     std::vector<std::function<void(bool)>> waiting_;
+    std::string purpose_;
     std::function<void()> presenter_;
 };
 

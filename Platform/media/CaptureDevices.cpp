@@ -1,6 +1,8 @@
 #include "CaptureDevices.h"
 
+#include "AudioSession.h"
 #include "Log.h"
+#include "PrivacySettings.h"
 #include "RunLoop.h"
 #include "SharedSlot.h"
 
@@ -31,6 +33,20 @@ void postAnswer(std::function<void(bool)> completion, bool granted) {
     RunLoop::main().post([completion = std::move(completion), granted] { completion(granted); });
 }
 
+CaptureAuthorization cameraStatus() {
+    const auto kept = PrivacySettings::answer(PrivacySettings::kCamera);
+    if (!kept || *kept < static_cast<int>(CaptureAuthorization::Restricted) ||
+        *kept > static_cast<int>(CaptureAuthorization::Authorized))
+        return CaptureAuthorization::NotDetermined;
+    return static_cast<CaptureAuthorization>(*kept);
+}
+
+void setCameraStatus(CaptureAuthorization status) {
+    PrivacySettings::setAnswer(PrivacySettings::kCamera, status == CaptureAuthorization::NotDetermined
+                                                             ? std::nullopt
+                                                             : std::optional<int>(static_cast<int>(status)));
+}
+
 } // namespace
 
 void CaptureAccessPrompt::answer(bool granted) {
@@ -38,8 +54,8 @@ void CaptureAccessPrompt::answer(bool granted) {
     answered_ = true;
     auto owner = owner_.lock();
     if (!owner) return;
-    owner->status(mediaType_) = granted ? CaptureAuthorization::Authorized : CaptureAuthorization::Denied;
-    owner->openPrompt(mediaType_).reset();
+    setCameraStatus(granted ? CaptureAuthorization::Authorized : CaptureAuthorization::Denied);
+    owner->openVideoPrompt_.reset();
     for (auto& completion : completions_) postAnswer(std::move(completion), granted);
     completions_.clear();
 }
@@ -52,7 +68,13 @@ CaptureDevices& CaptureDevices::shared() {
     return *slot;
 }
 
-void CaptureDevices::resetForTesting() { sharedSlot<CaptureDevices>().reset(); }
+void CaptureDevices::resetForTesting() {
+    relaunchForTesting();
+    setCameraStatus(CaptureAuthorization::NotDetermined);
+    AudioSession::shared().setRecordPermission(RecordPermission::Undetermined);
+}
+
+void CaptureDevices::relaunchForTesting() { sharedSlot<CaptureDevices>().reset(); }
 
 std::optional<CameraDevice> CaptureDevices::camera(CameraPosition position) const {
     for (const auto& camera : cameras_) {
@@ -63,44 +85,66 @@ std::optional<CameraDevice> CaptureDevices::camera(CameraPosition position) cons
 
 void CaptureDevices::setCameras(std::vector<CameraDevice> cameras) { cameras_ = std::move(cameras); }
 
-CaptureAuthorization& CaptureDevices::status(CaptureMediaType type) {
-    return type == CaptureMediaType::Video ? video_ : audio_;
-}
-
-std::shared_ptr<CaptureAccessPrompt>& CaptureDevices::openPrompt(CaptureMediaType type) {
-    return type == CaptureMediaType::Video ? openVideoPrompt_ : openAudioPrompt_;
-}
-
 CaptureAuthorization CaptureDevices::authorizationStatus(CaptureMediaType type) const {
-    return type == CaptureMediaType::Video ? video_ : audio_;
+    if (type == CaptureMediaType::Video) return cameraStatus();
+    const auto kept = PrivacySettings::answer(PrivacySettings::kMicrophone);
+    if (kept == static_cast<int>(CaptureAuthorization::Restricted)) return CaptureAuthorization::Restricted;
+    switch (AudioSession::shared().recordPermission()) {
+    case RecordPermission::Granted: return CaptureAuthorization::Authorized;
+    case RecordPermission::Denied: return CaptureAuthorization::Denied;
+    case RecordPermission::Undetermined: break;
+    }
+    return CaptureAuthorization::NotDetermined;
 }
 
 void CaptureDevices::setAuthorizationStatus(CaptureMediaType type, CaptureAuthorization status) {
-    this->status(type) = status;
+    if (type == CaptureMediaType::Video) {
+        setCameraStatus(status);
+    } else if (status == CaptureAuthorization::Restricted) {
+        PrivacySettings::setAnswer(PrivacySettings::kMicrophone, static_cast<int>(status));
+    } else {
+        AudioSession::shared().setRecordPermission(status == CaptureAuthorization::Authorized ? RecordPermission::Granted
+                                                   : status == CaptureAuthorization::Denied
+                                                       ? RecordPermission::Denied
+                                                       : RecordPermission::Undetermined);
+    }
 }
 
 void CaptureDevices::setAccessPromptPresenter(std::function<void(std::shared_ptr<CaptureAccessPrompt>)> presenter) {
     presenter_ = std::move(presenter);
 }
 
-void CaptureDevices::requestAccess(CaptureMediaType type, std::function<void(bool granted)> completion) {
-    const CaptureAuthorization now = status(type);
+void CaptureDevices::requestAccess(CaptureMediaType type, std::function<void(bool granted)> completion,
+                                   std::string purpose) {
+    const CaptureAuthorization now = authorizationStatus(type);
     if (now != CaptureAuthorization::NotDetermined) {
         postAnswer(std::move(completion), now == CaptureAuthorization::Authorized);
         return;
     }
-    if (auto& open = openPrompt(type)) {
-        open->completions_.push_back(std::move(completion));
+    if (type == CaptureMediaType::Audio) {
+        AudioSession& session = AudioSession::shared();
+        if (!session.isAskingRecordPermission() && !session.hasRecordPermissionPresenter()) {
+            ZPLOG_WARN("capture: nobody to ask for the microphone; answered no");
+            postAnswer(std::move(completion), false);
+            return;
+        }
+        session.requestRecordPermission(
+            [completion = std::move(completion)](bool granted) mutable { postAnswer(std::move(completion), granted); },
+            std::move(purpose));
+        return;
+    }
+    if (openVideoPrompt_) {
+        openVideoPrompt_->completions_.push_back(std::move(completion));
         return;
     }
     if (!presenter_) {
-        ZPLOG_WARN("capture: nobody to ask for access; answered no");
+        ZPLOG_WARN("capture: nobody to ask for the camera; answered no");
         postAnswer(std::move(completion), false);
         return;
     }
-    std::shared_ptr<CaptureAccessPrompt> prompt(new CaptureAccessPrompt(type, weak_from_this()));
+    std::shared_ptr<CaptureAccessPrompt> prompt(new CaptureAccessPrompt(type, weak_from_this(), std::move(purpose)));
     prompt->completions_.push_back(std::move(completion));
-    openPrompt(type) = prompt;
+    openVideoPrompt_ = prompt;
     presenter_(prompt);
 }
 

@@ -34,25 +34,29 @@ struct CameraDevice {
     double frameRate = 30;
 };
 
-// The question "may the app use the camera (or the microphone)?" while it
-// is on screen. The desktop window or a test answers it, once.
+// The question "may the app use the camera?" while it is on screen. The
+// desktop window or a test answers it, once.
 class CaptureDevices;
 
 class CaptureAccessPrompt {
 public:
     CaptureMediaType mediaType() const { return mediaType_; }
+    // What the request that opened it wants the camera for; empty: the
+    // app's general question.
+    const std::string& purpose() const { return purpose_; }
     bool isAnswered() const { return answered_; }
     void allow() { answer(true); }
     void deny() { answer(false); }
 
 private:
     friend class CaptureDevices;
-    CaptureAccessPrompt(CaptureMediaType type, std::weak_ptr<CaptureDevices> owner)
-        : mediaType_(type), owner_(std::move(owner)) {}
+    CaptureAccessPrompt(CaptureMediaType type, std::weak_ptr<CaptureDevices> owner, std::string purpose)
+        : mediaType_(type), owner_(std::move(owner)), purpose_(std::move(purpose)) {}
     void answer(bool granted);
 
     CaptureMediaType mediaType_;
     std::weak_ptr<CaptureDevices> owner_;
+    std::string purpose_;
     bool answered_ = false;
     std::vector<std::function<void(bool)>> completions_;
 };
@@ -60,7 +64,10 @@ private:
 // The device's cameras and the user's capture permissions. By default a
 // back camera with a flash and a front camera without, both filming the
 // test pattern (or the video file $ZPCHAT_CAMERA_SOURCE names, read when
-// the cameras are made), and nothing asked yet. Main thread only.
+// the cameras are made). The permissions are the device's for the app
+// (PrivacySettings, kept across restarts); the microphone's is the one the
+// audio session asks for (AudioSession's record permission), so audio
+// capture asks through that session's prompt. Main thread only.
 class CaptureDevices : public std::enable_shared_from_this<CaptureDevices> {
 public:
     static CaptureDevices& shared();
@@ -77,32 +84,34 @@ public:
     // ---- permissions
     CaptureAuthorization authorizationStatus(CaptureMediaType type) const;
     // Asks the user when nothing is decided yet (through the prompt
-    // presenter; one prompt per kind at a time, later requests wait for its
-    // answer), which then decides the status. `completion` gets whether
-    // access is granted, always on a later turn of the main loop. With no
-    // presenter registered nobody can be asked: the answer is no and the
-    // status stays undetermined.
-    void requestAccess(CaptureMediaType type, std::function<void(bool granted)> completion);
+    // presenter, the audio session's for the microphone; one prompt per
+    // kind at a time, later requests wait for its answer), which then
+    // decides the status. `purpose` says what the device is wanted for
+    // (the prompt shows it). `completion` gets whether access is granted,
+    // always on a later turn of the main loop. With no presenter registered
+    // nobody can be asked: the answer is no and the status stays
+    // undetermined.
+    void requestAccess(CaptureMediaType type, std::function<void(bool granted)> completion,
+                       std::string purpose = {});
     void setAccessPromptPresenter(std::function<void(std::shared_ptr<CaptureAccessPrompt>)> presenter);
     // What the user decided earlier (the system settings' switch).
     void setAuthorizationStatus(CaptureMediaType type, CaptureAuthorization status);
 
-    // Back to the default cameras, nothing decided, no presenter; prompts
-    // still open are answered into nothing.
+    // Back to the default cameras, nothing decided (the kept answers
+    // forgotten), no presenter; prompts still open are answered into
+    // nothing.
     static void resetForTesting();
+    // The devices as a new process has them: the default cameras, no
+    // presenter, no open prompt; the kept answers stay.
+    static void relaunchForTesting();
 
 private:
     friend class CaptureAccessPrompt;
     CaptureDevices();
-    std::shared_ptr<CaptureAccessPrompt>& openPrompt(CaptureMediaType type);
-    CaptureAuthorization& status(CaptureMediaType type);
 
     std::vector<CameraDevice> cameras_;
-    CaptureAuthorization video_ = CaptureAuthorization::NotDetermined;
-    CaptureAuthorization audio_ = CaptureAuthorization::NotDetermined;
     std::function<void(std::shared_ptr<CaptureAccessPrompt>)> presenter_;
     std::shared_ptr<CaptureAccessPrompt> openVideoPrompt_;
-    std::shared_ptr<CaptureAccessPrompt> openAudioPrompt_;
 };
 
 } // namespace platform

@@ -202,9 +202,12 @@ void HttpClient::completeTransfer(HttpTransfer& transfer, int curlCode) {
     if (!transfer.isCancelled()) {
         ++busy_;
         HttpResponse response = transfer.finish(curlCode);
-        if (response.error != HttpError::None) {
+        if (response.error != HttpError::None && transfer.request().logsFailure) {
             ZPLOG_WARN("http {} {} failed ({}): {}", transfer.request().method, transfer.request().url,
                        httpErrorName(response.error), response.errorMessage);
+        } else if (response.error != HttpError::None) {
+            ZPLOG_DEBUG("http {} {} failed ({}): {}", transfer.request().method, transfer.request().url,
+                        httpErrorName(response.error), response.errorMessage);
         } else {
             ZPLOG_DEBUG("http {} {} -> {}", transfer.request().method, transfer.request().url,
                         response.status);
@@ -274,8 +277,10 @@ void HttpClient::deliverSetupFailure(HttpRequestId id) {
     HttpTransfer& transfer = *it->second;
     HttpResponse response = transfer.setupFailure("request not sent: " + setupErrors_[id]);
     setupErrors_.erase(id);
-    ZPLOG_WARN("http {} {} failed: {}", transfer.request().method, transfer.request().url,
-               response.errorMessage);
+    if (transfer.request().logsFailure)
+        ZPLOG_WARN("http {} {} failed: {}", transfer.request().method, transfer.request().url, response.errorMessage);
+    else
+        ZPLOG_DEBUG("http {} {} failed: {}", transfer.request().method, transfer.request().url, response.errorMessage);
     ++busy_;
     if (transfer.handlers().onComplete) transfer.handlers().onComplete(response);
     --busy_;

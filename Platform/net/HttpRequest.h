@@ -58,6 +58,9 @@ struct HttpRequest {
     double connectTimeout = kDefaultConnectTimeout;
     double timeout = kDefaultTimeout;
     bool followRedirects = true;
+    // False: a failed transfer is logged at debug level only (its caller
+    // tells a run of failures once).
+    bool logsFailure = true;
 
     // Whoever started the request; HttpClient::cancelAll(owner) cancels
     // every request of one owner.

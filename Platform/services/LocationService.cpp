@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Log.h"
+#include "PrivacySettings.h"
 #include "RunLoop.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace {
 
 struct LocationDeviceState {
     LocationDeviceSettings settings;
-    std::optional<LocationAuthorizationStatus> answered;
     LocationService::PromptPresenter presenter;
     std::weak_ptr<LocationAuthorizationPrompt> openPrompt;
     // Every live manager, to hear the prompt's answer.
@@ -28,6 +28,15 @@ bool isAnswerStatus(LocationAuthorizationStatus status) {
     return status == LocationAuthorizationStatus::Denied ||
            status == LocationAuthorizationStatus::AuthorizedWhenInUse ||
            status == LocationAuthorizationStatus::AuthorizedAlways;
+}
+
+// The person's answer kept in the device's privacy settings.
+std::optional<LocationAuthorizationStatus> keptLocationAnswer() {
+    const auto kept = PrivacySettings::answer(PrivacySettings::kLocation);
+    if (!kept) return std::nullopt;
+    const auto status = static_cast<LocationAuthorizationStatus>(*kept);
+    if (!isAnswerStatus(status) && status != LocationAuthorizationStatus::Restricted) return std::nullopt;
+    return status;
 }
 
 void presentPrompt(LocationAuthorizationPrompt::Scope scope) {
@@ -53,7 +62,7 @@ void LocationAuthorizationPrompt::answer(LocationAuthorizationStatus status) {
     }
     answered_ = true;
     auto& device = locationDevice();
-    device.answered = status;
+    PrivacySettings::setAnswer(PrivacySettings::kLocation, static_cast<int>(status));
     for (LocationManager* manager : device.managers) manager->authorizationAnswered(status);
 }
 
@@ -66,20 +75,30 @@ bool LocationService::locationServicesEnabled() { return locationDevice().settin
 LocationAuthorizationStatus LocationService::authorizationStatus() {
     const auto& device = locationDevice();
     const auto status = device.settings.authorizationStatus;
-    if (status == LocationAuthorizationStatus::NotDetermined && device.answered) return *device.answered;
-    return status;
+    if (status != LocationAuthorizationStatus::NotDetermined) return status;
+    return keptLocationAnswer().value_or(status);
+}
+
+void LocationService::setKeptAuthorizationStatus(LocationAuthorizationStatus status) {
+    PrivacySettings::setAnswer(PrivacySettings::kLocation, status == LocationAuthorizationStatus::NotDetermined
+                                                               ? std::nullopt
+                                                               : std::optional<int>(static_cast<int>(status)));
 }
 
 void LocationService::setPromptPresenter(PromptPresenter presenter) {
     locationDevice().presenter = std::move(presenter);
 }
 
-void LocationService::resetForTesting() {
+void LocationService::relaunchForTesting() {
     auto& device = locationDevice();
     device.settings = {};
-    device.answered.reset();
     device.presenter = nullptr;
     device.openPrompt.reset();
+}
+
+void LocationService::resetForTesting() {
+    relaunchForTesting();
+    setKeptAuthorizationStatus(LocationAuthorizationStatus::NotDetermined);
 }
 
 LocationManager::LocationManager() { locationDevice().managers.push_back(this); }

@@ -69,9 +69,10 @@ public:
     Scope scope() const { return scope_; }
     bool isAnswered() const { return answered_; }
     // The user's answer: Denied, AuthorizedWhenInUse or AuthorizedAlways.
-    // It holds for the rest of the process (while the settings leave the
-    // permission undetermined); every location manager hears of it. Only
-    // the first answer counts; other statuses are refused (logged).
+    // It is kept in the device's privacy settings (PrivacySettings, across
+    // restarts) and holds while the device settings leave the permission
+    // undetermined; every location manager hears of it. Only the first
+    // answer counts; other statuses are refused (logged).
     void answer(LocationAuthorizationStatus status);
 
 private:
@@ -106,17 +107,24 @@ public:
     static void configure(const LocationDeviceSettings& settings);
     static LocationDeviceSettings settings();
     static bool locationServicesEnabled();
-    // The settings' status; while that is NotDetermined, the answer given to
-    // a prompt in this process, if any.
+    // The settings' status; while that is NotDetermined, the answer kept
+    // from a prompt (in this process or an earlier one), if any.
     static LocationAuthorizationStatus authorizationStatus();
+    // Changes the kept answer as the system settings' switch does;
+    // NotDetermined forgets it (the next request asks).
+    static void setKeptAuthorizationStatus(LocationAuthorizationStatus status);
 
     using PromptPresenter = std::function<void(const std::shared_ptr<LocationAuthorizationPrompt>&)>;
     // Who shows the prompt (the desktop window, a test); without one a
     // request stays open and the permission not determined (logged).
     static void setPromptPresenter(PromptPresenter presenter);
 
-    // Back to the unconfigured device: services off, no answer, no presenter.
+    // Back to the unconfigured device: services off, no answer (the kept
+    // one forgotten), no presenter.
     static void resetForTesting();
+    // The device as a new process has it: unconfigured, no presenter, no
+    // open prompt; the kept answer stays.
+    static void relaunchForTesting();
 };
 
 // One client of the device's location service: it asks for permission and

@@ -3,6 +3,7 @@
 
 #include "QV_SkinManage.h"
 
+#include "QV_ZPConstant.h"
 #include "UserDefaults.h"
 #include "WidgetsTestSupport.h"
 
@@ -38,7 +39,7 @@ TEST_F(QV_SkinManageTest, FirstStartSavesSkin0) {
     QV_SkinManage& s = skins();
     EXPECT_EQ(defaults().object("skinIndex"), 0);
     EXPECT_EQ(s.themeIndex(), 0u);
-    EXPECT_EQ(s.themeName(), "默认白");
+    EXPECT_EQ(s.themeName(), localized("ZPSkin_DefaultWhite"));
     EXPECT_EQ(s.themeColor(), rgb(239, 60, 52));
     EXPECT_EQ(s.imageSuffix(), "");
     // It is on disk for the next start.
@@ -53,11 +54,11 @@ TEST_F(QV_SkinManageTest, TheFiveSkinsInOrder) {
         std::string suffix;
     };
     const std::vector<Row> rows = {
-        {"默认白", rgb(239, 60, 52), rgb(239, 60, 52), ""},
-        {"薰衣草紫", rgb(181, 127, 222), rgb(215, 178, 242), ""},
-        {"橘黄色", rgb(255, 173, 105), rgb(250, 227, 188), "_2"},
-        {"马尔斯绿", rgb(0, 206, 178), rgb(131, 255, 238), "_3"},
-        {"浅咖色", rgb(209, 119, 78), rgb(252, 196, 170), "_4"},
+        {localized("ZPSkin_DefaultWhite"), rgb(239, 60, 52), rgb(239, 60, 52), ""},
+        {localized("ZPSkin_LavenderPurple"), rgb(181, 127, 222), rgb(215, 178, 242), ""},
+        {localized("ZPSkin_Orange"), rgb(255, 173, 105), rgb(250, 227, 188), "_2"},
+        {localized("ZPSkin_MarsGreen"), rgb(0, 206, 178), rgb(131, 255, 238), "_3"},
+        {localized("ZPSkin_LightCoffee"), rgb(209, 119, 78), rgb(252, 196, 170), "_4"},
     };
     ASSERT_EQ(skins().skinList().size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -82,10 +83,31 @@ TEST_F(QV_SkinManageTest, TheFiveSkinsInOrder) {
     EXPECT_EQ(bare, (QV_SkinManage::Skin{"x", Color::blueColor(), std::nullopt, std::nullopt, 7, std::nullopt}));
 }
 
+// The names the skin chooser shows are the interface's texts: Chinese in
+// Chinese, English in English (a language switch makes the skins anew).
+TEST_F(QV_SkinManageTest, TheSkinNamesAreInTheInterfacesLanguage) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"zh", {"默认白", "薰衣草紫", "橘黄色", "马尔斯绿", "浅咖色"}},
+        {"en", {"Default white", "Lavender purple", "Orange", "Mars green", "Light coffee"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        defaults().set("kLocalLanguage", std::string(c.language));
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        EXPECT_EQ(skins().skinNameList(), c.names);
+    }
+    defaults().remove("kLocalLanguage");
+    QV_ZPConstant::sharedConstant().resetlocalized();
+}
+
 TEST_F(QV_SkinManageTest, TheSavedSkinAppliesAtCreationAndOnReset) {
     skins().switchSkinIndex(3);
     QV_SkinManage::resetForTesting();
-    EXPECT_EQ(skins().themeName(), "马尔斯绿");
+    EXPECT_EQ(skins().themeName(), localized("ZPSkin_MarsGreen"));
 
     // An index naming no skin changes nothing and stores nothing.
     skins().switchSkinIndex(5);
@@ -95,7 +117,7 @@ TEST_F(QV_SkinManageTest, TheSavedSkinAppliesAtCreationAndOnReset) {
     // Saved elsewhere (the settings), applied by resetInstence.
     defaults().set("skinIndex", 4);
     skins().resetInstence();
-    EXPECT_EQ(skins().themeName(), "浅咖色");
+    EXPECT_EQ(skins().themeName(), localized("ZPSkin_LightCoffee"));
 
     // A saved index naming no skin leaves the fields empty.
     defaults().set("skinIndex", 9);

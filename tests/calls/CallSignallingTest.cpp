@@ -237,23 +237,20 @@ TEST_F(CallSignallingTest, AcceptingAMeetingSendsNothingAndJoinsTheInvitationsRo
 
 namespace {
 
-TEST_F(CallSignallingTest, AfterSignInTheMicrophoneIsAskedForAndARefusalIsTold) {
+// Signing in asks nothing: the microphone is asked for by the call
+// screen, at its first use (CallScreenTest).
+TEST_F(CallSignallingTest, SigningInAsksNothingAndCallsCanBePlaced) {
     auto& audio = platform::AudioSession::shared();
     audio.resetForTesting();
+    int asked = 0;
+    audio.setRecordPermissionPresenter([&] { ++asked; });
     meeting->QV_startMeeting();
-    ASSERT_TRUE(audio.isAskingRecordPermission());
-    audio.answerRecordPermission(false);
     settle(0.1);
-    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_CanNotOpenMicr")});
-    // Calls can still be placed.
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(audio.isAskingRecordPermission());
+    EXPECT_TRUE(toasts.empty());
     call();
     EXPECT_EQ(sent(Msg::kTypeAudioCallInvite).size(), 1u);
-    audio.resetForTesting();
-    toasts.clear();
-    meeting->QV_startMeeting();
-    audio.answerRecordPermission(true);
-    settle(0.1);
-    EXPECT_TRUE(toasts.empty());
     audio.resetForTesting();
 }
 

@@ -8,6 +8,7 @@
 
 #include "AppDelegateHooks.h"
 #include "AppDelegateState.h"
+#include "AudioSession.h"
 #include "Button.h"
 #include "ConferenceComponent.h"
 #include "ConferenceView.h"
@@ -345,6 +346,31 @@ TEST_F(CallScreenTest, AOneToOneCallJoinsOnTheDefaultServerNotTheCarriedAddress)
     settle();
     EXPECT_TRUE(isMeeting());
     EXPECT_FALSE(screen->hasQuit());
+}
+
+// The call is the microphone's first use: the screen asks, in the call's
+// words, once; a refusal is told and the call goes on.
+TEST_F(CallScreenTest, TheCallAsksForTheMicrophoneOnceAndARefusalIsTold) {
+    auto& audio = platform::AudioSession::shared();
+    audio.resetForTesting();
+    std::vector<std::string> asked;
+    audio.setRecordPermissionPresenter([&] { asked.push_back(audio.recordPermissionPurpose()); });
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "the second call" : "the first call");
+        shell.toasts.clear();
+        auto screen = open("5f0c1d2e3a4b", true);
+        if (!second) {
+            ASSERT_TRUE(audio.isAskingRecordPermission());
+            audio.answerRecordPermission(false);
+            settle(0.1);
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{localized("ZPDesktop_CallMicrophoneQuestion")});
+        EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZP_CanNotOpenMicr")});
+        EXPECT_FALSE(screen->hasQuit()) << "calls can still be placed";
+        screen->actionQuit();
+        settle(1.2);
+    }
+    audio.resetForTesting();
 }
 
 // Over a scripted server, so that what the screen sends is on the wire.

@@ -7,7 +7,9 @@ so a string literal with a CJK character in Classes/**/*.cpp or *.h
 (comments left out) is a text that the English, Malay and Thai interfaces would show in
 Chinese. The only ones allowed are listed in ALLOWED, by file and literal,
 each with the reason it is no interface text: data the code compares with
-or sends, names of built-in pictures, log lines.
+or sends, names of built-in pictures, keys of the language table. Log lines
+are written in English, and what a person or the server reads (the
+diagnostic report's labels, the skins' names) comes by key too.
 
 Prints file:line for each literal not in the list, and for each listed one
 that the file no longer holds, and exits with 1 when there is any.
@@ -24,16 +26,11 @@ from notification_texts import line_of, split_code
 # Han characters: the unified ideographs, extension A and the compatibility block.
 CJK = re.compile("[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]")
 
-LOGS = "a log line"
-REPORT = "a line of the diagnostic report sent to the server, read there as it stands"
-
 # Keys of the language table whose name is itself Chinese (their texts come
 # by lookup, in every language).
 KEY = "a key of the language table, looked up by localized()"
 
 ALLOWED = {
-    ("Classes/location/ZPPlaceMarkModel.cpp", "name:{},经纬度:({:f},{:f}),建筑名:{},地址:{},城市:{}"):
-        "a place row's debug description, which no screen shows",
     ("Classes/groups/LDCalendarView.cpp", "你已累计签到"): KEY,
     ("Classes/groups/LDCalendarView.cpp", "天"): KEY,
     ("Classes/groups/QV_StrongReminderView.cpp", "我该如何关闭提醒"): KEY,
@@ -51,32 +48,6 @@ ALLOWED = {
     ("Classes/utilities/QV_ZPConstant.cpp", "县"): "a place-name suffix cut from region names",
     ("Classes/utilities/QV_ZPConstant.cpp", "区"): "a place-name suffix cut from region names",
     ("Classes/utilities/QV_ZPConstant.cpp", "市"): "a place-name suffix cut from region names",
-    ("Classes/utilities/QV_SkinManage.cpp", "默认白"): "a skin record's name, which no screen shows",
-    ("Classes/utilities/QV_SkinManage.cpp", "薰衣草紫"): "a skin record's name, which no screen shows",
-    ("Classes/utilities/QV_SkinManage.cpp", "橘黄色"): "a skin record's name, which no screen shows",
-    ("Classes/utilities/QV_SkinManage.cpp", "马尔斯绿"): "a skin record's name, which no screen shows",
-    ("Classes/utilities/QV_SkinManage.cpp", "浅咖色"): "a skin record's name, which no screen shows",
-    ("Classes/xmppSession/QVL_EventSource.cpp", "SSE创建"): LOGS,
-    ("Classes/xmppSession/QVL_EventSource.cpp", "关闭连接"): LOGS,
-    ("Classes/xmppSession/QVL_EventSource.cpp", "开始连接"): LOGS,
-    ("Classes/xmppSession/QVL_EventSource.cpp", "断开连接"): LOGS,
-    ("Classes/xmppSession/QVL_EventSource.cpp", "断开连接结果：{}  reconnect:{} error:{}"): LOGS,
-    ("Classes/xmppSession/QVL_EventSource.cpp", "SSE链接:statusCode:{}, reconnect:{} error:{}"): LOGS,
-    ("Classes/xmppSession/QVL_EventSource.cpp", "1SSE链接:id : {} event:{} data:{}"): LOGS,
-    ("Classes/xmppSession/QVL_EventSource.cpp", "2SSE链接:id : {} event:{} data:{}"): LOGS,
-    ("Classes/xmppSession/ZPXMPP.cpp", "手机型号:"): REPORT,
-    ("Classes/xmppSession/ZPXMPP.cpp", "系统版本:"): REPORT,
-    ("Classes/xmppSession/ZPXMPP.cpp", "app版本:"): REPORT,
-    ("Classes/xmppSession/ZPXMPP.cpp", "上报时间:"): REPORT,
-    ("Classes/xmppSession/ZPXMPP.cpp", "当前http连接ip:"): REPORT,
-    ("Classes/xmppSession/ZPXMPP.cpp", "当前XMPP连接域名:"): REPORT,
-    ("Classes/xmppSession/ZPXMPP.cpp", "当前XMPP连接端口:"): REPORT,
-    ("Classes/utilities/BMChineseSort.cpp", "数组内元素未包含指定属性"): LOGS,
-    ("Classes/utilities/BMChineseSort.cpp", "数组内元素不是字符串类型,如果是对象类型，请传key"): LOGS,
-    ("Classes/utilities/BMChineseSort.cpp", "转拼音用时：\\t {:f} s"): LOGS,
-    ("Classes/utilities/BMChineseSort.cpp", "排序用时：\\t {:f} s"): LOGS,
-    ("Classes/utilities/BMChineseSort.cpp", "分组用时：\\t {:f} s"): LOGS,
-    ("Classes/utilities/BMChineseSort.cpp", "BMChineseSort 排序总计用时：\\t {:f} s"): LOGS,
     ("Classes/chatCells/QV_ReadDelTimeCell.h", "闹钟"): "the name of a built-in picture",
     ("Classes/chatCells/QV_ZPLocation_QVCell.h", "发送位置.png"): "the name of a built-in picture",
     ("Classes/organisation/NoVek_DepartMentViewController.h", "部门群"): "the name of a built-in picture",

@@ -12,6 +12,8 @@
 #include "LiveRoomTestSupport.h"
 
 #include "ActivityIndicatorView.h"
+#include "AudioSession.h"
+#include "DesktopPermissionPrompts.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -24,6 +26,8 @@
 #include "ZPXMPP+Dispatch.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -207,6 +211,45 @@ TEST_F(LiveViewerAnchorTest, ARefusedCameraOrMicrophonePublishesNothingAndStarts
         // The way out tells the server the room stopped; that request may
         // come in after the quit's, and must not count in the next case.
         ASSERT_TRUE(runUntil([&] { return statusesSent() == std::vector<std::string>{"0"}; }));
+    }
+}
+
+// The live room's first start asks for what it has not been given, in its
+// own words; the microphone is the app's one permission, so one the chat's
+// voice message was given is not asked for again.
+TEST_F(LiveViewerAnchorTest, TheAnchorAsksInItsOwnWordsOnlyForWhatWasNotAnswered) {
+    struct Case {
+        const char* name;
+        bool microphoneGivenInTheChat;
+        std::vector<std::string> questions;
+    };
+    const Case cases[] = {
+        {"nothing answered yet", false,
+         {localized("ZPDesktop_LiveCameraQuestion"), localized("ZPDesktop_LiveMicrophoneQuestion")}},
+        {"the microphone given to a voice message", true, {localized("ZPDesktop_LiveCameraQuestion")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::CaptureDevices::resetForTesting();
+        platform::AudioSession::shared().resetForTesting();
+        installDesktopPermissionPrompts();
+        if (c.microphoneGivenInTheChat) {
+            platform::AudioSession::shared().requestRecordPermission({});
+            ASSERT_TRUE(driver->answerAlert(localized("ZPDesktop_Allow")));
+        }
+        auto room = openLoaded<Anchor>([](Anchor& a) { a.qv_publishUrl = "rtmp://127.0.0.1:1/live/s1?key=k1"; });
+        std::vector<std::string> asked;
+        for (const auto& alert : driver->alerts()) asked.push_back(alert->message());
+        std::sort(asked.begin(), asked.end());
+        std::vector<std::string> expected = c.questions;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(asked, expected);
+        while (driver->answerAlert(localized("ZPDesktop_DontAllow"))) {
+        }
+        settle(0.6);
+        room->quitLiveRoom();
+        ASSERT_TRUE(answered("/liveRoom/quit"));
+        http.clearRequests();
     }
 }
 

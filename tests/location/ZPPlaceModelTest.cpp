@@ -89,7 +89,7 @@ TEST(ZPPlaceMarkModelTest, APlacemarkGivesItsNameAndAnAddressWithoutCountryAndSt
     row.placeName = "P";
     row.address = "A";
     row.city = "C";
-    EXPECT_EQ(row.description(), "name:N,经纬度:(113.900000,22.500000),建筑名:P,地址:A,城市:C");
+    EXPECT_EQ(row.description(), "name:N,coordinates:(113.900000,22.500000),building:P,address:A,city:C");
 }
 
 TEST(ZPPlaceMarkModelTest, APoiGivesItsNameAsFirstLineAndTitleAndItsAddressAsSubtitle) {

@@ -372,7 +372,7 @@ TEST_F(BMChineseSortTest, EmptyListAndFailuresCompleteAtOnce) {
         std::optional<std::string> key;
         std::string logText;
     };
-    const std::string missing = "数组内元素未包含指定属性";
+    const std::string missing = "an element of the array has no such property";
     const std::vector<Case> cases = {
         {{json{{"nickname", "Amy"}}, json{{"name", "Bob"}}}, "name", missing},
         {{json{{"name", nullptr}}}, "name", missing},
@@ -380,7 +380,7 @@ TEST_F(BMChineseSortTest, EmptyListAndFailuresCompleteAtOnce) {
         {{contact("Amy")}, "telephone", missing},  // not a field of the base record
         {{std::string("Amy")}, "name", missing},
         {{std::shared_ptr<memberData>()}, "userNickName", missing},
-        {{json{{"name", "Amy"}}}, std::nullopt, "数组内元素不是字符串类型,如果是对象类型，请传key"},
+        {{json{{"name", "Amy"}}}, std::nullopt, "an element of the array is no text; for objects, pass a key"},
     };
     for (const auto& c : cases) {
         platform::clearCapturedLog();
@@ -396,7 +396,8 @@ TEST_F(BMChineseSortTest, PhaseTimingsGoToTheDebugLogWhenEnabled) {
     captureDebugLog();
     sortInBackground({std::string("张三"), std::string("Bob")}, std::nullopt);
     const std::string log = platform::capturedLog();
-    for (const char* text : {"转拼音用时：\t ", "排序用时：\t ", "分组用时：\t ", "BMChineseSort 排序总计用时：\t "})
+    for (const char* text :
+         {"pinyin keys took:\t ", "sorting took:\t ", "grouping took:\t ", "BMChineseSort took in all:\t "})
         EXPECT_THAT(log, HasSubstr(text));
 
     platform::clearCapturedLog();

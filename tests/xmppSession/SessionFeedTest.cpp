@@ -231,7 +231,7 @@ TEST_F(SessionFeedTest, AReplyThatIsNoEventStreamDispatchesNothing) {
         platform::clearCapturedLog();
         http.reply("GET", kFeedPath, c.reply);
         openFeedAtTestServer();
-        ASSERT_TRUE(runUntil([&] { return logHas("SSE链接:statusCode:"); }, kPatienceSeconds, 0.0));
+        ASSERT_TRUE(runUntil([&] { return logHas("event feed: ended: statusCode:"); }, kPatienceSeconds, 0.0));
         settle(0.1, 0.0);
     }
     EXPECT_FALSE(stored("n-1"));

@@ -65,14 +65,14 @@ TEST_F(SessionRecoveryTest, KilledServerGivesReloginOnTheScheduleAndOneDiagnosti
     ASSERT_EQ(lines.size(), 11u) << report.formValue("logContext");
     EXPECT_EQ(lines[0], std::string("userId:") + kMe);
     EXPECT_EQ(lines[1], std::string("myJID:") + kMe + "@localhost/ios");
-    EXPECT_EQ(lines[2].rfind("手机型号:", 0), 0u);
-    EXPECT_EQ(lines[3].rfind("系统版本:", 0), 0u);
-    EXPECT_EQ(lines[4].rfind("app版本:", 0), 0u);
-    EXPECT_TRUE(std::regex_match(lines[5], std::regex("上报时间:\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}")))
+    EXPECT_EQ(lines[2].rfind(localized("ZPXMPP_ReportPhoneModel"), 0), 0u);
+    EXPECT_EQ(lines[3].rfind(localized("ZPXMPP_ReportSystemVersion"), 0), 0u);
+    EXPECT_EQ(lines[4].rfind(localized("ZPXMPP_ReportAppVersion"), 0), 0u);
+    EXPECT_TRUE(std::regex_match(lines[5], std::regex(localized("ZPXMPP_ReportTime") + "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}")))
         << lines[5];
-    EXPECT_EQ(lines[6], "当前http连接ip:" + server().config->apiUrl);
-    EXPECT_EQ(lines[7], "当前XMPP连接域名:" + prosody().host());
-    EXPECT_EQ(lines[8], "当前XMPP连接端口:" + std::to_string(prosody().port()));
+    EXPECT_EQ(lines[6], localized("ZPXMPP_ReportHttpAddress") + server().config->apiUrl);
+    EXPECT_EQ(lines[7], localized("ZPXMPP_ReportXmppHost") + prosody().host());
+    EXPECT_EQ(lines[8], localized("ZPXMPP_ReportXmppPort") + std::to_string(prosody().port()));
     EXPECT_EQ(lines[9].rfind("xmpp error:", 0), 0u);
     EXPECT_EQ(lines[10].rfind("error Des=", 0), 0u);
     EXPECT_EQ(report.formValue("logContext").back(), '\n');

@@ -51,7 +51,7 @@ protected:
         return platform::capturedLog().find(text) != std::string::npos;
     }
     // Waits until the stream's end has been reported to the feed.
-    static bool waitForEnd(const char* line = "SSE链接:statusCode:") {
+    static bool waitForEnd(const char* line = "event feed: ended: statusCode:") {
         return pumpUntil([line] { return logHas(line); });
     }
     static size_t active() { return platform::HttpClient::shared().activeCount(); }
@@ -103,7 +103,8 @@ TEST_F(SseFeed, OpensTheFeedWithTheBearerHeaderAndHandsOnEveryMessage) {
     EXPECT_FALSE(request.hasHeader("Last-Event-Id"));
 
     for (const char* line :
-         {"SSE创建", "开始连接", "1SSE链接:id : 1 event:message", "2SSE链接:id : 1 event:user-connected"})
+         {"event feed: created", "event feed: open", "event feed: message id:1 event:message",
+          "event feed: user connected id:1 event:user-connected"})
         EXPECT_TRUE(logHas(line)) << line;
     const std::string log = platform::capturedLog();
     EXPECT_EQ(log.find(kToken), std::string::npos) << log;
@@ -260,7 +261,7 @@ TEST_F(SseFeed, TheSwitchOffRequestForwardsMessagesAndNeverReconnects) {
     ASSERT_TRUE(feed->eventSource());
     EXPECT_EQ(server.requestCount(), 0u) << "making it does not connect";
     feed->connect();
-    ASSERT_TRUE(waitForEnd("断开连接结果："));
+    ASSERT_TRUE(waitForEnd("event feed: switch-off ended:"));
     EXPECT_EQ(messages, (std::vector<std::string>{"- message ok"}));
     advance(60);
     EXPECT_EQ(active(), 0u);
@@ -270,7 +271,7 @@ TEST_F(SseFeed, TheSwitchOffRequestForwardsMessagesAndNeverReconnects) {
     EXPECT_EQ(request.queryValue("device"), "tolmar");
     EXPECT_EQ(request.queryValue("token"), kToken);
     EXPECT_EQ(request.header("Authorization"), "Bearer plain-skel-label");
-    EXPECT_TRUE(logHas("关闭连接"));
-    EXPECT_TRUE(logHas("断开连接"));
-    EXPECT_FALSE(logHas("1SSE链接")) << "switch-off messages are not logged";
+    EXPECT_TRUE(logHas("event feed: switching the feed off"));
+    EXPECT_TRUE(logHas("event feed: switch-off open"));
+    EXPECT_FALSE(logHas("event feed: message")) << "switch-off messages are not logged";
 }

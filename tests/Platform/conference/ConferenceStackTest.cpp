@@ -74,6 +74,9 @@ protected:
         platform::CaptureDevices::resetForTesting();
         platform::CaptureDevices::shared().setAuthorizationStatus(platform::CaptureMediaType::Video,
                                                                   platform::CaptureAuthorization::Authorized);
+        // The app asks for the microphone before it joins; both users gave it.
+        platform::CaptureDevices::shared().setAuthorizationStatus(platform::CaptureMediaType::Audio,
+                                                                  platform::CaptureAuthorization::Authorized);
         platform::AudioOutput::shared().resetForTesting();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", folder.pathOf("device.raw").c_str(), 1);

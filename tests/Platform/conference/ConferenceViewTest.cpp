@@ -10,6 +10,7 @@
 #include "UiTest.h"
 
 #include "AudioOutput.h"
+#include "AudioSession.h"
 #include "Base64.h"
 #include "CaptureDevices.h"
 #include "ConferenceComponent.h"
@@ -72,6 +73,9 @@ protected:
         platform::HttpClient::shared().resetForTesting();
         platform::CaptureDevices::resetForTesting();
         platform::CaptureDevices::shared().setAuthorizationStatus(platform::CaptureMediaType::Video,
+                                                                  platform::CaptureAuthorization::Authorized);
+        // The app asks for the microphone before it joins; given here.
+        platform::CaptureDevices::shared().setAuthorizationStatus(platform::CaptureMediaType::Audio,
                                                                   platform::CaptureAuthorization::Authorized);
         platform::AudioOutput::shared().resetForTesting();
         platform::Microphone::resetForTesting();
@@ -339,6 +343,47 @@ TEST_F(ConferenceViewTest, PicturesGoOutAsSmallJpegsAtMostFiveASecondAndSoundInT
     }
     for (size_t i = 0; i < heardSamples.size(); i += 397)
         ASSERT_EQ(heardSamples[i], tone.samples[i % tone.samples.size()]) << i;
+}
+
+// The microphone is heard only while the app may record: nothing while the
+// person has not answered yet or has refused, the sound from the answer
+// that allows it on.
+TEST_F(ConferenceViewTest, TheMicrophoneIsHeardOnlyWhileTheAppMayRecord) {
+    const auto tone = makeTone(16000, 1, 0.5, 400, [](double) { return 0.5; });
+    ASSERT_TRUE(platform::writeWavFile(folder.pathOf("microphone.wav"), tone));
+    platform::Microphone::setSourcePath(folder.pathOf("microphone.wav"));
+    struct Case {
+        const char* name;
+        platform::RecordPermission before;
+        bool allowedLater;
+    };
+    for (const Case& c : {Case{"refused", platform::RecordPermission::Denied, false},
+                          Case{"not answered, then allowed", platform::RecordPermission::Undetermined, true}}) {
+        SCOPED_TRACE(c.name);
+        platform::AudioSession::shared().resetForTesting();
+        platform::AudioSession::shared().setRecordPermission(c.before);
+        http.clearRequests();
+        heard.events.clear();
+        serveJoin();
+        serveEvents({sse("joined", {{"participant", kOwnId}, {"participants", json::array()}})});
+        joinAnn(true);
+        ASSERT_TRUE(waitFor([&] { return heard.has("joined"); }));
+        const auto soundSent = [&] {
+            size_t n = 0;
+            for (const auto& r : http.requestsTo("/conference/media")) n += r.queryValue("kind") == "audio";
+            return n;
+        };
+        runClock(1.0);
+        EXPECT_EQ(soundSent(), 0u);
+        if (c.allowedLater) {
+            platform::AudioSession::shared().setRecordPermission(platform::RecordPermission::Granted);
+            runClock(1.0);
+            EXPECT_GE(soundSent(), 9u);
+        }
+        view.reset();
+        platform::HttpClient::shared().resetForTesting();
+    }
+    platform::AudioSession::shared().resetForTesting();
 }
 
 TEST_F(ConferenceViewTest, TheOthersSoundIsMixedIntoTheOutputOneSourceEach) {

@@ -1,6 +1,7 @@
-// The desktop window asks the person for the microphone and the camera:
-// an alert over the window, whose answer reaches every waiting request
-// and is kept for the next one.
+// The desktop window asks the person for the microphone, the camera and
+// the location: an alert over the window, whose answer reaches every
+// waiting request and is kept for the next one; its page of the system
+// settings changes an answer.
 
 #include "ShellTestSupport.h"
 
@@ -105,6 +106,41 @@ TEST_F(DesktopPermissionPromptsTest, TheLocationQuestionIsAnsweredInTheWindow) {
         EXPECT_EQ(reports->fixes.size(), c.located ? 1u : 0u);
         EXPECT_EQ(driver->topAlert(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The app's page of the system settings: each kind with its answer; a tap
+// allows what is not allowed and takes back what is, and the next request
+// hears the change without a question.
+TEST_F(DesktopPermissionPromptsTest, TheSystemSettingsPageChangesAnAnswer) {
+    auto& session = platform::AudioSession::shared();
+    session.setRecordPermission(platform::RecordPermission::Denied);
+    platform::Application::shared().openURL(platform::Application::kOpenSettingsURL);
+    auto page = driver->topAlert();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), localized("ZPDesktop_PrivacyTitle"));
+    EXPECT_EQ(page->buttonTitles(),
+              (std::vector<std::string>{localized("ZPDesktop_PrivacyDone"),
+                                        localized("ZPDesktop_PrivacyMicrophoneNotAllowed"),
+                                        localized("ZPDesktop_PrivacyCameraNotAsked"),
+                                        localized("ZPDesktop_PrivacyLocationNotAsked")}));
+    ASSERT_TRUE(driver->answerAlert(localized("ZPDesktop_PrivacyMicrophoneNotAllowed")));
+    EXPECT_EQ(session.recordPermission(), platform::RecordPermission::Granted);
+    ASSERT_TRUE(driver->answerAlert(localized("ZPDesktop_PrivacyCameraNotAsked")));
+    EXPECT_EQ(platform::CaptureDevices::shared().authorizationStatus(platform::CaptureMediaType::Video),
+              platform::CaptureAuthorization::Authorized);
+    page = driver->topAlert();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->buttonTitles().at(1), localized("ZPDesktop_PrivacyMicrophoneAllowed"));
+    ASSERT_TRUE(driver->answerAlert(localized("ZPDesktop_PrivacyDone")));
+    EXPECT_EQ(driver->topAlert(), nullptr);
+    std::optional<bool> granted;
+    session.requestRecordPermission([&](bool answer) { granted = answer; });
+    EXPECT_EQ(granted, true);
+    EXPECT_EQ(driver->topAlert(), nullptr) << "nothing asked";
 }
 
 } // namespace
