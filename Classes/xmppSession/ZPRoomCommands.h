@@ -23,7 +23,9 @@ class QV_ZPRoomObject;
 class QV_ZPRoomObjectDelegate;
 class QV_ZPRoomPool;
 class QV_ZPRoomRemind;
+class QV_ZPUserBaseObj;
 class QV_ZPUserObject;
+class ZPRowNumber;
 
 // What one room command changed, posted after it was applied. A command
 // without a handler of its own (a notice, a member's mute) changes nothing
