@@ -7,6 +7,7 @@
 #include "DeviceInfo.h"
 #include "QV_ZPUserObject.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 
