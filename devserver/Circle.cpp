@@ -92,7 +92,7 @@ CREATE INDEX IF NOT EXISTS circle_collects_of_reader ON circle_collects (msgId, 
 )sql";
 
 constexpr int64_t kPublic = 1;
-constexpr int64_t kPrivate = 2;
+[[maybe_unused]] constexpr int64_t kPrivate = 2;
 constexpr int64_t kOnlyListed = 3;
 constexpr int64_t kAllButListed = 4;
 

@@ -17,6 +17,7 @@
 #include "DevServer.h"
 #include "Ledger.h"
 #include "Model.h"
+#include "Service.h"
 #include "Wallet.h"
 
 #include <cairo.h>

@@ -13,6 +13,7 @@
 #include "QV_InputPwdViewController.h"
 #include "QV_LoginTextField.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "TextField.h"
 #include "UIFactory.h"

@@ -26,6 +26,7 @@
 #include "TextLayout.h"
 #include "UIFactory.h"
 #include "Utf16.h"
+#include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"

@@ -10,6 +10,7 @@
 #include "QV_ForgetPwdForUserViewController.h"
 #include "QV_LoginTextField.h"
 #include "QV_PSRegisterBaseVC.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "TapGestureRecognizer.h"

@@ -15,6 +15,7 @@
 #include "QV_SettingHeadImgViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"

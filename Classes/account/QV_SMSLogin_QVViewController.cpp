@@ -20,6 +20,7 @@
 #include "UIFactory.h"
 #include "ZPAccountLogin.h"
 #include "ZPHouseStyle.h"
+#include "ZPJsonRead.h"
 #include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 

@@ -7,6 +7,7 @@
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "View.h"
 #include "ZPAVCallViewController.h"

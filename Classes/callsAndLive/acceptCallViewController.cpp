@@ -5,6 +5,7 @@
 #include "QV_ZPCustomButton.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "View.h"
 #include "ZPNavigation.h"

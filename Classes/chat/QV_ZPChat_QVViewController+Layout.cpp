@@ -5,6 +5,7 @@
 #include "QV_ZPChat_QVViewController.h"
 
 #include "TapGestureRecognizer.h"
+#include "ZPChatRoomState.h"
 
 #include "Button.h"
 #include "ChatMoreButton.h"

@@ -26,6 +26,7 @@
 #include "QV_RoomData.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "TableView.h"
 #include "UIView+CustomAlertView.h"

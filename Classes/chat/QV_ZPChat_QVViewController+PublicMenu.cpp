@@ -41,7 +41,6 @@
 
 namespace {
 
-constexpr double kPublicMenuBarHeight = 48;
 constexpr double kPublicMenuFooterHeight = 49;
 constexpr double kPublicMenuFirstButtonX = 52;
 constexpr double kPublicMenuSwitchDuration = 0.3;

@@ -8,6 +8,7 @@
 #include "QV_WeiboCellLayout.h"
 #include "QV_WeiboCellNotifications.h"
 #include "QV_WeiboViewControlle.h"
+#include "ReplyCell.h"
 #include "WeiboData.h"
 #include "WeiboReplyData.h"
 

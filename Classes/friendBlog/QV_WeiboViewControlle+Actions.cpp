@@ -15,6 +15,7 @@
 #include "Log.h"
 #include "QV_AudioPlayerTool.h"
 #include "QV_ZPConnection.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPReportUser_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"

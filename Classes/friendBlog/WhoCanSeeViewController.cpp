@@ -17,6 +17,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPFeedStyle.h"
 #include "ZPHouseStyle.h"
+#include "ZPLabel.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
 

@@ -8,7 +8,7 @@
 #include "QV_ZPSelector_QVVC.h"
 #include "TGBaseViewController.h"
 #include "WhoCanSeeViewController.h"
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,6 +6,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 

@@ -7,7 +7,7 @@
 //     ZPServer::sharedServer().accounts().<operation>(...);
 // defined in ZPServer+Account.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Accounts {
 public:

@@ -13,6 +13,7 @@
 #include "NSStrUtil.h"
 #include "NotificationCenter.h"
 #include "Screen.h"
+#include "ZPServer.h"
 #include "ZPServerNotifications.h"
 #include "ZPSystemAccounts.h"
 #include "PercentEncoding.h"

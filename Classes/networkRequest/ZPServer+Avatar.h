@@ -9,7 +9,7 @@
 //     ZPServer::sharedServer().avatars().<operation>(...);
 // defined in ZPServer+Avatar.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Avatars {
 public:

@@ -8,6 +8,7 @@
 #include "QV_ZPUserObject.h"
 #include "WeiboReplyData.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 #include <string_view>
 

@@ -7,7 +7,7 @@
 //     ZPServer::sharedServer().blog().<operation>(...);
 // defined in ZPServer+Blog.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class WeiboReplyData;
 

@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 #include <cmath>
 

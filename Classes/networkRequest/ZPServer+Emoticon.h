@@ -7,7 +7,7 @@
 //     ZPServer::sharedServer().emoticons().<operation>(...);
 // defined in ZPServer+Emoticon.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Emoticons {
 public:

@@ -6,6 +6,7 @@
 
 #include "QV_SearchData.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 

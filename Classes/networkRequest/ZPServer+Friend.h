@@ -8,7 +8,7 @@
 //     ZPServer::sharedServer().friends().<operation>(...);
 // defined in ZPServer+Friend.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class QV_SearchData;
 

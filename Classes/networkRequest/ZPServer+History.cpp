@@ -6,6 +6,7 @@
 #include "ZPServer+History.h"
 
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 

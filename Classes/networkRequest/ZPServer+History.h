@@ -9,7 +9,7 @@
 //     ZPServer::sharedServer().history().<operation>(...);
 // defined in ZPServer+History.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::History {
 public:

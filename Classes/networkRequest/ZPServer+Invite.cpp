@@ -4,6 +4,7 @@
 #include "ZPServer+Invite.h"
 
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 void ZPServer::Invite::QueryUserInvitationCodeInformationWithUserId(const std::string& userId,
                                                                     const ToView& toView) {

@@ -8,7 +8,7 @@
 //     ZPServer::sharedServer().invite().<operation>(...);
 // defined in ZPServer+Invite.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Invite {
 public:

@@ -4,6 +4,7 @@
 #include "ZPServer+Live.h"
 
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 

@@ -7,7 +7,7 @@
 //     ZPServer::sharedServer().live().<operation>(...);
 // defined in ZPServer+Live.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Live {
 public:

@@ -12,6 +12,7 @@
 #include "QV_ZPUserObject.h"
 #include "Url.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 

@@ -8,7 +8,7 @@
 //     ZPServer::sharedServer().openAuth().<operation>(...);
 // defined in ZPServer+OpenAuth.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::OpenAuth {
 public:

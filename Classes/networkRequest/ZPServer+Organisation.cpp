@@ -4,6 +4,7 @@
 #include "ZPServer+Organisation.h"
 
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 

@@ -7,7 +7,7 @@
 //     ZPServer::sharedServer().organisation().<operation>(...);
 // defined in ZPServer+Organisation.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Organisation {
 public:

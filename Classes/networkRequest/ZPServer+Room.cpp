@@ -6,6 +6,7 @@
 #include "QV_RoomData.h"
 #include "memberData.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 using json = nlohmann::json;
 

@@ -7,7 +7,7 @@
 //     ZPServer::sharedServer().rooms().<operation>(...);
 // defined in ZPServer+Room.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class QV_RoomData;
 class memberData;

@@ -16,6 +16,7 @@
 #include "Url.h"
 #include "WorkerPool.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 #include <utility>
 

@@ -12,7 +12,7 @@
 //     ZPServer::sharedServer().uploads().<operation>(...);
 // defined in ZPServer+Upload.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Uploads {
 public:

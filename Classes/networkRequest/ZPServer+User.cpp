@@ -11,6 +11,7 @@
 #include "RunLoop.h"
 #include "ZPEndpoints.h"
 #include "ZPReply.h"
+#include "ZPServer.h"
 
 #include <utility>
 

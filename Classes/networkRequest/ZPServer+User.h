@@ -7,7 +7,7 @@
 //     ZPServer::sharedServer().users().<operation>(...);
 // defined in ZPServer+User.cpp.
 
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Users {
 public:

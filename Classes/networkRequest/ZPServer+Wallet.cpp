@@ -7,6 +7,7 @@
 
 #include "QV_ZPUserObject.h"
 #include "ZPEndpoints.h"
+#include "ZPServer.h"
 
 #include <array>
 

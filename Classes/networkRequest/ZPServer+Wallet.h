@@ -10,7 +10,7 @@
 // defined in ZPServer+Wallet.cpp.
 
 #include "ZPMoneyAmount.h"
-#include "ZPServer.h"
+#include "ZPServerCall.h"
 
 class ZPServer::Wallet {
 public:

@@ -15,6 +15,7 @@
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRoomObject.h"
 #include "Screen.h"
+#include "TapGestureRecognizer.h"
 #include "UIAlertController+QV_Alert.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"

@@ -12,6 +12,7 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPUserBaseObj.h"
 #include "QV_ZPUserInfo_QVVC.h"
+#include "QV_ZPUserObject.h"
 #include "RefreshControl.h"
 #include "Screen.h"
 #include "UIFactory.h"

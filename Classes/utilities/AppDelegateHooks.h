@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppAlert.h"
 #include "TypedNotification.h"
 #include "ZPAppShellNotifications.h"
 
@@ -10,29 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class AppAlert;
-
-// Told which button of an alert was tapped (index 0 is the first button).
-class AppAlertDelegate {
-public:
-    virtual ~AppAlertDelegate() = default;
-    virtual void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) = 0;
-};
-
-// An alert the core asks the app shell to show: the description of it, and
-// the way back to its delegate. The app shell turns it into its alert view
-// and calls tap() when the user answers; tests call tap() themselves.
-class AppAlert : public std::enable_shared_from_this<AppAlert> {
-public:
-    std::string title;
-    std::string message;
-    std::vector<std::string> buttons;
-    long tag = 0;
-    std::weak_ptr<AppAlertDelegate> delegate;
-
-    void tap(long buttonIndex);
-};
 
 // What every AppShellHook shares whatever its signature: its name, and the
 // log line of a call that found nothing registered.

@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class TextField;
+} // namespace platform
+
 // The forgotten-pay-password screen: the user types the login password,
 // which "下一步" hands, unchecked, to the pay-password screen's reset
 // (type 0, enterType 7, qv_oldPsw); the server checks it when the new pay

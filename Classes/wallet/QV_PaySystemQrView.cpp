@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
+#include "Label.h"
 #include "Log.h"
 #include "PhotoLibrary.h"
 #include "QV_ZPConstant.h"

@@ -4,6 +4,8 @@
 #include "QV_ZPImageView.h"
 #include "ZPServer+Avatar.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

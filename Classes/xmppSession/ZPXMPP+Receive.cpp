@@ -44,6 +44,7 @@ using Msg = QV_ZPMessageObject;
 namespace {
 
 using platform::equalIgnoringCase;
+using zpdispatch::Outcome;
 
 // The resources of my other clients, which file their messages under
 // "<me>_<resource>".

@@ -4,6 +4,7 @@
 #include "ShellTestSupport.h"
 
 #include "AppPaths.h"
+#include "Button.h"
 #include "FileSystem.h"
 #include "Image.h"
 #include "ImagePicker.h"

@@ -7,6 +7,7 @@
 
 #include "Md5.h"
 #include "NoVek_WithdrawCoin_NoVekVC.h"
+#include "QV_LoginTextField.h"
 #include "QV_LoginViewController.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
