@@ -94,7 +94,12 @@ void ZPChatEventHandler::newMsgCome(const MsgRef& msg) {
     }
 
     const int type = msg->typeValue();
-    if (type == ZPChatEventMsg::kTypeTip && !msg->isShowRemind) return;
+    // A notice sent as one or written here (a relation tip, a recall's
+    // notice) rather than made by the store of a payment or screenshot
+    // message: shown like any other of this chat, once (a notice already
+    // listed, as the chat's own recall notices are, stays as it is); it
+    // says nothing of the read-once state.
+    const bool plainNotice = type == ZPChatEventMsg::kTypeTip && !msg->isShowRemind;
     if (type == ZPChatEventMsg::kTypeRecall && msg->getIsMySend()) {
         recallFromMyDevice(*msg);
         return;
@@ -104,7 +109,7 @@ void ZPChatEventHandler::newMsgCome(const MsgRef& msg) {
     const bool mineToPartner = zpChatEventSameId(msg->fromUserId, me) && zpChatEventSameId(msg->toUserId, partner);
     if (!fromPartner && !mineToPartner) return;
     screen.QV_show_QVOneMsg(msg);
-    followReadDel(msg);
+    if (!plainNotice) followReadDel(msg);
 }
 
 void ZPChatEventHandler::followReadDel(const MsgRef& msg) {

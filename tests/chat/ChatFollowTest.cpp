@@ -1,0 +1,83 @@
+// The open chat follows what changes elsewhere, at once and without being
+// opened again: a notice that comes for it (from the friend's client
+// through a real server, or a relation tip written by a screen above it)
+// takes its row and shows its pill.
+
+#include "QV_ZPChat_QVViewControllerTestSupport.h"
+
+#include "QV_ZPRemind_QVCell.h"
+#include "ZPFriendRelation.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ChatFollowRoadTest : public ChatScreenTest {
+protected:
+    bool startServerInSetUp() const override { return true; }
+
+    // A record of the friend's to me, as its client sends it, with a new id.
+    static Msg fromFriend(int type, const std::string& content) {
+        Msg m;
+        m.setMsgId();
+        m.type = type;
+        m.content = content;
+        m.fromUserId = kFriend;
+        m.fromUserName = kFriendName;
+        m.toUserId = kMe;
+        m.setTimeSend(platform::wallNow());
+        return m;
+    }
+};
+
+TEST_F(ChatFollowRoadTest, ANoticeForTheOpenChatTakesItsRowAndShowsItsPillAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<std::string(SessionPeer&)> arrive; // the notice's text
+    };
+    const std::vector<Case> cases = {
+        {"a notice the friend's client sends",
+         [this](SessionPeer& peer) {
+             Msg notice = fromFriend(Msg::kTypeTip, "A notice from the friend's side");
+             peer.sendChat(session().myJid(), notice.toBodyText(), *notice.messageId);
+             EXPECT_TRUE(runUntil([&] { return storedRow(kFriend, *notice.messageId) != nullptr; }));
+             return *notice.content;
+         }},
+        {"a relation tip a screen above the chat writes",
+         [](SessionPeer&) {
+             Msg::msgWithFriendStatus(kFriend, zpfriend::kFriend);
+             return localized("Quvo_ZPMessageObject_BeFriendAndChat");
+         }},
+    };
+    auto peer = signInWithFriendOnline();
+    auto row = friendRow();
+    storeText("t1", "hello", false, 30);
+    auto chat = openChat(row);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = chat->array.size();
+        const std::string text = c.arrive(*peer);
+        settle();
+        ASSERT_EQ(chat->array.size(), before + 1) << "the notice is listed";
+        const int at = static_cast<int>(before);
+        EXPECT_EQ(chat->array.back()->typeValue(), Msg::kTypeTip);
+        const platform::Rect rowRect = chat->tableView->rectForRow({0, at});
+        EXPECT_DOUBLE_EQ(rowRect.height(), QV_ZPRemind_QVCell::getChatCellHeight(*chat->array.back()));
+        EXPECT_GT(rowRect.height(), QV_ZPRemind_QVCell::kRowExtra + QV_ZPRemind_QVCell::kPillPadding);
+        chat->tableView->scrollToRow({0, at}, platform::TableViewScrollPosition::Bottom, false);
+        auto cell = std::dynamic_pointer_cast<QV_ZPRemind_QVCell>(cellAt(*chat, at));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->messageRemind->attributedText().string(), text);
+        // The pill's light fill is drawn inside the row, clear of the row
+        // before it.
+        const PixelProbe probe(window->snapshot());
+        const platform::Rect pill = cell->messageRemind->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(probe.at({pill.x() + 3, pill.midY()}), QV_ZPRemind_QVCell::pillColor(), 0.03))
+            << PixelProbe::describe(probe.at({pill.x() + 3, pill.midY()}));
+        EXPECT_GE(pill.y(), cellAt(*chat, at - 1)->frameInWindow().maxY() - 0.5);
+    }
+}
+
+} // namespace
