@@ -1,11 +1,16 @@
 // The open chat follows what changes elsewhere, at once and without being
 // opened again: a notice that comes for it (from the friend's client
 // through a real server, or a relation tip written by a screen above it)
-// takes its row and shows its pill.
+// takes its row and shows its pill; the read-once switch of its settings
+// puts the notice and the header's clock on and takes them off again.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "ChatMoreButton.h"
+#include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPRemind_QVCell.h"
+#include "Switch.h"
+#include "ZPChatSendPipeline.h"
 #include "ZPFriendRelation.h"
 
 #include <functional>
@@ -13,6 +18,65 @@
 #include <vector>
 
 namespace {
+
+class ChatFollowTest : public ChatScreenTest {
+protected:
+    // The settings the header's button opens, once its profile request is
+    // answered.
+    std::shared_ptr<QV_ZPChatSetting_QVVC> openSettingsFrom(Chat& chat) {
+        if (!chat.rightNaviBtn || !driver->tap(chat.rightNaviBtn)) return nullptr;
+        settle();
+        runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); });
+        return std::dynamic_pointer_cast<QV_ZPChatSetting_QVVC>(navigation->topViewController());
+    }
+    static size_t readOnceNotices(const Chat& chat) {
+        size_t n = 0;
+        for (const auto& m : chat.array) n += m && m->typeValue() == Msg::kTypeReadDelSetting;
+        return n;
+    }
+};
+
+TEST_F(ChatFollowTest, TheReadOnceSwitchPutsTheNoticeAndTheClockOnTheOpenChatAndTakesThemOffAtOnce) {
+    auto row = friendRow();
+    storeText("t1", "hello", false, 30);
+    auto chat = openChat(row);
+    const std::string notice = "You set messages to disappear after 5 seconds";
+
+    auto settings = openSettingsFrom(*chat);
+    ASSERT_TRUE(settings && settings->readDelSwitch);
+    ASSERT_TRUE(driver->tap(*settings->readDelSwitch));
+    settle(0.1);
+    // Heard at once, beneath the settings.
+    EXPECT_EQ(readOnceNotices(*chat), 1u);
+    EXPECT_FALSE(chat->rightNaviBtn->isMoreStyle);
+    navigation->popViewController(false);
+    settle();
+    EXPECT_EQ(readOnceNotices(*chat), 1u) << "one notice, not one more on coming back";
+    const auto shown = driver->findByText(notice);
+    ASSERT_TRUE(shown);
+    const platform::Rect noticeFrame = driver->visibleFrame(*shown);
+    EXPECT_GT(noticeFrame.height(), 0);
+    EXPECT_EQ(chat->rightNaviBtn->title(), localized("ZPChatComposer_Burn5s"));
+
+    settings = openSettingsFrom(*chat);
+    ASSERT_TRUE(settings && settings->readDelSwitch);
+    ASSERT_TRUE(driver->tap(*settings->readDelSwitch));
+    settle(0.1);
+    EXPECT_EQ(readOnceNotices(*chat), 0u);
+    EXPECT_TRUE(chat->rightNaviBtn->isMoreStyle);
+    navigation->popViewController(false);
+    settle();
+    EXPECT_FALSE(driver->findByText(notice));
+    EXPECT_EQ(chat->rightNaviBtn->title(), "");
+    // Where the notice's line was (a row as wide as the list), only the
+    // list's background is drawn.
+    const PixelProbe probe(window->snapshot());
+    const platform::Color background = probe.at({noticeFrame.x() + 2, noticeFrame.midY()});
+    EXPECT_TRUE(probe.inkBounds(noticeFrame, background, 0.03).isEmpty());
+    // What is typed next goes out plain.
+    chat->sendPipeline().sendIt("plain again");
+    EXPECT_EQ(chat->array.back()->isReadDel.value_or(0), 0);
+}
 
 class ChatFollowRoadTest : public ChatScreenTest {
 protected:
