@@ -7,7 +7,6 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "ChatMoreButton.h"
-#include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPRemind_QVCell.h"
 #include "Switch.h"
 #include "ZPChatSendPipeline.h"
@@ -21,14 +20,6 @@ namespace {
 
 class ChatFollowTest : public ChatScreenTest {
 protected:
-    // The settings the header's button opens, once its profile request is
-    // answered.
-    std::shared_ptr<QV_ZPChatSetting_QVVC> openSettingsFrom(Chat& chat) {
-        if (!chat.rightNaviBtn || !driver->tap(chat.rightNaviBtn)) return nullptr;
-        settle();
-        runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); });
-        return std::dynamic_pointer_cast<QV_ZPChatSetting_QVVC>(navigation->topViewController());
-    }
     static size_t readOnceNotices(const Chat& chat) {
         size_t n = 0;
         for (const auto& m : chat.array) n += m && m->typeValue() == Msg::kTypeReadDelSetting;
@@ -42,10 +33,15 @@ TEST_F(ChatFollowTest, TheReadOnceSwitchPutsTheNoticeAndTheClockOnTheOpenChatAnd
     auto chat = openChat(row);
     const std::string notice = "You set messages to disappear after 5 seconds";
 
-    auto settings = openSettingsFrom(*chat);
-    ASSERT_TRUE(settings && settings->readDelSwitch);
-    ASSERT_TRUE(driver->tap(*settings->readDelSwitch));
-    settle(0.1);
+    // The settings' switch flipped; the settings stay on top.
+    const auto flipInSettings = [&] {
+        auto settings = openSettingsFrom(*chat);
+        ASSERT_TRUE(settings && settings->readDelSwitch);
+        ASSERT_TRUE(driver->tap(*settings->readDelSwitch));
+        settle(0.1);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(flipInSettings());
     // Heard at once, beneath the settings.
     EXPECT_EQ(readOnceNotices(*chat), 1u);
     EXPECT_FALSE(chat->rightNaviBtn->isMoreStyle);
@@ -58,10 +54,7 @@ TEST_F(ChatFollowTest, TheReadOnceSwitchPutsTheNoticeAndTheClockOnTheOpenChatAnd
     EXPECT_GT(noticeFrame.height(), 0);
     EXPECT_EQ(chat->rightNaviBtn->title(), localized("ZPChatComposer_Burn5s"));
 
-    settings = openSettingsFrom(*chat);
-    ASSERT_TRUE(settings && settings->readDelSwitch);
-    ASSERT_TRUE(driver->tap(*settings->readDelSwitch));
-    settle(0.1);
+    ASSERT_NO_FATAL_FAILURE(flipInSettings());
     EXPECT_EQ(readOnceNotices(*chat), 0u);
     EXPECT_TRUE(chat->rightNaviBtn->isMoreStyle);
     navigation->popViewController(false);
