@@ -23,6 +23,7 @@
 #include "TextUtf8.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTextLayouts.h"
+#include "ZPChatTitle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPSystemAccounts.h"
@@ -108,6 +109,7 @@ void ZPChatEventHandler::newMsgCome(const MsgRef& msg) {
     const bool fromPartner = zpChatEventSameId(msg->fromUserId, partner);
     const bool mineToPartner = zpChatEventSameId(msg->fromUserId, me) && zpChatEventSameId(msg->toUserId, partner);
     if (!fromPartner && !mineToPartner) return;
+    if (fromPartner) screen.titleBar().partnerMessageCame();
     screen.QV_show_QVOneMsg(msg);
     if (!plainNotice) followReadDel(msg);
 }

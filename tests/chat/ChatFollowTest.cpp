@@ -2,7 +2,8 @@
 // opened again: a notice that comes for it (from the friend's client
 // through a real server, or a relation tip written by a screen above it)
 // takes its row and shows its pill; the read-once switch of its settings
-// puts the notice and the header's clock on and takes them off again.
+// puts the notice and the header's clock on and takes them off again; the
+// friend's typing in the title ends when the friend's message comes.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "QV_ZPRemind_QVCell.h"
 #include "Switch.h"
 #include "ZPChatSendPipeline.h"
+#include "ZPChatTitle.h"
 #include "ZPFriendRelation.h"
 
 #include <functional>
@@ -135,6 +137,44 @@ TEST_F(ChatFollowRoadTest, ANoticeForTheOpenChatTakesItsRowAndShowsItsPillAtOnce
             << PixelProbe::describe(probe.at({pill.x() + 3, pill.midY()}));
         EXPECT_GE(pill.y(), cellAt(*chat, at - 1)->frameInWindow().maxY() - 0.5);
     }
+}
+
+TEST_F(ChatFollowRoadTest, TheFriendsMessageEndsTheirTypingInTheTitleAtOnce) {
+    auto peer = signInWithFriendOnline();
+    auto third = connectPeer(kThird, "phone");
+    auto chat = openChat(friendRow());
+    const auto title = [&] { return chat->qv_headerTitle ? chat->qv_headerTitle->text() : std::string(); };
+    const auto typing = [&] {
+        Msg notice = fromFriend(Msg::kTypeTyping, "");
+        peer->sendChat(session().myJid(), notice.toBodyText());
+        EXPECT_TRUE(runUntil([&] { return title() == localized("ZP_Entering"); })) << title();
+    };
+    const auto message = [&](SessionPeer& from, Msg m) {
+        from.sendChat(session().myJid(), m.toBodyText(), *m.messageId);
+        EXPECT_TRUE(runUntil([&] { return storedRow(*m.fromUserId, *m.messageId) != nullptr; }));
+        settle(0.1);
+    };
+
+    // A conversation under way: the friend wrote before.
+    message(*peer, fromFriend(Msg::kTypeText, "hi"));
+    typing();
+    const double typedAt = clock->monotonicNow();
+    // Someone else's message leaves the friend typing.
+    Msg other = fromFriend(Msg::kTypeText, "from someone else");
+    other.fromUserId = kThird;
+    message(*third, other);
+    EXPECT_EQ(title(), localized("ZP_Entering"));
+    // The friend's own message ends it, well within the typing period.
+    message(*peer, fromFriend(Msg::kTypeText, "what I was typing"));
+    EXPECT_LT(clock->monotonicNow() - typedAt, ZPChatTitle::kEnteringPeriod);
+    EXPECT_EQ(title(), kFriendName);
+    window->layoutIfNeeded();
+    EXPECT_EQ(chat->qv_headerTitle->visibleText(), kFriendName);
+    EXPECT_FALSE(driver->findByText(localized("ZP_Entering"))) << chat->qv_headerTitle->visibleText();
+    // The next typing notice shows again, for its whole period.
+    typing();
+    settle(ZPChatTitle::kEnteringPeriod - 1);
+    EXPECT_EQ(title(), localized("ZP_Entering"));
 }
 
 } // namespace
