@@ -69,6 +69,8 @@ void QV_ZPChat_QVViewController::registerFirstObservers() {
     on(zpstore::kChatVCMessageSyncNotification, &Self::chatVCMessageSync);
     onBare(zpchat::kUpdateReceivedYourTransferStateNotification, &Self::updateReceivedYourTransfer);
     onBare(zpstore::kTransferOwnerNotification, &Self::transferOwner);
+    // The chat's settings write the switch into the row this screen holds.
+    qv_addObserver(zpchat::kOpenReadDelNotification, [this](std::int64_t) { followReadDelSetting(); });
 }
 
 void QV_ZPChat_QVViewController::initAudio() {

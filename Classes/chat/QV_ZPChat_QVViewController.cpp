@@ -33,6 +33,8 @@
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
+#include <algorithm>
+
 QV_ZPChat_QVViewController::QV_ZPChat_QVViewController()
     : pager_(std::make_unique<ZPChatHistoryPager>(*this)),
       tableSource_(std::make_unique<ZPChatTableSource>(*this)),
@@ -178,14 +180,26 @@ void QV_ZPChat_QVViewController::viewWillAppear(bool animated) {
 
 void QV_ZPChat_QVViewController::viewDidAppear(bool animated) {
     QV_ZPTableViewController::viewDidAppear(animated);
+    followReadDelSetting();
+}
+
+void QV_ZPChat_QVViewController::followReadDelSetting() {
     auto& config = ZPServer::sharedServer().config;
     if (!config || config->isDelAfterReading != "0" || !chatPerson_) return;
     const int64_t readDel = ZPInteger(chatPerson_->isOpenReadDel);
-    if (readDel == 0) return;
-    if (readDel != myReadDel) {
-        myReadDel = readDel;
-        sendReadDelMsg(readDel);
+    if (readDel != 0) {
+        if (rightNaviBtn) rightNaviBtn->setClockTitleWithIndex(readDel);
+        if (readDel != myReadDel) {
+            myReadDel = readDel;
+            sendReadDelMsg(readDel);
+        }
+        return;
     }
+    if (rightNaviBtn) rightNaviBtn->setMoreStyle();
+    myReadDel = 0;
+    const auto before = array.size();
+    std::erase_if(array, [](const MsgRef& m) { return m && m->typeValue() == QV_ZPMessageObject::kTypeReadDelSetting; });
+    if (array.size() != before && tableView) tableView->reloadData();
 }
 
 void QV_ZPChat_QVViewController::viewWillDisappear(bool animated) {

@@ -148,7 +148,13 @@ public:
     // ---- lifecycle
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Where the server offers read-once, the chat follows its row's
+    // isOpenReadDel (and so its settings' switch, kOpenReadDelNotification):
+    // on, the header's button shows the clock with the duration and a new
+    // setting adds its notice; off, the button shows the more image and
+    // the read-once notices (never stored) leave the list.
     void viewDidAppear(bool animated) override;
+    void followReadDelSetting();
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;

@@ -23,6 +23,7 @@
 #include "TextUtf8.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTextLayouts.h"
+#include "ZPChatTitle.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPSystemAccounts.h"
@@ -94,7 +95,12 @@ void ZPChatEventHandler::newMsgCome(const MsgRef& msg) {
     }
 
     const int type = msg->typeValue();
-    if (type == ZPChatEventMsg::kTypeTip && !msg->isShowRemind) return;
+    // A notice sent as one or written here (a relation tip, a recall's
+    // notice) rather than made by the store of a payment or screenshot
+    // message: shown like any other of this chat, once (a notice already
+    // listed, as the chat's own recall notices are, stays as it is); it
+    // says nothing of the read-once state.
+    const bool plainNotice = type == ZPChatEventMsg::kTypeTip && !msg->isShowRemind;
     if (type == ZPChatEventMsg::kTypeRecall && msg->getIsMySend()) {
         recallFromMyDevice(*msg);
         return;
@@ -103,8 +109,9 @@ void ZPChatEventHandler::newMsgCome(const MsgRef& msg) {
     const bool fromPartner = zpChatEventSameId(msg->fromUserId, partner);
     const bool mineToPartner = zpChatEventSameId(msg->fromUserId, me) && zpChatEventSameId(msg->toUserId, partner);
     if (!fromPartner && !mineToPartner) return;
+    if (fromPartner) screen.titleBar().partnerMessageCame();
     screen.QV_show_QVOneMsg(msg);
-    followReadDel(msg);
+    if (!plainNotice) followReadDel(msg);
 }
 
 void ZPChatEventHandler::followReadDel(const MsgRef& msg) {

@@ -120,6 +120,10 @@ void ZPChatTitle::noEnteringTimerAction() {
     screen.setTitle(zpChatTitleHasText(person->remarkName) ? *person->remarkName : person->userNickname);
 }
 
+void ZPChatTitle::partnerMessageCame() {
+    if (state.noEnteringTimer) noEnteringTimerAction();
+}
+
 void ZPChatTitle::stopTimers() {
     state.enteringTimer.reset();
     state.noEnteringTimer.reset();

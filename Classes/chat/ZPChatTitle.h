@@ -21,7 +21,8 @@ class QV_ZPUserObject;
 // Typing: while I type in a one-to-one chat (and my isTyping setting is on)
 // one type-201 notice goes to the partner at most every kEnteringPeriod
 // seconds; the partner's notice shows "ZP_Entering" as the title until
-// kEnteringPeriod seconds after the last one. The keyboard: while this
+// kEnteringPeriod seconds after the last one, or until the partner's
+// message comes. The keyboard: while this
 // chat is on top and its input is edited, the footer rides on the keyboard
 // and the list shrinks above it (the keyboard going away is the composer's
 // doEndEdit). The rest: closing after a forward, a deleted partner or room,
@@ -48,6 +49,8 @@ public:
     void enteringTimerAction();
     // The partner's typing is over: the title comes back.
     void noEnteringTimerAction();
+    // A message of the partner's came: their typing, while it shows, is over.
+    void partnerMessageCame();
 
     void changeKeyBoard(const platform::Notification& n);
     void enteringNotifi(const MsgRef& notice);

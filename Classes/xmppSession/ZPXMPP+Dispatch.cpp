@@ -158,7 +158,7 @@ void burnAfterReading(Msg& receipt) {
     stored->deleteBurnt();
 }
 
-Outcome readReceipt(Incoming& in) {
+Outcome readReceipt(ZPXMPP& session, Incoming& in) {
     Msg& m = *in.msg;
     if (!in.oneToOne) {
         m.isGroup = true;
@@ -172,6 +172,9 @@ Outcome readReceipt(Incoming& in) {
         ZPLOG_WARN("incoming message: a read receipt could not be stored; left for the server to send again");
         return Outcome::Failed;
     }
+    // Read means delivered: a message of mine still waiting for its
+    // receipt is settled first.
+    if (in.oneToOne && m.content) session.readReceiptDelivers(*m.content, in.actor);
     m.updateIsReadWithContent();
     platform::post(zpsession::kReadNotification, in.msg);
     burnAfterReading(m);
@@ -588,7 +591,7 @@ Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     }
     switch (zpmsgtype::rowOf(m->typeValue()).handler) {
     case Handler::None: return Outcome::NotKept;
-    case Handler::ReadReceipt: return readReceipt(in);
+    case Handler::ReadReceipt: return readReceipt(session, in);
     case Handler::Recall: return recall(session, in);
     case Handler::ProfileChanged: platform::post(zpsession::kUserInfoChangedNotification); break;
     case Handler::Payment: paymentNotices(in); break;

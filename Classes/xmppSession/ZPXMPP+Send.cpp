@@ -553,14 +553,7 @@ void ZPXMPP::handleReceipt(const platform::XmlElement& stanza, const std::string
             s.failed.erase(std::remove(s.failed.begin(), s.failed.end(), receiptId), s.failed.end());
             return;
         }
-        if (m->messageId && m->isSend != 1) {
-            doSendFriendRequest(m);
-            m->updateLastSend(1);
-            m->updateIsSend(1);
-            m->notifyReceipt();
-            m->notifyMyLastSend();
-        }
-        s.forget(receiptId);
+        settleDelivered(m, receiptId);
         return;
     }
 
@@ -576,6 +569,33 @@ void ZPXMPP::handleReceipt(const platform::XmlElement& stanza, const std::string
     s.readWaiting.erase(receiptId);
     receipt->updateIsReadWithContent();
     platform::post(zpsession::kReadReceiptConfirmedNotification, receipt);
+}
+
+void ZPXMPP::settleDelivered(const std::shared_ptr<QV_ZPMessageObject>& m, const std::string& id) {
+    if (m->messageId && m->isSend != 1) {
+        doSendFriendRequest(m);
+        m->updateLastSend(1);
+        m->updateIsSend(1);
+        m->notifyReceipt();
+        m->notifyMyLastSend();
+    }
+    sending_->forget(id);
+}
+
+void ZPXMPP::readReceiptDelivers(const std::string& messageId, const std::string& readerId) {
+    auto pooled = poolSend.find(messageId);
+    if (pooled == poolSend.end() || readerId.empty()) return;
+    const auto m = pooled->second;
+    const auto w = sending_->waiting.find(messageId);
+    // A room's message, a copy for my device or an announcement to my
+    // devices is settled by its own receipt alone.
+    if (w == sending_->waiting.end() || hasRoom(w->second.room) || w->second.device || m->getIsGroup() ||
+        m->typeValue() == Msg::kTypeDeviceOnline)
+        return;
+    if (!equalIgnoringCase(m->toUserId.value_or(std::string()), readerId) ||
+        equalIgnoringCase(readerId, myUserId()))
+        return;
+    settleDelivered(m, messageId);
 }
 
 void ZPXMPP::doSendFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg) {

@@ -213,6 +213,14 @@ public:
     // and posts kReadReceiptConfirmedNotification. Anything else, and a
     // receipt from this connection itself, is ignored.
     void handleReceipt(const platform::XmlElement& stanza, const std::string& receiptId);
+    // A read receipt that `readerId` sent for my one-to-one message
+    // `messageId`, still waiting for its receipt, to that reader: read means
+    // delivered, so the message is settled as its receipt would settle it
+    // (the conversation's summary, kReceiptNotification,
+    // kMyLastSendNotification), before the screens hear of the read; the
+    // receipt that follows finds nothing left to settle. The dispatch calls
+    // it for each read receipt it keeps.
+    void readReceiptDelivers(const std::string& messageId, const std::string& readerId);
     // Run by the login when the session comes online: sends what waited
     // for the connection (the pools survive a logout).
     void sendingDidLogin();
@@ -495,6 +503,10 @@ private:
     void tearDownConnection();
     void setUpSending();
     void tearDownSending();
+    // A pooled message's delivery (unless it was delivered already): the
+    // friend-request bookkeeping, the summary, isSend 1 and the two
+    // announcements; then it leaves the pool.
+    void settleDelivered(const std::shared_ptr<QV_ZPMessageObject>& m, const std::string& id);
     void setUpAcknowledging();
     void tearDownAcknowledging();
     void setUpReceiving();

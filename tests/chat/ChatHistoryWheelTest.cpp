@@ -151,14 +151,6 @@ protected:
         peer.reset();
         ChatHistoryWheelTest::TearDown();
     }
-    // The settings the header's button opens, once its profile request
-    // is answered.
-    std::shared_ptr<QV_ZPChatSetting_QVVC> openSettingsFrom(Chat& chat) {
-        if (!chat.rightNaviBtn || !driver->tap(chat.rightNaviBtn)) return nullptr;
-        settle();
-        runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); });
-        return std::dynamic_pointer_cast<QV_ZPChatSetting_QVVC>(navigation->topViewController());
-    }
     // The read-once notices on the chat that say the user set it.
     static size_t myReadOnceNotices(const Chat& chat) {
         size_t n = 0;

@@ -15,11 +15,13 @@
 #include "AppDelegate.h"
 #include "AppPaths.h"
 #include "Application.h"
+#include "ChatMoreButton.h"
 #include "Control.h"
 #include "Pasteboard.h"
 #include "PresentationList.h"
 #include "QV_RoomData.h"
 #include "QV_VersionManageTool.h"
+#include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPBaseChat_QVCell.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPMessageObject.h"
@@ -198,6 +200,14 @@ protected:
         peer->send(platform::XmlElement::presence());
         EXPECT_TRUE(peer->sync());
         return peer;
+    }
+    // The settings the chat header's button opens, once their profile
+    // request is answered; null when the chat has no such button.
+    std::shared_ptr<QV_ZPChatSetting_QVVC> openSettingsFrom(Chat& chat) {
+        if (!chat.rightNaviBtn || !driver->tap(chat.rightNaviBtn)) return nullptr;
+        settle();
+        runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); });
+        return std::dynamic_pointer_cast<QV_ZPChatSetting_QVVC>(navigation->topViewController());
     }
     void push(const std::shared_ptr<Chat>& chat) {
         navigation->pushViewController(chat, false);

@@ -8,6 +8,7 @@
 
 #include "NetworkReachability.h"
 #include "QV_ZPFriendObject.h"
+#include "QV_ZPUserObject.h"
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +149,48 @@ TEST_F(SessionSendTest, AReceiptAfterTheFailureStillMarksTheMessageDelivered) {
     ASSERT_TRUE(runUntil([&] { return receipts.count == 1; }));
     EXPECT_EQ(stored(kPeer, idOf(m), "isSend"), SqlValue(1));
     EXPECT_EQ(session().poolSend.count(idOf(m)), 0u);
+}
+
+TEST_F(SessionSendTest, TheFriendsReadReceiptDeliversAMessageStillWaitingAndTheReceiptAfterItChangesNothing) {
+    ASSERT_TRUE(loginAndWait());
+    silenceReceipts(true);
+    auto peer = connectOnline(kPeer, "phone");
+    auto third = connectOnline(kThird, "phone");
+    auto conversation = std::make_shared<QV_ZPUserObject>();
+    conversation->userId = kPeer;
+    conversation->userNickname = "Peer";
+    conversation->status = 2;
+    ASSERT_TRUE(conversation->insert());
+    NotificationRecorder receipts(Msg::kReceiptNotification);
+    NotificationRecorder lastSend(Msg::kMyLastSendNotification);
+
+    auto m = storedText(kPeer, "seen before its receipt");
+    session().sendMessage(m, std::nullopt);
+    ASSERT_TRUE(waitForCopies(*peer, idOf(m), 1));
+
+    // Someone the message did not go to cannot have read it.
+    third->sendChat(session().myJid(), readReceiptBody(kThird, idOf(m)));
+    ASSERT_TRUE(third->sync(session().myJid()));
+    settle(0.2);
+    EXPECT_EQ(receipts.count, 0);
+    EXPECT_EQ(session().poolSend.count(idOf(m)), 1u);
+
+    // The friend's client read it before its receipt came.
+    peer->sendChat(session().myJid(), readReceiptBody(kPeer, idOf(m)));
+    ASSERT_TRUE(runUntil([&] { return receipts.count == 1; }));
+    EXPECT_EQ(lastSend.count, 1);
+    EXPECT_EQ(stored(kPeer, idOf(m), "isSend"), SqlValue(1));
+    EXPECT_EQ(stored(kPeer, idOf(m), "isRead"), SqlValue(1));
+    EXPECT_EQ(session().poolSend.count(idOf(m)), 0u);
+    EXPECT_EQ(QV_ZPUserObject::sharedUserInstance()->getUserById(kPeer)->content.value_or(""),
+              "seen before its receipt");
+
+    // Its receipt, after the read, settles nothing more.
+    answer(*peer, withId(*peer, idOf(m))[0]);
+    ASSERT_TRUE(peer->sync(session().myJid()));
+    settle(0.2);
+    EXPECT_EQ(receipts.count, 1);
+    EXPECT_EQ(lastSend.count, 1);
 }
 
 TEST_F(SessionSendTest, FailedMessagesAreKeptBoundedForLateReceipts) {

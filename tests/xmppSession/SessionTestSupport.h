@@ -227,6 +227,10 @@ protected:
     // login() and wait until the state is 1.
     bool loginAndWait(double seconds = kPatienceSeconds);
 
+    // The body of a read receipt (type 26, a new id) that `reader` sends me
+    // for my message `readId`.
+    static std::string readReceiptBody(const std::string& reader, const std::string& readId);
+
     // A raw client of a registered user; not yet connected.
     std::unique_ptr<SessionPeer> makePeer(const std::string& user, const std::string& resource = "peer",
                                           const std::string& password = {});
@@ -348,6 +352,17 @@ inline void SessionTest::startServer() {
     configureServer(options);
     prosody_ = std::make_unique<ProsodyServer>(options);
     pointSessionAtServer();
+}
+
+inline std::string SessionTest::readReceiptBody(const std::string& reader, const std::string& readId) {
+    QV_ZPMessageObject read;
+    read.setMsgId();
+    read.type = QV_ZPMessageObject::kTypeReadReceipt;
+    read.content = readId;
+    read.fromUserId = reader;
+    read.toUserId = kMe;
+    read.setTimeSend(platform::wallNow());
+    return read.toBodyText();
 }
 
 inline std::string SessionTest::derivedPassword() {
