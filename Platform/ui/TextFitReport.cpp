@@ -1,0 +1,73 @@
+#include "TextFitReport.h"
+
+#include "Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+struct TextFitReportState {
+    std::optional<bool> enabled; // unset: the environment decides
+    bool logs = false;
+    std::string context;
+    std::vector<TextCutFinding> findings;
+};
+
+TextFitReportState& textFitReportState() {
+    static TextFitReportState state;
+    return state;
+}
+
+} // namespace
+
+const char* textCutName(TextCut cut) {
+    switch (cut) {
+    case TextCut::None: return "none";
+    case TextCut::Ellipsized: return "ellipsized";
+    case TextCut::Clipped: return "clipped";
+    case TextCut::Shrunk: return "shrunk";
+    }
+    return "none";
+}
+
+bool TextFitReport::isEnabled() {
+    TextFitReportState& state = textFitReportState();
+    if (!state.enabled) {
+        const char* value = std::getenv("ZPCHAT_TEXT_FIT_REPORT");
+        state.enabled = value && std::strcmp(value, "1") == 0;
+        state.logs = *state.enabled;
+    }
+    return *state.enabled;
+}
+
+void TextFitReport::setEnabled(bool enabled) { textFitReportState().enabled = enabled; }
+
+void TextFitReport::setContext(std::string context) { textFitReportState().context = std::move(context); }
+
+const std::string& TextFitReport::context() { return textFitReportState().context; }
+
+void TextFitReport::record(std::string role, std::string viewClass, std::string text, TextCut cut) {
+    if (cut == TextCut::None || !isEnabled()) return;
+    TextFitReportState& state = textFitReportState();
+    TextCutFinding finding{state.context, std::move(role), std::move(viewClass), std::move(text), cut};
+    if (std::find(state.findings.begin(), state.findings.end(), finding) != state.findings.end()) return;
+    if (state.logs) {
+        ZPLOG_WARN("text cut: {} {} in {} ({}): \"{}\"", textCutName(cut), finding.role, finding.viewClass,
+                   finding.context, finding.text);
+    }
+    state.findings.push_back(std::move(finding));
+}
+
+const std::vector<TextCutFinding>& TextFitReport::findings() { return textFitReportState().findings; }
+
+void TextFitReport::clear() { textFitReportState().findings.clear(); }
+
+void TextFitReport::resetForTesting() { textFitReportState() = TextFitReportState{}; }
+
+} // namespace platform
