@@ -32,7 +32,8 @@ class TextLayout;
 //
 // A label whose text is drawn cut (see textCut()) reports it to
 // TextFitReport while the report is on, unless it is marked as cutting
-// its text by design (a name or a preview on one line of a row).
+// its text by design (a name or a preview on one line of a row) or draws
+// it in a clear colour.
 class Label : public View {
 public:
     // A font shrunk to fit (adjustsFontSizeToFitWidth) never gets smaller
@@ -109,9 +110,12 @@ public:
     bool isTruncated() const;
     // How the text is drawn cut in the current bounds (or in `bounds`):
     // lines or characters left out behind an ellipsis (Ellipsized) or
-    // without one, or glyphs reaching more than kInkSlack past the bounds
-    // (Clipped), or a font shrunk to kSmallestTextSize without fitting
-    // (Shrunk). A label of no width or no height cuts nothing.
+    // without one, or glyphs reaching more than kInkSlack past what clips
+    // them (Clipped: the bounds of a label that clips, of a clipping view
+    // around it, the window; a scroll view's edge does not cut, it
+    // scrolls), or a font shrunk to kSmallestTextSize without fitting
+    // (Shrunk). A label of no width or no height, or wholly out of sight,
+    // cuts nothing.
     TextCut textCut() const { return textCutInBounds(bounds()); }
     TextCut textCutInBounds(const Rect& bounds) const;
     // A text this label cuts by design (a user's name or a preview on one

@@ -6,6 +6,7 @@
 #include "Button.h"
 #include "Label.h"
 #include "PixelProbe.h"
+#include "ScrollView.h"
 #include "TextField.h"
 #include "TextFitReport.h"
 #include "TextLayout.h"
@@ -46,6 +47,7 @@ TEST_F(TextFitTest, ALabelTellsHowItsTextIsCut) {
         int lines;
         LineBreakMode mode;
         TextCut cut;
+        bool clips = false;
     };
     const std::vector<Case> cases = {
         {"fits on one line", Rect(10, 100, 360, line), 1, LineBreakMode::TruncateTail, TextCut::None},
@@ -55,8 +57,15 @@ TEST_F(TextFitTest, ALabelTellsHowItsTextIsCut) {
         {"lines past the height", Rect(10, 100, 150, 1.5 * line), 0, LineBreakMode::WordWrap, TextCut::Clipped},
         {"lines past the height, ellipsized", Rect(10, 100, 150, 1.5 * line), 0, LineBreakMode::TruncateTail,
          TextCut::Ellipsized},
+        // Glyphs reaching out of a low frame are cut where the label clips,
+        // or the view around it, or the window's edge.
         {"a frame lower than its glyphs", Rect(10, 100, 360, line * 0.4), 1, LineBreakMode::TruncateTail,
+         TextCut::None},
+        {"a clipping frame lower than its glyphs", Rect(10, 100, 360, line * 0.4), 1, LineBreakMode::TruncateTail,
+         TextCut::Clipped, true},
+        {"past the window's bottom", Rect(10, 812 - line * 0.5, 360, line), 1, LineBreakMode::TruncateTail,
          TextCut::Clipped},
+        {"out of sight", Rect(400, 100, 360, line), 1, LineBreakMode::TruncateTail, TextCut::None},
         {"no size", Rect(10, 100, 0, 0), 1, LineBreakMode::TruncateTail, TextCut::None},
     };
     for (const Case& c : cases) {
@@ -64,8 +73,27 @@ TEST_F(TextFitTest, ALabelTellsHowItsTextIsCut) {
         auto shown = label(kSentence, c.frame);
         shown->setNumberOfLines(c.lines);
         shown->setLineBreakMode(c.mode);
+        shown->setClipsToBounds(c.clips);
         EXPECT_EQ(shown->textCut(), c.cut) << textCutName(shown->textCut());
         shown->removeFromSuperview();
+    }
+}
+
+TEST_F(TextFitTest, AClippingViewAroundCutsAndAScrollViewsEdgeDoesNot) {
+    const double line = lineHeight();
+    for (const bool scrolling : {false, true}) {
+        SCOPED_TRACE(scrolling ? "scroll view" : "clipping view");
+        std::shared_ptr<View> around = scrolling ? std::make_shared<ScrollView>(Rect(10, 100, 300, 2 * line))
+                                                 : std::make_shared<View>(Rect(10, 100, 300, 2 * line));
+        around->setClipsToBounds(true);
+        add(around);
+        // The second of two lines hangs half out of the bottom.
+        auto inside = std::make_shared<Label>(Rect(0, 1.5 * line, 300, line));
+        inside->setFont(Font::systemFont(15));
+        inside->setText("Each packet needs at least one coin");
+        around->addSubview(inside);
+        EXPECT_EQ(inside->textCut(), scrolling ? TextCut::None : TextCut::Clipped);
+        around->removeFromSuperview();
     }
 }
 
@@ -121,6 +149,9 @@ TEST_F(TextFitTest, TheReportCollectsWhatIsDrawnCutOnceEach) {
     auto byDesign = label("A very long name of somebody in a row", Rect(10, 140, 120, 30));
     byDesign->setCutsByDesign(true);
     auto fits = label("OK", Rect(10, 180, 120, 30));
+    // A title kept for its button's sake, in a clear colour: nothing shows.
+    auto unseen = label(kSentence, Rect(200, 100, 60, 30));
+    unseen->setTextColor(Color::clearColor());
     auto button = add(std::make_shared<Button>(Rect(10, 220, 60, 30)));
     button->setTitle("Confirm the withdrawal");
     auto field = add(std::make_shared<TextField>(Rect(10, 260, 100, 20)));
@@ -153,6 +184,7 @@ TEST_F(TextFitTest, TheReportCollectsWhatIsDrawnCutOnceEach) {
     window->snapshot(2);
     EXPECT_TRUE(TextFitReport::findings().empty());
     (void)fits;
+    (void)unseen;
 }
 
 TEST_F(TextFitTest, APlaceholderWrapsAndShrinksIntoItsField) {
