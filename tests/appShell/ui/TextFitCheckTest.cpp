@@ -51,9 +51,7 @@ class TextFitCheckTest : public ShellHttpTest {
 protected:
     void SetUp() override {
         ShellHttpTest::SetUp();
-        for (const char* path : {"/friends/blacklist", "/friendGroup/list", "/getCurrentTime", "/room/list/his",
-                                 "/friends/attention/list"})
-            http.reply("POST", path, TestReply::json(R"({"resultCode":1,"data":[]})"));
+        answerTheSyncWithEmptyLists();
         platform::TextFitReport::resetForTesting();
     }
     void TearDown() override {
