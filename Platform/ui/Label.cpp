@@ -345,9 +345,16 @@ void Label::draw(Canvas& canvas, const Rect& bounds) {
     if (text_.empty()) return;
     const Rect area = textArea(bounds);
     layoutForBounds(area).draw(canvas, layoutOriginForBounds(area));
+    if (TextFitReport::isEnabled()) reportTextCut(bounds);
+}
+
+void Label::reportTextCut() const { reportTextCut(bounds()); }
+
+void Label::reportTextCut(const Rect& bounds) const {
     // A text drawn in a clear colour shows nothing that could be cut.
     const bool seen = attributed_ || shownColor().alpha > 0;
-    if (seen && !cutsByDesign_ && TextFitReport::isEnabled()) reportCut(bounds);
+    if (text_.empty() || !seen || cutsByDesign_) return;
+    reportCut(bounds);
 }
 
 } // namespace platform

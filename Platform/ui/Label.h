@@ -122,6 +122,9 @@ public:
     // line of a row) is not reported.
     bool cutsByDesign() const { return cutsByDesign_; }
     void setCutsByDesign(bool byDesign) { cutsByDesign_ = byDesign; }
+    // Tells TextFitReport how the text is cut in the current bounds, as
+    // drawing it does (unless it is cut by design or clear).
+    void reportTextCut() const;
     // The UTF-16 index of the character drawn at a point (own coordinates)
     // in the current bounds, or nullopt where no character is drawn (beside
     // a line, on a truncation's ellipsis, outside the text).
@@ -156,6 +159,7 @@ private:
     Color shownColor() const;
     double drawingFontSize(double width) const;
     void reportCut(const Rect& bounds) const;
+    void reportTextCut(const Rect& bounds) const;
     void contentDidChange();
 
     std::string text_;

@@ -177,6 +177,11 @@ TextCut TextField::placeholderCut() const {
     return cut;
 }
 
+void TextField::reportPlaceholderCut() const {
+    if (placeholderCutsByDesign_) return;
+    TextFitReport::record("placeholder", className(), placeholder_, placeholderCut());
+}
+
 TextLayout TextField::makeShownLayout() const {
     TextLayout::Options options;
     options.maxLines = 1;

@@ -58,6 +58,8 @@ public:
     // (Shrunk: in the smallest font), reported to TextFitReport as a
     // label's text is, unless the field cuts it by design.
     TextCut placeholderCut() const;
+    // Tells TextFitReport how the placeholder is cut, as drawing it does.
+    void reportPlaceholderCut() const;
     bool placeholderCutsByDesign() const { return placeholderCutsByDesign_; }
     void setPlaceholderCutsByDesign(bool byDesign) { placeholderCutsByDesign_ = byDesign; }
 

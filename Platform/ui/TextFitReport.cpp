@@ -1,6 +1,9 @@
 #include "TextFitReport.h"
 
+#include "Label.h"
 #include "Log.h"
+#include "TextField.h"
+#include "View.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,6 +65,14 @@ void TextFitReport::record(std::string role, std::string viewClass, std::string 
                    finding.context, finding.text);
     }
     state.findings.push_back(std::move(finding));
+}
+
+void TextFitReport::reportShownTexts(const View& root) {
+    if (!isEnabled()) return;
+    if (root.isHidden() || root.presentationAlpha() <= 0) return;
+    if (const auto* label = dynamic_cast<const Label*>(&root)) label->reportTextCut();
+    if (const auto* field = dynamic_cast<const TextField*>(&root)) field->reportPlaceholderCut();
+    for (const auto& sub : root.subviews()) reportShownTexts(*sub);
 }
 
 const std::vector<TextCutFinding>& TextFitReport::findings() { return textFitReportState().findings; }

@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class View;
+
 // How a text drawn in a view is cut.
 enum class TextCut {
     None,
@@ -52,6 +54,11 @@ public:
     static const std::string& context();
 
     static void record(std::string role, std::string viewClass, std::string text, TextCut cut);
+    // Reports the texts of every label and text field under `root` (root
+    // included) that a drawing would show, as drawing them does, without
+    // drawing: what is hidden or transparent, or lies under such a view, is
+    // left out. Nothing while the collector is off.
+    static void reportShownTexts(const View& root);
     static const std::vector<TextCutFinding>& findings();
     static void clear();
     // Off, no context, no findings (the environment is read again).

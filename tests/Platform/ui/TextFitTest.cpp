@@ -187,6 +187,38 @@ TEST_F(TextFitTest, TheReportCollectsWhatIsDrawnCutOnceEach) {
     (void)unseen;
 }
 
+TEST_F(TextFitTest, WhatAWindowShowsIsReportedWithoutDrawingIt) {
+    auto shown = label(kSentence, Rect(10, 100, 120, 30));
+    auto hidden = label("Hidden and far too long for its frame", Rect(10, 140, 60, 30));
+    hidden->setHidden(true);
+    auto faded = std::make_shared<View>(Rect(0, 200, 375, 100));
+    faded->setAlpha(0);
+    add(faded);
+    auto under = std::make_shared<Label>(Rect(10, 0, 60, 30));
+    under->setText("Under a transparent view, too long");
+    faded->addSubview(under);
+    auto field = add(std::make_shared<TextField>(Rect(10, 320, 100, 20)));
+    field->setFont(Font::systemFont(15));
+    field->setPlaceholder("Enter the Public account of the company");
+
+    TextFitReport::reportShownTexts(*window);
+    EXPECT_TRUE(TextFitReport::findings().empty()) << "the collector is off";
+    TextFitReport::setEnabled(true);
+    TextFitReport::reportShownTexts(*window);
+    const std::vector<TextCutFinding> expected = {
+        {"", "label", "Label", kSentence, TextCut::Ellipsized},
+        {"", "placeholder", "TextField", "Enter the Public account of the company", TextCut::Shrunk},
+    };
+    EXPECT_EQ(TextFitReport::findings(), expected);
+    // The driver's layout reports under the test's name.
+    TextFitReport::clear();
+    driver->layout();
+    ASSERT_EQ(TextFitReport::findings().size(), 2u);
+    EXPECT_EQ(TextFitReport::findings()[0].context, "TextFitTest.WhatAWindowShowsIsReportedWithoutDrawingIt");
+    EXPECT_TRUE(TextFitReport::context().empty());
+    (void)shown;
+}
+
 TEST_F(TextFitTest, APlaceholderWrapsAndShrinksIntoItsField) {
     const std::string placeholder = "Enter the Public account";
     auto field = add(std::make_shared<TextField>(Rect(10, 100, 300, 44)));
