@@ -244,6 +244,14 @@ Size Label::sizeThatFits(Size size) const {
     return {std::ceil(measured.width + insetWidth), std::ceil(measured.height + insetHeight)};
 }
 
+void Label::sizeToFit() {
+    const Size size = sizeThatFits({numberOfLines_ == 1 ? 0.0 : bounds().width(), 0});
+    if (transform().isIdentity())
+        setFrame(Rect(frame().origin, size));
+    else
+        setBounds(Rect(bounds().origin, size));
+}
+
 Size Label::intrinsicContentSize() const {
     if (numberOfLines_ != 1 && preferredMaxLayoutWidth_ > 0) return sizeThatFits({preferredMaxLayoutWidth_, 0});
     return sizeThatFits({0, 0});

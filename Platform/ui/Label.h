@@ -100,6 +100,10 @@ public:
     // limit); the width never exceeds the given one.
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
+    // As big as the text: one line as wide as the whole line (the current
+    // width is no limit, as it is to sizeThatFits), more lines wrapped at the
+    // current width.
+    void sizeToFit() override;
     // Where the text is drawn in `bounds` (own coordinates): its laid-out
     // size placed by the alignment and centred vertically, inside the text
     // insets.

@@ -15,10 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using namespace platform;
+
+namespace platform {
+// A finding as the failure messages show it.
+void PrintTo(const TextCutFinding& finding, std::ostream* out) {
+    *out << finding.context << ": " << textCutName(finding.cut) << " " << finding.role << " (" << finding.viewClass
+         << ") \"" << finding.text << "\"";
+}
+} // namespace platform
 
 namespace {
 
@@ -26,6 +35,8 @@ class TextFitTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        // Off, whatever the environment says, until a case turns it on.
+        TextFitReport::setEnabled(false);
         window->setBackgroundColor(Color::whiteColor());
     }
     std::shared_ptr<Label> label(const std::string& text, Rect frame, double fontSize = 15) {
@@ -120,6 +131,26 @@ TEST_F(TextFitTest, AShrinkingFontStopsAtTheSmallestTextSize) {
     auto small = label("Complaints and suggestions", Rect(10, 200, 20, 30), 9);
     small->setAdjustsFontSizeToFitWidth(true);
     EXPECT_EQ(small->textCut(), TextCut::Ellipsized);
+}
+
+TEST_F(TextFitTest, ALabelSizedToFitTakesItsWholeLineWhateverItsWidthWas) {
+    // A reused row's label, last sized for a short text.
+    auto amount = label("\xC2\xA5" "0", Rect(10, 100, 0, 50), 16);
+    amount->sizeToFit();
+    const double shortWidth = amount->frame().width();
+    amount->setText("\xC2\xA5" "10000.00");
+    amount->sizeToFit();
+    EXPECT_GT(amount->frame().width(), shortWidth);
+    EXPECT_EQ(amount->frame().size, TextLayout::measure(amount->text(), Font::systemFont(16), 0));
+    EXPECT_EQ(amount->frame().origin, (Point{10, 100}));
+    EXPECT_EQ(amount->textCut(), TextCut::None);
+    // More lines wrap at the width it has.
+    auto lines = label(kSentence, Rect(10, 200, 120, 10), 15);
+    lines->setNumberOfLines(0);
+    lines->sizeToFit();
+    EXPECT_LE(lines->frame().width(), 120);
+    EXPECT_GT(lines->frame().height(), 2 * lineHeight() - 1);
+    EXPECT_EQ(lines->textCut(), TextCut::None);
 }
 
 TEST_F(TextFitTest, TextInsetsKeepTheTextOffTheSides) {
