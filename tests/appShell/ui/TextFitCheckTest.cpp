@@ -15,8 +15,10 @@
 #include "PresentationList.h"
 #include "QV_LoginViewController.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPTabMenuView.h"
+#include "QV_ZPUserObject.h"
 #include "TableViewCell.h"
 #include "TestPaths.h"
 #include "TestRun.h"
@@ -38,8 +40,8 @@
 #include <vector>
 
 // Five languages of some forty screens and 150 toasts each, drawn at
-// scale 2.
-ZPCHAT_TEST_TIME_LIMIT("TextFitCheckTest", 90);
+// scale 2: about 50 s on two busy cores.
+ZPCHAT_TEST_TIME_LIMIT("TextFitCheckTest", 150);
 
 namespace {
 
@@ -52,6 +54,7 @@ protected:
     void SetUp() override {
         ShellHttpTest::SetUp();
         answerTheSyncWithEmptyLists();
+        storeAConversation();
         platform::TextFitReport::resetForTesting();
     }
     void TearDown() override {
@@ -65,6 +68,29 @@ protected:
         platform::ScreenProfile profile = platform::ScreenProfile::phone58();
         profile.scale = 2;
         return profile;
+    }
+
+    // A friend with a long name whose last message, long too, came 25
+    // minutes ago: the messages tab shows a row of it (the name and the
+    // preview cut by design), which opens the chat.
+    void storeAConversation() {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = kPeer;
+        row->userNickname = "Alexandra Konstantinopoulou-Whitfield";
+        row->status = 2;
+        ASSERT_TRUE(row->insert());
+        auto last = std::make_shared<QV_ZPMessageObject>();
+        last->messageId = "text-fit-last";
+        last->type = QV_ZPMessageObject::kTypeText;
+        last->content = "Could you send me the photos from the trip to the mountains when you have a moment?";
+        last->fromUserId = kPeer;
+        last->toUserId = kMe;
+        last->isSend = 1;
+        last->isRead = 1;
+        last->timeSend = clock->wallNow() - 25 * 60;
+        last->isTimeSendCorrected = true;
+        ASSERT_TRUE(last->insert());
+        last->updateLastSend(0);
     }
 
     // The language's texts from now on, and the app started again in it.
@@ -135,14 +161,16 @@ protected:
     }
 
     // The keys of the texts the app's code hands to a toast or an alert
-    // as they stand (a key's text, not one put together at run time).
+    // as they stand (a key's text, not one put together at run time), and
+    // the keys handed to a screen's own toast helper (named ...Toast).
     static const std::vector<std::string>& toastKeys() {
         static const std::vector<std::string> found = findToastKeys();
         return found;
     }
     static std::vector<std::string> findToastKeys() {
-        static const std::regex call(R"re((showTipView|toast|showAlert\w*|showConfirm|Toast::show|showMessageOverlay)\s*\(\s*)re"
+        static const std::regex call(R"re((showTipView|\w*[Tt]oast\w*|showAlert\w*|showConfirm|Toast::show|showMessageOverlay)\s*\(\s*)re"
                                      R"re((?:UIFactory::)?localized\(\s*"(\w+)"\s*\))re");
+        static const std::regex helper(R"re(\b\w*[Tt]oast\w*\(\s*"(\w+)"\s*[,)])re");
         std::set<std::string> keys;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(zpchat::testing::sourceDir() / "Classes")) {
             if (entry.path().extension() != ".cpp") continue;
@@ -150,6 +178,8 @@ protected:
             const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it)
                 keys.insert((*it)[2].str());
+            for (std::sregex_iterator it(source.begin(), source.end(), helper), end; it != end; ++it)
+                keys.insert((*it)[1].str());
         }
         return {keys.begin(), keys.end()};
     }
@@ -157,8 +187,11 @@ protected:
     // Shows the text as the app's toast does and draws what came up (the
     // tip, or the alert box that takes a text too long for a tip).
     void drawToast(const std::string& key, const std::string& language) {
+        const std::string text = localized(key);
+        // (A helper's argument that is no key of the language table.)
+        if (text.ends_with(key + "SQL错误")) return;
         platform::TextFitReport::setContext("toast " + key + " [" + language + "]");
-        ZPMyTools::showTipView(localized(key));
+        ZPMyTools::showTipView(text);
         const platform::Rect window = AppDelegate::shared().window->bounds();
         for (const auto& item : platform::PresentationList::shared().items()) {
             const auto view = item->presentationView();
