@@ -2,13 +2,10 @@
 
 #include "Button.h"
 #include "Canvas.h"
-#include "ScrollView.h"
 #include "TextLayout.h"
-#include "Window.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace platform {
 
@@ -299,28 +296,10 @@ TextCut Label::textCutInBounds(const Rect& frameBounds) const {
     const Rect ink = shown.inkRect();
     if (ink.isEmpty()) return TextCut::None;
     const Point origin = layoutOriginForBounds(bounds);
-    const Rect drawn = convertRectTo(ink.offset(origin.x, origin.y), nullptr);
-    // What cuts the drawing off: the label's own frame when it clips, each
-    // clipping view around it and the window, up to the first scroll view
-    // (what lies past a scroll view's edge is scrolled, not cut).
-    std::optional<Rect> clip;
-    auto cutBy = [&clip](const Rect& r) { clip = clip ? clip->intersection(r) : r; };
-    if (clipsToBounds()) cutBy(convertRectTo(frameBounds, nullptr));
-    bool scrolls = false;
-    for (auto view = superview(); view; view = view->superview()) {
-        if (dynamic_cast<const ScrollView*>(view.get())) {
-            scrolls = true;
-            break;
-        }
-        if (view->clipsToBounds()) cutBy(view->frameInWindow());
-    }
-    if (!scrolls) {
-        if (const Window* shownIn = window()) cutBy(shownIn->bounds());
-    }
-    if (!clip) return TextCut::None;
-    // Nothing of it in sight: not shown, so not cut.
-    if (!drawn.intersects(*clip)) return TextCut::None;
-    return clip->inset(-kInkSlack, -kInkSlack).contains(drawn) ? TextCut::None : TextCut::Clipped;
+    return isInkCut(*this, ink.offset(origin.x, origin.y),
+                    clipsToBounds() ? std::optional<Rect>(frameBounds) : std::nullopt)
+               ? TextCut::Clipped
+               : TextCut::None;
 }
 
 void Label::reportCut(const Rect& bounds) const {

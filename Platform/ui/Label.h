@@ -41,9 +41,6 @@ public:
     // fit even then is truncated. A font set smaller to begin with is not
     // shrunk at all.
     static constexpr double kSmallestTextSize = 11;
-    // How far glyphs may reach past the bounds before they count as cut
-    // (accents and descenders of a tight frame).
-    static constexpr double kInkSlack = 1;
 
     explicit Label(Rect frame = {});
     ~Label() override;
@@ -114,10 +111,10 @@ public:
     bool isTruncated() const;
     // How the text is drawn cut in the current bounds (or in `bounds`):
     // lines or characters left out behind an ellipsis (Ellipsized) or
-    // without one, or glyphs reaching more than kInkSlack past what clips
-    // them (Clipped: the bounds of a label that clips, of a clipping view
-    // around it, the window; a scroll view's edge does not cut, it
-    // scrolls), or a font shrunk to kSmallestTextSize without fitting
+    // without one, or glyphs reaching past what clips them (Clipped: the
+    // bounds of a label that clips, of a clipping view around it, the
+    // window; see isInkCut), or a font shrunk to kSmallestTextSize without
+    // fitting
     // (Shrunk). A label of no width or no height, or wholly out of sight,
     // cuts nothing.
     TextCut textCut() const { return textCutInBounds(bounds()); }

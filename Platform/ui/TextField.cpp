@@ -173,8 +173,11 @@ TextCut TextField::placeholderCut() const {
     if (placeholder_.empty() || !buffer_.empty() || !markedText().empty()) return TextCut::None;
     const Rect rect = editing_ ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
     TextCut cut = TextCut::None;
-    placeholderLayout(rect, &cut);
-    return cut;
+    const TextLayout layout = placeholderLayout(rect, &cut);
+    if (cut != TextCut::None || layout.inkRect().isEmpty()) return cut;
+    // Drawn clipped to the text's rectangle, where the drawing puts it.
+    const Rect ink = layout.inkRect().offset(rect.x(), rect.midY() - layout.size().height / 2);
+    return isInkCut(*this, ink, rect) ? TextCut::Clipped : TextCut::None;
 }
 
 void TextField::reportPlaceholderCut() const {
@@ -252,10 +255,9 @@ void TextField::draw(Canvas& canvas, const Rect& bounds) {
     canvas.clipToRect(rect);
     if (buffer_.empty() && markedText().empty()) {
         if (!placeholder_.empty()) {
-            TextCut cut = TextCut::None;
-            TextLayout layout = placeholderLayout(rect, &cut);
+            TextLayout layout = placeholderLayout(rect, nullptr);
             layout.draw(canvas, Point{rect.x(), rect.midY() - layout.size().height / 2});
-            if (!placeholderCutsByDesign_) TextFitReport::record("placeholder", className(), placeholder_, cut);
+            if (TextFitReport::isEnabled()) reportPlaceholderCut();
         }
     } else {
         TextLayout layout = makeShownLayout();

@@ -55,8 +55,9 @@ public:
     // points, down to Label::kSmallestTextSize) where the lines at the
     // field's font do not hold it; what still does not fit ends in an
     // ellipsis. How the placeholder is drawn cut in the current bounds
-    // (Shrunk: in the smallest font), reported to TextFitReport as a
-    // label's text is, unless the field cuts it by design.
+    // (Shrunk: in the smallest font; Clipped: its glyphs past what clips
+    // them, the window's edge say), reported to TextFitReport as a label's
+    // text is, unless the field cuts it by design.
     TextCut placeholderCut() const;
     // Tells TextFitReport how the placeholder is cut, as drawing it does.
     void reportPlaceholderCut() const;

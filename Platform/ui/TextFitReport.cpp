@@ -2,8 +2,10 @@
 
 #include "Label.h"
 #include "Log.h"
+#include "ScrollView.h"
 #include "TextField.h"
 #include "View.h"
+#include "Window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +39,26 @@ const char* textCutName(TextCut cut) {
     case TextCut::Shrunk: return "shrunk";
     }
     return "none";
+}
+
+bool isInkCut(const View& view, const Rect& ink, std::optional<Rect> ownClip) {
+    const Rect drawn = view.convertRectTo(ink, nullptr);
+    std::optional<Rect> clip;
+    auto cutBy = [&clip](const Rect& r) { clip = clip ? clip->intersection(r) : r; };
+    if (ownClip) cutBy(view.convertRectTo(*ownClip, nullptr));
+    bool scrolls = false;
+    for (auto around = view.superview(); around; around = around->superview()) {
+        if (dynamic_cast<const ScrollView*>(around.get())) {
+            scrolls = true;
+            break;
+        }
+        if (around->clipsToBounds()) cutBy(around->frameInWindow());
+    }
+    if (!scrolls) {
+        if (const Window* shownIn = view.window()) cutBy(shownIn->bounds());
+    }
+    if (!clip || !drawn.intersects(*clip)) return false;
+    return !clip->inset(-kInkSlack, -kInkSlack).contains(drawn);
 }
 
 bool TextFitReport::isEnabled() {

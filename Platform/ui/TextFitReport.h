@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Geometry.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,8 @@ enum class TextCut {
     // Part of the text is left out behind an ellipsis.
     Ellipsized,
     // Part of the text is left out without a mark (lines past the last one
-    // shown, a line cut at the view's edge), or its glyphs reach outside
-    // the view's bounds.
+    // shown, a line cut at the view's edge), or its glyphs reach past what
+    // clips them (isInkCut).
     Clipped,
     // The font was made smaller to fit and reached the smallest text size
     // with the text still not fitting.
@@ -22,6 +25,15 @@ enum class TextCut {
 };
 
 const char* textCutName(TextCut cut);
+
+// Whether glyphs drawn over `ink` (the view's own coordinates) reach more
+// than kInkSlack points past what clips them: `ownClip` (the view's own
+// coordinates) when the view clips its drawing, each clipping view around
+// it and the window, up to the first scroll view (what lies past a scroll
+// view's edge is scrolled, not cut). Ink wholly out of sight is not cut:
+// it is not shown.
+inline constexpr double kInkSlack = 1;
+bool isInkCut(const View& view, const Rect& ink, std::optional<Rect> ownClip);
 
 // One text drawn cut.
 struct TextCutFinding {

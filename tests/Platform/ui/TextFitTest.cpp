@@ -267,6 +267,14 @@ TEST_F(TextFitTest, APlaceholderWrapsAndShrinksIntoItsField) {
     EXPECT_GT(ink.height(), lineHeight(11)) << "more than one line";
     EXPECT_LE(ink.maxX(), field->frameInWindow().maxX() + 0.5);
 
+    // Right-aligned in a field reaching past the window's edge: its end is
+    // cut there.
+    field->setTextAlignment(TextAlignment::Right);
+    field->setFrame(Rect(200, 100, 195, 44));
+    EXPECT_EQ(field->placeholderCut(), TextCut::Clipped);
+    field->setFrame(Rect(200, 100, 165, 44));
+    EXPECT_EQ(field->placeholderCut(), TextCut::None);
+
     // Typed text hides it: nothing to cut.
     field->setText("x");
     EXPECT_EQ(field->placeholderCut(), TextCut::None);
