@@ -58,26 +58,26 @@ TEST_F(TextFitTest, ALabelTellsHowItsTextIsCut) {
         int lines;
         LineBreakMode mode;
         TextCut cut;
-        bool clips = false;
+        bool clips;
     };
     const std::vector<Case> cases = {
-        {"fits on one line", Rect(10, 100, 360, line), 1, LineBreakMode::TruncateTail, TextCut::None},
-        {"ellipsized", Rect(10, 100, 150, line), 1, LineBreakMode::TruncateTail, TextCut::Ellipsized},
-        {"cut at the edge", Rect(10, 100, 150, line), 1, LineBreakMode::Clip, TextCut::Clipped},
-        {"wraps into its height", Rect(10, 100, 150, 4 * line), 0, LineBreakMode::WordWrap, TextCut::None},
-        {"lines past the height", Rect(10, 100, 150, 1.5 * line), 0, LineBreakMode::WordWrap, TextCut::Clipped},
+        {"fits on one line", Rect(10, 100, 360, line), 1, LineBreakMode::TruncateTail, TextCut::None, false},
+        {"ellipsized", Rect(10, 100, 150, line), 1, LineBreakMode::TruncateTail, TextCut::Ellipsized, false},
+        {"cut at the edge", Rect(10, 100, 150, line), 1, LineBreakMode::Clip, TextCut::Clipped, false},
+        {"wraps into its height", Rect(10, 100, 150, 4 * line), 0, LineBreakMode::WordWrap, TextCut::None, false},
+        {"lines past the height", Rect(10, 100, 150, 1.5 * line), 0, LineBreakMode::WordWrap, TextCut::Clipped, false},
         {"lines past the height, ellipsized", Rect(10, 100, 150, 1.5 * line), 0, LineBreakMode::TruncateTail,
-         TextCut::Ellipsized},
+         TextCut::Ellipsized, false},
         // Glyphs reaching out of a low frame are cut where the label clips,
         // or the view around it, or the window's edge.
         {"a frame lower than its glyphs", Rect(10, 100, 360, line * 0.4), 1, LineBreakMode::TruncateTail,
-         TextCut::None},
+         TextCut::None, false},
         {"a clipping frame lower than its glyphs", Rect(10, 100, 360, line * 0.4), 1, LineBreakMode::TruncateTail,
          TextCut::Clipped, true},
         {"past the window's bottom", Rect(10, 812 - line * 0.5, 360, line), 1, LineBreakMode::TruncateTail,
-         TextCut::Clipped},
-        {"out of sight", Rect(400, 100, 360, line), 1, LineBreakMode::TruncateTail, TextCut::None},
-        {"no size", Rect(10, 100, 0, 0), 1, LineBreakMode::TruncateTail, TextCut::None},
+         TextCut::Clipped, false},
+        {"out of sight", Rect(400, 100, 360, line), 1, LineBreakMode::TruncateTail, TextCut::None, false},
+        {"no size", Rect(10, 100, 0, 0), 1, LineBreakMode::TruncateTail, TextCut::None, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
