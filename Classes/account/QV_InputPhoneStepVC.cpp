@@ -32,6 +32,7 @@
 #include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -226,6 +227,13 @@ void QV_InputPhoneStepVC::buildFields(double width, bool smsMode) {
     sms.send = UIFactory::QV_create_QVButtonWithTitleTitleFontTitleColorNormalHighlight(
         localized("ZP_Send"), Font::systemFont(16), Color::whiteColor(), std::nullopt, std::nullopt);
     sms.send->setFrame(Rect(width - 115, rows.send, 75, 32));
+    // As wide as the longest title it shows ("Send again" after a first
+    // code), the code's field ending short of it.
+    sms.send->setTitle(localized("ZP_SendAngin"));
+    UIFactory::widenToTitle(*sms.send, 6);
+    sms.send->setTitle(localized("ZP_Send"));
+    if (const Rect field = sms.code->frame(); field.maxX() > sms.send->frame().x() - 8)
+        sms.code->setFrame(Rect(field.x(), field.y(), std::max(0.0, sms.send->frame().x() - 8 - field.x()), field.height()));
     sms.send->setBackgroundColor(QV_SkinManage::sharedInstance().themeColor());
     sms.send->setCornerRadius(16);
     sms.send->setClipsToBounds(true);

@@ -204,6 +204,8 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
     };
     auto titleLabel = [&](const std::string& text, double height) {
         auto label = std::make_shared<platform::Label>(platform::Rect(edge + 20, 0, 120, height));
+        // A title longer than its 120 points takes a second line of the row.
+        label->setNumberOfLines(2);
         label->setText(text);
         label->setTextColor(labelColor);
         label->setFont(platform::Font::named("PingFangSC-Regular", 15));

@@ -33,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -75,6 +76,8 @@ void QV_ZPChat_QVViewController::customView() {
     auto root = view();
     root->setBackgroundColor(platform::Color::whiteColor());
     QV_ZPTableViewController::QV_createHeadAndFoot();
+    // The title is the person's or the group's name: it keeps to its line.
+    if (qv_headerTitle) qv_headerTitle->setCutsByDesign(true);
     if (qv_tableFooter) qv_tableFooter->setClipsToBounds(true);
     if (tableView) {
         tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
@@ -189,8 +192,15 @@ void QV_ZPChat_QVViewController::customView() {
         groupMessagesHeader->setFrame(platform::Rect(0, top, width, scroll->frame().maxY() + 15));
     }
 
-    // 9. The recent-photo bubble, hidden until a photo is offered.
-    screenShotView = std::make_shared<platform::View>(platform::Rect(width - 90, 100, 80, 130));
+    // 9. The recent-photo bubble, hidden until a photo is offered: its
+    // caption as high as its lines (40 points at least), the photo below.
+    auto offer = std::make_shared<platform::Label>();
+    offer->setFont(platform::Font::systemFont(11));
+    offer->setNumberOfLines(0);
+    offer->setText(localized("ZP_ThePhotosYouMightWantToSend"));
+    const double offerHeight = std::max(40.0, offer->sizeThatFits({70, 0}).height);
+    offer->setFrame(platform::Rect(5, 0, 70, offerHeight));
+    screenShotView = std::make_shared<platform::View>(platform::Rect(width - 90, 100, 80, offerHeight + 90));
     screenShotView->setBackgroundColor(platform::Color::whiteColor());
     screenShotView->setCornerRadius(5);
     screenShotView->setClipsToBounds(true);
@@ -201,12 +211,8 @@ void QV_ZPChat_QVViewController::customView() {
     });
     screenShotView->addGestureRecognizer(offerTap);
     root->addSubview(screenShotView);
-    auto offer = std::make_shared<platform::Label>(platform::Rect(5, 0, 70, 40));
-    offer->setFont(platform::Font::systemFont(11));
-    offer->setNumberOfLines(0);
-    offer->setText(localized("ZP_ThePhotosYouMightWantToSend"));
     screenShotView->addSubview(offer);
-    screenShotImageView = std::make_shared<platform::ImageView>(platform::Rect(5, 40, 70, 130 - 40 - 5));
+    screenShotImageView = std::make_shared<platform::ImageView>(platform::Rect(5, offerHeight, 70, 130 - 40 - 5));
     screenShotImageView->setCornerRadius(5);
     screenShotImageView->setClipsToBounds(true);
     screenShotView->addSubview(screenShotImageView);

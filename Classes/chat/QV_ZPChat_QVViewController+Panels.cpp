@@ -74,6 +74,9 @@ void QV_ZPChat_QVViewController::setupNotice() {
         auto label = UIView_Frame::createLab(frame, font, ink, std::string());
         label->setTextAlignment(platform::TextAlignment::Left);
         label->setLineBreakMode(platform::LineBreakMode::CharWrap);
+        // The ticker runs its text through the window of the bar, which cuts
+        // it at both ends on its way.
+        label->setCutsByDesign(true);
         showNoticeView->addSubview(label);
         return label;
     };

@@ -15,7 +15,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 using platform::Rect;
+
+void QV_ZPBaseChat_QVCell::showReadCount() {
+    // Only a group shows the read count: a one-to-one row asks nothing.
+    if (msg && msg->getIsGroup()) {
+        const auto readers = msg->fetchReadList();
+        readNum->setText(std::to_string(readers ? readers->size() : 0) + localized("ZPLiveVC_countPeople"));
+    } else {
+        readNum->setText({});
+    }
+    placeReadCount();
+}
+
+void QV_ZPBaseChat_QVCell::placeReadCount() {
+    Rect n = readNum->frame();
+    n.size.width = std::max(30.0, std::ceil(readNum->sizeThatFits({0, 0}).width) + 6);
+    n.origin.x = msg && msg->getIsMySend() ? readView->frame().width() - n.width() : 0;
+    readNum->setFrame(n);
+}
 
 void QV_ZPBaseChat_QVCell::drawIsSend() {
     if (!msg) return;
@@ -24,8 +45,7 @@ void QV_ZPBaseChat_QVCell::drawIsSend() {
     if (s != 0) {
         wait->stopAnimating();
         if (msg->getIsGroup()) {
-            const auto readers = msg->fetchReadList();
-            readNum->setText(std::to_string(readers ? readers->size() : 0) + localized("ZPLiveVC_countPeople"));
+            showReadCount();
         } else if (msg->getIsMySend()) {
             drawSendOrReadImage();
         }

@@ -256,13 +256,7 @@ void QV_ZPBaseChat_QVCell::setCellData() {
         gradeImgView->setHidden(true);
     }
 
-    // Only a group shows the read count: a one-to-one row asks nothing.
-    if (msg->getIsGroup()) {
-        const auto readers = msg->fetchReadList();
-        readNum->setText(std::to_string(readers ? readers->size() : 0) + localized("ZPLiveVC_countPeople"));
-    } else {
-        readNum->setText({});
-    }
+    showReadCount();
 
     if (isDelAfterReadingOffered() && isBurnMessage(*msg) &&
         ((msg->getIsMySend() && msg->isSend.value_or(0) == 1) ||
@@ -323,18 +317,13 @@ void QV_ZPBaseChat_QVCell::setBackgroundImage() {
         Rect r = readView->frame();
         r.origin = {bubble.x() - r.width() - kMargin - 2, bubble.y() + 2};
         readView->setFrame(r);
-        Rect n = readNum->frame();
-        n.origin.x = readView->frame().width() - 30;
-        readNum->setFrame(n);
     } else {
         waitFrame = Rect(bubble.maxX() + kMargin, y0, kMarkSide, kMarkSide);
         Rect r = readView->frame();
         r.origin = {bubble.maxX() + kMargin + 2, bubble.y() + 2};
         readView->setFrame(r);
-        Rect n = readNum->frame();
-        n.origin.x = 0;
-        readNum->setFrame(n);
     }
+    placeReadCount();
     if (msg->isShowTime) waitFrame.origin.y += kTimeLineBand;
     wait->setFrame(waitFrame);
     sendFailed->setFrame(waitFrame);

@@ -167,6 +167,11 @@ public:
     static double getChatCellHeight(Msg& msg);
 
     // ---- marks (+Marks.cpp)
+    // The read count's pill: "<n> people" (nothing outside a group), at
+    // least 30 points wide and wider for a longer text, against the bubble's
+    // side of readView.
+    void showReadCount();
+    void placeReadCount();
     void drawSendOrReadImage();
     void drawIsReceive();
     void tapAction();

@@ -55,8 +55,11 @@ void QV_ZPFile_QVCell::creatUI() {
 
     const double textX = fileTile->frame().maxX() + kFileCellInset;
     fileNameLabel = std::make_shared<platform::Label>(Rect(textX, kFileCellInset, 130, 21));
-    fileNameLabel->setNumberOfLines(0);
-    fileNameLabel->setLineBreakMode(platform::LineBreakMode::CharWrap);
+    // The file's name on the one line its place holds, cut in the middle
+    // (its kind stays in sight) where it is longer.
+    fileNameLabel->setNumberOfLines(1);
+    fileNameLabel->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
+    fileNameLabel->setCutsByDesign(true);
     fileNameLabel->setBackgroundColor(Color::clearColor());
     fileNameLabel->setFont(platform::Font::systemFont(15));
     fileNameLabel->setTextColor(kFileCellName);

@@ -7,8 +7,8 @@
 #include <string>
 
 // The bubble of a file message (type 9): a white card with the file icon on
-// a tinted tile, the file's name and the word for "file", and a thin bar
-// while my file uploads. A tap sends the read receipt, hides the unread dot
+// a tinted tile, the file's name (one line, cut in the middle when longer)
+// and the word for "file", and a thin bar while my file uploads. A tap sends the read receipt, hides the unread dot
 // and asks the chat screen to open the file (kCellSystemFileNotifaction).
 // A read-once file counts down once it is sent (mine) or opened (received)
 // and then leaves the list, a downloaded copy of a received one with it.

@@ -72,6 +72,8 @@ void QV_ZPRedPacket_QVCell::creatUI() {
     nameLabel->setFont(platform::Font::systemFont(16));
     nameLabel->setTextColor(Color::whiteColor());
     nameLabel->setNumberOfLines(0);
+    // The sender's greeting keeps to the one line of the packet.
+    nameLabel->setCutsByDesign(true);
     imageBackground->addSubview(nameLabel);
 
     checkLabel = std::make_shared<platform::Label>(Rect(57, nameLabel->frame().maxY() + 4, 160, 20));

@@ -113,7 +113,8 @@ void QV_ZPFriend_QVViewController::buildMenu() {
         auto icon = std::make_shared<platform::ImageView>(QV_SkinManage::imageNamed(row.image));
         icon->setFrame(platform::Rect(12, y, 48, 48));
         menuView->addSubview(icon);
-        auto title = std::make_shared<platform::Label>(platform::Rect(65, y, 100, 48));
+        // The row's width up to the new-friend badge.
+        auto title = std::make_shared<platform::Label>(platform::Rect(65, y, std::max(100.0, width - 32 - 8 - 65), 48));
         title->setTextColor(platform::Color::fromRgb(0x222222));
         title->setFont(platform::Font::systemFont(14));
         title->setText(localized(row.titleKey));

@@ -85,6 +85,8 @@ std::shared_ptr<QV_TopPrompt_QVView> QV_TopPrompt_QVView::initWithFrame(const pl
     bar->qv_promptLabel = std::make_shared<platform::Label>(platform::Rect());
     bar->qv_promptLabel->setText(localized("ZPMsgActions_NoNetworkBar"));
     bar->qv_promptLabel->setFont(platform::Font::systemFont(15));
+    // The bar is two lines high: a longer prompt takes the second.
+    bar->qv_promptLabel->setNumberOfLines(2);
     bar->qv_promptLabel->setTextColor(textColor());
     bar->addSubview(bar->qv_iconImgView);
     bar->addSubview(bar->qv_promptLabel);

@@ -17,6 +17,7 @@
 #include "UIView+Frame.h"
 #include "Utf16.h"
 #include "ZPDownloads.h"
+#include "ZPLabel.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
@@ -86,6 +87,9 @@ void QV_ZPFileDetail_QVViewController::init() {
     shareFieldUrl = shareFile ? shareFile->downloadAddress() : std::string();
     setTitle(name);
     createHeadAndFoot();
+    // The title is the file's name: it keeps to its line, as does the name
+    // under the picture (cut in the middle, its kind in sight).
+    if (qv_headerTitle) qv_headerTitle->setCutsByDesign(true);
     const double width = platform::Screen::width();
 
     typeView = std::make_shared<platform::ImageView>(platform::Rect((width - 60) / 2, 60, 60, 55));
@@ -97,6 +101,8 @@ void QV_ZPFileDetail_QVViewController::init() {
     fileTitleLabel = UIView_Frame::createLab(platform::Rect(15, 60 + 55 + 15, width - 30, 25),
                                              platform::Font::systemFont(16), platform::Color::blackColor(), name);
     fileTitleLabel->setTextAlignment(platform::TextAlignment::Center);
+    fileTitleLabel->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
+    fileTitleLabel->setCutsByDesign(true);
     qv_tableBody->addSubview(fileTitleLabel);
     const double nameBottom = 60 + 55 + 15 + 25;
 

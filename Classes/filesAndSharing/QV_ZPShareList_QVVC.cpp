@@ -79,6 +79,8 @@ void QV_ZPShareList_QVVC::build() {
         label->setText(localized(target.key));
         label->setFont(platform::Font::systemFont(13));
         label->setTextAlignment(platform::TextAlignment::Center);
+        // A longer name than its quarter of the row takes a smaller font.
+        label->setAdjustsFontSizeToFitWidth(true);
         label->setUserInteractionEnabled(false);
         button->addSubview(label);
         button->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control& control) {

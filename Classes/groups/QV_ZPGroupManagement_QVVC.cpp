@@ -169,7 +169,8 @@ double QV_ZPGroupManagement_QVVC::addCard(double top, const std::vector<std::str
         // The title takes the row up to the switch or the arrow.
         const double titleWidth = width - kRowTextLeft - kSwitchRight - platform::Switch::kWidth - kRowTextLeft;
         auto title = std::make_shared<platform::Label>(Rect(kRowTextLeft, 0, titleWidth, kRowHeight));
-        title->setAdjustsFontSizeToFitWidth(true);
+        // A longer title takes a second line rather than a smaller font.
+        title->setNumberOfLines(2);
         title->setFont(platform::Font::systemFont(15));
         title->setTextColor(platform::Color::blackColor());
         title->setText(localized(keys[i]));

@@ -133,7 +133,9 @@ void QV_ZPSelectFriends_QVVC::getDataArrayByType() {
     case kTypeSetAdmin:
         setTitle(localized("Quvo_ZPRoomMember_QuvoVC_SetAdministrator"));
         return getRoomMembersArray();
-    case kTypeRoomMembers: setTitle(localized("ZPSip_invite")); return getSelUserTypeSelMembersArray();
+    // (A call's invitation text, "ZPSip_invite", is only the head of a
+    // sentence: the picker is titled with a whole one.)
+    case kTypeRoomMembers: setTitle(localized("ZPCalls_InviteMembers")); return getSelUserTypeSelMembersArray();
     default: break;
     }
     if (type != kTypeGiven) {

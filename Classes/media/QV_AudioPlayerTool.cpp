@@ -212,7 +212,9 @@ QV_AudioPlayerTool::BubbleLayout QV_AudioPlayerTool::bubbleLayout(platform::Size
     const double y = (bubble.height - kIconSide) / 2;
     if (isLeft) {
         layout.icon = Rect(10, y, kIconSide, kIconSide);
-        layout.label = Rect(55, y, kLabelWidth, kIconSide);
+        // 50 in: the length of the shortest voice ("1''") ends inside the
+        // bubble of the shortest width (70) with room to spare.
+        layout.label = Rect(50, y, kLabelWidth, kIconSide);
         layout.strip = Rect(layout.icon.maxX(), 0, std::max(0.0, layout.label.minX() - layout.icon.maxX()), bubble.height);
     } else {
         const double step = std::trunc((screenWidth - 36 - 20 - 70) / 30);

@@ -26,13 +26,12 @@ using platform::Size;
 double QV_KKTextLable::heightForWidth(double width) const {
     if (text().empty()) return 0;
     platform::TextLayout::Options options;
-    options.maxWidth = std::max(1.0, width - textInsets.left - textInsets.right);
+    const platform::EdgeInsets insets = textInsets();
+    options.maxWidth = std::max(1.0, width - insets.left - insets.right);
     options.font = font();
     options.lineBreakMode = lineBreakMode();
-    return std::ceil(platform::TextLayout(text(), options).size().height) + textInsets.top + textInsets.bottom;
+    return std::ceil(platform::TextLayout(text(), options).size().height) + insets.top + insets.bottom;
 }
-
-void QV_KKTextLable::draw(platform::Canvas& canvas, const Rect& bounds) { Label::draw(canvas, bounds.inset(textInsets)); }
 
 // ---- the label view
 
@@ -58,7 +57,7 @@ void QV_KKTextView::build() {
     label->setFont(platform::Font::systemFont(kFontSize));
     label->setNumberOfLines(0);
     label->setLineBreakMode(platform::LineBreakMode::CharWrap);
-    label->textInsets = platform::EdgeInsets{0, 10, 0, 10};
+    label->setTextInsets(platform::EdgeInsets{0, 10, 0, 10});
     label->setTextColor(textColor);
     label->setUserInteractionEnabled(true);
     addSubview(label);

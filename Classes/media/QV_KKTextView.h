@@ -15,19 +15,16 @@ class GestureRecognizer;
 
 class QV_KKTextTool;
 
-// A label that draws its text inside its bounds less `textInsets`, and
+// A label that draws its text inside its bounds less its text insets, and
 // measures it at that width too.
 class QV_KKTextLable : public platform::Label {
 public:
     explicit QV_KKTextLable(platform::Rect frame = {}) : Label(frame) {}
     std::string className() const override { return "QV_KKTextLable"; }
 
-    platform::EdgeInsets textInsets;
-
     // The height the text needs when the label is `width` wide, wrapped as
     // it is drawn (at width less the left and right insets).
     double heightForWidth(double width) const;
-    void draw(platform::Canvas& canvas, const platform::Rect& bounds) override;
 };
 
 // One text label placed by the text tool: the label with a delete button on

@@ -104,6 +104,8 @@ void QV_ZPAudioRecorder_QVViewController::buildViews() {
     noticeLabel->setFont(Font::named("HelveticaNeue", 18));
     noticeLabel->setTextColor(Color::whiteColor());
     noticeLabel->setTextAlignment(platform::TextAlignment::Center);
+    // Between the two buttons: a longer prompt takes a smaller font.
+    noticeLabel->setAdjustsFontSizeToFitWidth(true);
     noticeLabel->setText(localized("ZP_Recorder"));
     root->addSubview(noticeLabel);
 

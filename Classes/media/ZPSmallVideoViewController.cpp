@@ -17,6 +17,7 @@
 #include "QV_ZPRecordVideo_QVVC.h"
 #include "RefreshControl.h"
 #include "Screen.h"
+#include "TextLayout.h"
 #include "ZPNavigation.h"
 #include "ZPReply.h"
 #include "ZPServer+Blog.h"
@@ -24,6 +25,9 @@
 #include "ZPSmallVideoCell.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 using platform::Rect;
 
@@ -96,22 +100,30 @@ const std::shared_ptr<platform::ScrollView>& ZPSmallVideoViewController::qv_head
     std::weak_ptr<ZPSmallVideoViewController> weak =
         std::static_pointer_cast<ZPSmallVideoViewController>(shared_from_this());
     double right = 0;
+    // A caption longer than the 56 points under its picture gets the width
+    // it needs, and its category the room beside the next one.
+    const platform::Font captionFont = platform::Font::systemFont(13);
+    double x = 20;
     const auto& all = categories();
     for (size_t k = 0; k < all.size(); ++k) {
         const auto& category = all[k];
         const std::string title = localized(category.titleKey);
-        auto button = std::make_shared<platform::Button>(Rect(20 + 60 * static_cast<double>(k), stripTop(), 40, 60));
+        const double captionWidth =
+            std::max(56.0, std::ceil(platform::TextLayout::measure(title, captionFont, 0).width));
+        const double slot = std::max(60.0, captionWidth + 4);
+        auto button = std::make_shared<platform::Button>(Rect(x + (slot - 60) / 2, stripTop(), 40, 60));
+        x += slot;
         button->setTag(static_cast<int>(category.tag));
         button->setTitle(title);
         button->setTitleColor(platform::Color::clearColor());
         auto picture = std::make_shared<platform::ImageView>(Rect(0, 0, 40, 40));
         picture->setImage(QV_SkinManage::imageNamed(category.image));
         button->addSubview(picture);
-        auto caption = std::make_shared<platform::Label>(Rect(-8, 40, 56, 20));
+        auto caption = std::make_shared<platform::Label>(Rect((40 - captionWidth) / 2, 40, captionWidth, 20));
         caption->setText(title);
         caption->setTextAlignment(platform::TextAlignment::Center);
         caption->setTextColor(platform::Color::whiteColor());
-        caption->setFont(platform::Font::systemFont(13));
+        caption->setFont(captionFont);
         button->addSubview(caption);
         button->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control& control) {
             auto grid = weak.lock();

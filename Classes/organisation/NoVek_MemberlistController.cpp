@@ -51,6 +51,8 @@ NoVek_MemberlistCell::NoVek_MemberlistCell(std::string reuseIdentifier)
     name = std::make_shared<platform::Label>(platform::Rect(70, 10, width - 150, 16));
     name->setFont(platform::Font::systemFont(16));
     name->setTextColor(kMemberlistDark);
+    // A member's name keeps to its one line.
+    name->setCutsByDesign(true);
     contentView()->addSubview(name);
     job = std::make_shared<platform::Label>(platform::Rect(70, 30, width - 80, 16));
     job->setFont(platform::Font::systemFont(12));
@@ -69,9 +71,11 @@ NoVek_MemberlistCell::NoVek_MemberlistCell(std::string reuseIdentifier)
 
 void NoVek_MemberlistCell::show(const NoVek_EmployeeModel& employee) {
     name->setText(memberlistText(employee.nickname));
-    name->sizeToFit();
+    // As wide as the name (a reused row's last width is no limit), up to
+    // the row's room.
+    const double room = platform::Screen::width() - 150;
     platform::Rect nameFrame = name->frame();
-    nameFrame.size.height = 20;
+    nameFrame.size = {std::min(room, name->sizeThatFits({0, 0}).width), 20};
     name->setFrame(nameFrame);
     job->setText(memberlistText(employee.position));
     icon->setImage(QV_SkinManage::imageNamed("comlogo"));

@@ -108,6 +108,8 @@ std::shared_ptr<platform::Control> QV_ZPAddDepart_QVViewController::QV_createNoV
         row->addSubview(mark);
     }
     auto caption = std::make_shared<platform::Label>(platform::Rect(15, 0, 130, kRowHeight));
+    // A caption longer than its 130 points takes a second line of the row.
+    caption->setNumberOfLines(2);
     caption->setText(title);
     caption->setFont(platform::Font::systemFont(15));
     caption->setTextColor(platform::Color::blackColor());

@@ -3,7 +3,11 @@
 #include "Label.h"
 #include "RunLoop.h"
 #include "Screen.h"
+#include "TextLayout.h"
 #include "Toast.h"
+
+#include <algorithm>
+#include <cmath>
 
 // The tip's entry in the presentation list: a toast of the view layer whose
 // view is the tip itself, so that whatever reads or clears the list's
@@ -18,14 +22,39 @@ public:
     void list(std::shared_ptr<platform::View> tip) { enterListOnly(shared_from_this(), std::move(tip)); }
 };
 
+namespace {
+
+// The title laid out as the tip shows it, wrapped at the widest text the
+// main screen allows.
+platform::TextLayout tipBlackViewLayout(const std::string& title) {
+    platform::TextLayout::Options options;
+    options.font = platform::Font::systemFont(QV_ZPTipBlackView::kFontSize);
+    options.maxWidth = std::max(
+        1.0, platform::Screen::width() - 2 * (QV_ZPTipBlackView::kSideMargin + QV_ZPTipBlackView::kPadding));
+    options.alignment = platform::TextAlignment::Center;
+    return platform::TextLayout(title, options);
+}
+
+} // namespace
+
 std::shared_ptr<QV_ZPTipBlackView> QV_ZPTipBlackView::initWithTitle(const std::string& title) {
     auto tip = std::make_shared<QV_ZPTipBlackView>(title);
     tip->build();
     return tip;
 }
 
+bool QV_ZPTipBlackView::holds(const std::string& title) {
+    return tipBlackViewLayout(title).lineCount() <= kMaxLines;
+}
+
 QV_ZPTipBlackView::QV_ZPTipBlackView(std::string title)
     : View(platform::Rect(0, 0, kWidth, kHeight)), title_(std::move(title)) {
+    const platform::TextLayout layout = tipBlackViewLayout(title_);
+    const platform::Size text = layout.size();
+    const double lineHeight = layout.lineCount() > 0 ? text.height / layout.lineCount() : 0;
+    const double height = std::min(text.height, lineHeight * kMaxLines);
+    setFrame(platform::Rect(0, 0, std::max(kWidth, std::ceil(text.width) + 2 * kPadding),
+                            std::max(kHeight, std::ceil(height) + kPadding)));
     setCenter({platform::Screen::width() * 0.5, platform::Screen::height() * 0.5});
     setAccessibilityLabel(title_);
 }
@@ -37,7 +66,9 @@ void QV_ZPTipBlackView::build() {
     _titleLabel->setText(title_);
     _titleLabel->setBackgroundColor(platform::Color::blackColor());
     _titleLabel->setClipsToBounds(true);
-    _titleLabel->setCornerRadius(_titleLabel->frame().height() * 0.5);
+    _titleLabel->setCornerRadius(kHeight * 0.5);
+    _titleLabel->setNumberOfLines(kMaxLines);
+    _titleLabel->setTextInsets({kPadding / 2, kPadding, kPadding / 2, kPadding});
     _titleLabel->setTextColor(platform::Color::whiteColor());
     _titleLabel->setFont(platform::Font::systemFont(kFontSize));
     _titleLabel->setTextAlignment(platform::TextAlignment::Center);

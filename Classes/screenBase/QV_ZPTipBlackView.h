@@ -11,9 +11,13 @@ class Label;
 
 class QV_ZPTipBlackViewListing;
 
-// The black tip toast: a black pill-shaped label of 200 x 50 points in the
-// middle of the screen that fades out and goes away by itself. A text
-// longer than the pill is cut by the label; the tip never grows.
+// The black tip toast: a black pill-shaped label in the middle of the
+// screen that fades out and goes away by itself. It is 200 x 50 points for
+// a short text and grows with a longer one: its lines wrap (between words)
+// at up to the screen's width less kSideMargin on each side, up to
+// kMaxLines lines, each side kPadding from the pill's edge. A text that
+// needs more lines than that is no tip's: holds() says so, and
+// ZPMyTools::showTipView shows such a text in an alert instead.
 //
 // While it is up it is listed as a toast in platform::PresentationList
 // (kind Toast, message = the text), like every toast of the view layer.
@@ -24,6 +28,9 @@ public:
     static constexpr double kHeight = 50;
     static constexpr double kLabelAlpha = 0.6;
     static constexpr double kFontSize = 14;
+    static constexpr int kMaxLines = 4;
+    static constexpr double kSideMargin = 30;
+    static constexpr double kPadding = 16;
     // show(): the fade starts this long after it and lasts kFadeDuration;
     // the tip is taken away on the next turn of the main loop after that.
     static constexpr double kFadeDelay = 0.6;
@@ -31,6 +38,8 @@ public:
 
     // The tip with the text, centred on the main screen.
     static std::shared_ptr<QV_ZPTipBlackView> initWithTitle(const std::string& title);
+    // Whether the text fits a tip on the main screen (kMaxLines lines).
+    static bool holds(const std::string& title);
 
     // Use initWithTitle(): the label is added once the view is owned.
     explicit QV_ZPTipBlackView(std::string title);

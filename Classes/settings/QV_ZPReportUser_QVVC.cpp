@@ -94,6 +94,8 @@ std::shared_ptr<platform::TableViewCell> QV_ZPReportUser_QVVC::cellForRow(platfo
                                                                           const platform::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCell(kCellIdentifier);
     if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<int>(array.size())) return cell;
+    // A longer reason takes a second line of its row.
+    cell->textLabel()->setNumberOfLines(2);
     cell->textLabel()->setText(localized(array[static_cast<size_t>(indexPath.row)].key));
     return cell;
 }

@@ -3,6 +3,7 @@
 
 #include "Log.h"
 #include "QV_ZPTipBlackView.h"
+#include "UIFactory.h"
 #include "View.h"
 #include "Window.h"
 
@@ -16,6 +17,11 @@ void ZPMyTools::showTipView(const std::string& text) {
     platform::Window* window = platform::Window::keyWindow();
     if (!window) {
         ZPLOG_INFO("tip view: no key window to show it in");
+        return;
+    }
+    // A text too long for a tip is a message to read: the alert box.
+    if (!QV_ZPTipBlackView::holds(text)) {
+        UIFactory::showAlert(text);
         return;
     }
     auto tip = QV_ZPTipBlackView::initWithTitle(text);

@@ -34,6 +34,8 @@ public:
     static std::shared_ptr<platform::View> bottomLineWithFrame(const platform::Rect& frame);
     // A black tip (QV_ZPTipBlackView) with the text in the middle of the key
     // window; it fades out and goes away by itself. Logged and dropped when
-    // there is no key window.
+    // there is no key window. A text longer than a tip holds
+    // (QV_ZPTipBlackView::holds) is shown in the alert box instead
+    // (UIFactory::showAlert).
     static void showTipView(const std::string& text);
 };

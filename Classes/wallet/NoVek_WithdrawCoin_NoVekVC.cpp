@@ -7,6 +7,7 @@
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "TextField.h"
+#include "UIFactory.h"
 #include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -51,6 +52,7 @@ void NoVek_WithdrawCoin_NoVekVC::viewDidLoad() {
         myOrdersButton->setTitleColor(ZPHouseStyle::kTitleText);
         myOrdersButton->titleLabel()->setFont(platform::Font::systemFont(15));
         myOrdersButton->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Right);
+        UIFactory::widenToTitle(*myOrdersButton, 0);
         qv_tableHeader->addSubview(myOrdersButton);
     }
 

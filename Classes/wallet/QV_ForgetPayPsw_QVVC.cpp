@@ -116,6 +116,8 @@ std::shared_ptr<platform::TableViewCell> QV_ForgetPayPsw_QVVC::cellForRow(platfo
         cell->titleLabel->setText(title);
         cell->titleLabel->setFont(platform::Font::named("PingFangSC-Medium", 16));
         cell->titleLabel->setTextAlignment(platform::TextAlignment::Center);
+        // The caption takes a second line of its row where it needs one.
+        cell->titleLabel->setNumberOfLines(2);
     }
     cell->setNeedsLayout();
     return cell;

@@ -21,6 +21,10 @@ void QV_MyOrderTop_NavigationVew::setupUI() {
     for (size_t i = 0; i < listArray.size(); ++i) {
         auto button = std::make_shared<platform::Button>(platform::Rect());
         button->setTitle(listArray[i]);
+        // A title longer than its part of the width takes a second line.
+        button->titleLabel()->setNumberOfLines(2);
+        button->titleLabel()->setLineBreakMode(platform::LineBreakMode::WordWrap);
+        button->titleLabel()->setTextAlignment(platform::TextAlignment::Center);
         button->setTag(static_cast<int>(i));
         const int index = static_cast<int>(i);
         button->addTarget(platform::ControlEvent::TouchUpInside,

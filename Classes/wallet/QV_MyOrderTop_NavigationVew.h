@@ -15,8 +15,8 @@ class Button;
 }
 
 // The coin order list's tab bar: one button per title over the width in
-// equal parts, the selected one in a darker medium face, a thin line along
-// the top. A tap on any tab (the selected one too) selects it and calls
+// equal parts (a title longer than its part takes a second line), the
+// selected one in a darker medium face, a thin line along the top. A tap on any tab (the selected one too) selects it and calls
 // SelectedOrderTypeBlock with its index.
 //
 // Create with make(). Main thread only.

@@ -128,6 +128,7 @@ void QV_NewRecharge_QVViewController::viewDidLoad() {
         myOrdersButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
             if (auto screen = weak.lock()) screen->myOrdersData();
         });
+        UIFactory::widenToTitle(*myOrdersButton, 0);
         qv_tableHeader->addSubview(myOrdersButton);
     }
 

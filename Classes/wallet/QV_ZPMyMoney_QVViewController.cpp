@@ -12,6 +12,7 @@
 #include "QV_ZPRecordCode_QVVC.h"
 #include "Screen.h"
 #include "ScrollView.h"
+#include "UIFactory.h"
 #include "ZPAccountNotifications.h"
 #include "ZPMoneyAction.h"
 #include "ZPNavigation.h"
@@ -57,6 +58,8 @@ void QV_ZPMyMoney_QVViewController::viewDidLoad() {
     list->setFrame(Rect(qv_tableHeader->bounds().width() - kListButtonWidth - 7,
                         barTop + (qv_heightHeader - barTop - kListButtonHeight) / 2, kListButtonWidth,
                         kListButtonHeight));
+    // A longer title than the button's width widens it leftwards.
+    UIFactory::widenToTitle(*list, 0);
     qv_tableHeader->addSubview(list);
 
     const double width = body.bounds().width();

@@ -11,7 +11,9 @@ void LetterIndexNavigationItem::setUp() {
     setTextColor(letterColor());
     setTextAlignment(platform::TextAlignment::Center);
     setFont(platform::Font::systemFont(12));
-    setClipsToBounds(true);
+    // Not clipped: in a bar of rows lower than a letter (a short screen),
+    // a letter's tail ("Q") reaches past its row; the highlight's pill is
+    // rounded by its corner radius without clipping.
 }
 
 void LetterIndexNavigationItem::setIsHighlighted(bool highlighted) {

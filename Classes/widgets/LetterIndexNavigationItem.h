@@ -33,8 +33,8 @@ public:
     void layoutSubviews() override;
 
 private:
-    // Clear, centred grey system 12 letters, clipped; called by both ways
-    // of making an item.
+    // Clear, centred grey system 12 letters, not clipped; called by both
+    // ways of making an item.
     void setUp();
 
     int64_t index_ = 0;

@@ -6,6 +6,9 @@
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr double kSheetMessageInset = 38;
@@ -52,22 +55,32 @@ std::shared_ptr<QV_CustomActionSheetView> QV_CustomActionSheetView::initWithFram
 void QV_CustomActionSheetView::build(const std::string& title, platform::Color okColor, platform::Color okBorder,
                                      double cardHeight, double messageHeight, double panelTop) {
     const double s = platform::Screen::width();
-    const double sheetHeight = bounds().height();
     std::weak_ptr<QV_CustomActionSheetView> weak =
         std::static_pointer_cast<QV_CustomActionSheetView>(shared_from_this());
 
-    card_ = std::make_shared<platform::View>(platform::Rect(0, 0, s, cardHeight));
-    card_->setBackgroundColor(platform::Color::whiteColor());
-    card_->setCornerRadius(kCornerRadius);
-    addSubview(card_);
-
-    message_ = std::make_shared<platform::Label>(
-        platform::Rect(kSheetMessageInset, kSheetMessageTop, s - 2 * kSheetMessageInset, messageHeight));
+    message_ = std::make_shared<platform::Label>();
     message_->setTextColor(QV_ContentModification_QVView::titleColor());
     message_->setFont(platform::Font::named("PingFangSC-Medium", 18));
     message_->setNumberOfLines(0);
     message_->setLineBreakMode(platform::LineBreakMode::CharWrap);
     message_->setText(title);
+    // A message longer than its area makes the sheet as much taller.
+    const double messageWidth = s - 2 * kSheetMessageInset;
+    const double extra = std::max(0.0, std::ceil(message_->sizeThatFits({messageWidth, 0}).height) - messageHeight);
+    if (extra > 0) {
+        const platform::Rect f = frame();
+        setFrame(platform::Rect(f.x(), f.y(), f.width(), f.height() + extra));
+        cardHeight += extra;
+        messageHeight += extra;
+        panelTop += extra;
+    }
+    const double sheetHeight = bounds().height();
+    message_->setFrame(platform::Rect(kSheetMessageInset, kSheetMessageTop, messageWidth, messageHeight));
+
+    card_ = std::make_shared<platform::View>(platform::Rect(0, 0, s, cardHeight));
+    card_->setBackgroundColor(platform::Color::whiteColor());
+    card_->setCornerRadius(kCornerRadius);
+    addSubview(card_);
     card_->addSubview(message_);
 
     // Laid over the card's lower edge: only the card's upper corners show

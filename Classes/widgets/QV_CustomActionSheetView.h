@@ -15,8 +15,10 @@ class Label;
 // A bottom sheet asking the user to confirm one action: a message over a
 // white card whose upper corners are rounded, a Cancel and a coloured OK
 // button titled with fixed Chinese words. The parts are laid out by the
-// screen's width, whatever width the sheet has. Its owner shows it with the
-// shared pop-up presenter and hides it again from the blocks it installs.
+// screen's width, whatever width the sheet has; a message that needs more
+// lines than its area holds makes the sheet taller by the difference. Its
+// owner shows it with the shared pop-up presenter and hides it again from
+// the blocks it installs.
 // Main thread only.
 class QV_CustomActionSheetView : public platform::View {
 public:

@@ -27,7 +27,9 @@ void QV_ZPCommonInput_QVVC::viewDidLoad() {
     row = QV_createNoVekButton(subTitle, false, true, false, qv_tableBody);
     row->setFrame(platform::Rect(0, 0, width, kRowHeight));
 
-    name = std::make_shared<platform::TextField>(platform::Rect(width / 2, 10, width / 2 + 10, 24));
+    // The right half of the row, 10 points in from the screen's edge (its
+    // placeholder is not cut by the edge).
+    name = std::make_shared<platform::TextField>(platform::Rect(width / 2, 10, width / 2 - 10, 24));
     name->setEnablesReturnKeyAutomatically(true);
     name->setBorderStyle(platform::TextBorderStyle::None);
     name->setReturnKeyType(platform::ReturnKeyType::Done);

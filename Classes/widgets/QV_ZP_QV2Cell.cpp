@@ -68,6 +68,8 @@ void QV_ZP_QV2Cell::buildViews() {
     const double half = avatar.height() / 2;
     lbTitle = makeRowLabel(Rect(avatar.maxX() + kQV2TitleGap, avatar.y(), 0, half),
                            Font::named("PingFangSC-Semibold", 15), titleColor());
+    // The conversation's name and its last message keep to their one line.
+    lbTitle->setCutsByDesign(true);
     bgView->addSubview(lbTitle);
 
     positionLabel = std::make_shared<platform::Label>(Rect(lbTitle->frame().maxX() + kQV2TagGap, 20, 20, 20));
@@ -82,6 +84,7 @@ void QV_ZP_QV2Cell::buildViews() {
 
     lbSubTitle = makeRowLabel(Rect(avatar.maxX() + kQV2TitleGap, avatar.y() + half, card - 110, half),
                               Font::systemFont(13), titleColor());
+    lbSubTitle->setCutsByDesign(true);
     bgView->addSubview(lbSubTitle);
 
     timeLabel = makeRowLabel(Rect(card - 127, 20, 115, 20), Font::systemFont(11), timeColor());

@@ -58,6 +58,8 @@ void QV_ZP_QVCell::buildViews() {
     content->addSubview(headImageView);
 
     lbTitle = makeRowLabel(Rect(), Font::named("PingFangSC-Regular", 16), titleColor());
+    // A person's or a group's name and the preview keep to their one line.
+    lbTitle->setCutsByDesign(true);
     content->addSubview(lbTitle);
 
     positionLabel = std::make_shared<platform::Label>(Rect(screenWidth - 10 - 50, 0, 50, 60));
@@ -69,6 +71,7 @@ void QV_ZP_QVCell::buildViews() {
 
     lbSubTitle = makeRowLabel(Rect(avatar.maxX() + 20, 43, screenWidth - 86 - 50, 20), Font::systemFont(14),
                               detailColor());
+    lbSubTitle->setCutsByDesign(true);
     content->addSubview(lbSubTitle);
 
     timeLabel = makeRowLabel(Rect(screenWidth - 120, 13, 115, 20), Font::systemFont(13), detailColor());

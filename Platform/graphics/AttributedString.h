@@ -19,7 +19,7 @@ enum class TextAlignment { Left, Center, Right, Justified, Natural };
 
 enum class LineBreakMode {
     WordWrap,        // wrap at word boundaries (default)
-    CharWrap,        // wrap at any character
+    CharWrap,        // wraps as WordWrap does: a word is broken only where it alone outgrows a line
     Clip,            // no wrapping past the last line; cut off
     TruncateHead,    // "...tail"
     TruncateTail,    // "head..."

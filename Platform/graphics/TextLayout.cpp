@@ -272,7 +272,10 @@ PangoLayout* makeLayout(const AttributedString& text, const PangoText& ptext, co
     pango_attr_list_unref(attrs);
 
     pango_layout_set_width(layout, setup.width);
-    pango_layout_set_wrap(layout, setup.mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    // Every mode breaks lines between words (between characters where the
+    // script's rules allow it, as in Chinese) and inside a word only where
+    // the word alone is longer than a line.
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     switch (setup.alignment) {
     case TextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
     case TextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
@@ -302,6 +305,7 @@ struct TextLayout::Impl {
         int start = 0;
         int length = 0;
         PangoRectangle logical{}; // layout coordinates, Pango units
+        PangoRectangle ink{};
         int baseline = 0;
         int originX = 0; // where the line's origin sits, Pango units
         // The text an ellipsis stands for in this line (bytes), if any.
@@ -319,9 +323,11 @@ struct TextLayout::Impl {
     int layoutLines = 0;     // lines in the Pango layout
     int unlimitedLines = 0;
     bool truncated = false;
+    bool ellipsized = false;
     double xOffset = 0;
     Color color;
     Size size;
+    Rect ink; // of the lines shown, layout coordinates
     double firstBaseline = 0;
     std::vector<Placed> attachments;
 
@@ -369,6 +375,7 @@ void TextLayout::Impl::build(const AttributedString& source, const Options& opti
             text = PangoText(source.string(), cut, true, mark);
             layout = makeLayout(source, text, setup, options, true, &spots);
             shown = std::min(shown, pango_layout_get_line_count(layout));
+            ellipsized = mark || pango_layout_is_ellipsized(layout);
         }
     }
     layoutLines = pango_layout_get_line_count(layout);
@@ -391,7 +398,7 @@ void TextLayout::Impl::collectLines(int shown) {
         l.line = pango_layout_iter_get_line_readonly(it);
         l.start = l.line->start_index;
         l.length = l.line->length;
-        pango_layout_iter_get_line_extents(it, nullptr, &l.logical);
+        pango_layout_iter_get_line_extents(it, &l.ink, &l.logical);
         l.baseline = pango_layout_iter_get_baseline(it);
         PangoRectangle own;
         pango_layout_line_get_extents(l.line, nullptr, &own);
@@ -408,13 +415,24 @@ void TextLayout::Impl::collectLines(int shown) {
     pango_layout_iter_free(it);
 
     int left = INT_MAX, right = INT_MIN;
+    int inkLeft = INT_MAX, inkTop = INT_MAX, inkRight = INT_MIN, inkBottom = INT_MIN;
     for (const Line& l : lines) {
         left = std::min(left, l.logical.x);
         right = std::max(right, l.logical.x + l.logical.width);
+        if (l.ink.width > 0 && l.ink.height > 0) {
+            inkLeft = std::min(inkLeft, l.ink.x);
+            inkTop = std::min(inkTop, l.ink.y);
+            inkRight = std::max(inkRight, l.ink.x + l.ink.width);
+            inkBottom = std::max(inkBottom, l.ink.y + l.ink.height);
+        }
     }
     const Line& bottom = lines.back();
     size.width = std::ceil(fromPango(std::max(0, right - left)));
     size.height = std::ceil(fromPango(bottom.logical.y + bottom.logical.height));
+    if (inkLeft < inkRight && inkTop < inkBottom) {
+        ink = Rect(xOffset + fromPango(inkLeft), fromPango(inkTop), fromPango(inkRight - inkLeft),
+                   fromPango(inkBottom - inkTop));
+    }
 }
 
 void TextLayout::Impl::placeAttachments(const std::vector<Spot>& spots) {
@@ -475,6 +493,10 @@ int TextLayout::lineCount() const { return impl_ ? static_cast<int>(impl_->lines
 int TextLayout::unlimitedLineCount() const { return impl_ ? impl_->unlimitedLines : 0; }
 
 bool TextLayout::isTruncated() const { return impl_ && impl_->truncated; }
+
+bool TextLayout::isEllipsized() const { return impl_ && impl_->ellipsized; }
+
+Rect TextLayout::inkRect() const { return impl_ ? impl_->ink : Rect{}; }
 
 std::vector<Rect> TextLayout::rectsForRange(TextRange range) const {
     std::vector<Rect> rects;

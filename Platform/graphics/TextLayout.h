@@ -23,6 +23,11 @@ class Canvas;
 // text (the first run that has one) sets the line spacing, indents and line
 // heights; its alignment and line break mode win over the options' when they
 // are not the defaults (Natural, WordWrap). Paragraph spacing is not applied.
+//
+// Wrapped lines break between words in every mode (CharWrap included), and
+// where a script's rules allow it between characters (Chinese, Japanese);
+// a word is broken inside only where it alone is longer than a line, and
+// gets no hyphen.
 class TextLayout {
 public:
     struct Options {
@@ -47,7 +52,15 @@ public:
     // Lines shown (after the maxLines limit) and lines the text would need.
     int lineCount() const;
     int unlimitedLineCount() const;
+    // Lines were left out (the line limit), with or without an ellipsis.
     bool isTruncated() const;
+    // An ellipsis stands for text left out (Pango's own, or the one added
+    // after a last line shown that ends its paragraph).
+    bool isEllipsized() const;
+    // What the glyphs of the lines shown cover, in layout coordinates (empty
+    // for no text or only blanks); it may reach outside size() (accents,
+    // descenders of a tight line height).
+    Rect inkRect() const;
 
     // Rectangles (one per line touched) covering a UTF-16 range, in layout
     // coordinates (top-left of the block at 0,0).

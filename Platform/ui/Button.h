@@ -52,6 +52,7 @@ public:
     // the label). They are subviews once the button is in a view tree.
     std::shared_ptr<Label> titleLabel();
     std::shared_ptr<ImageView> imageView();
+    bool isTitleLabel(const Label* label) const { return label && label == titleLabel_.get(); }
 
     // ---- layout
     EdgeInsets contentEdgeInsets() const { return contentEdgeInsets_; }

@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "Button.h"
 #include "Canvas.h"
 #include "TextLayout.h"
 
@@ -129,6 +130,12 @@ void Label::setMinimumScaleFactor(double factor) {
     contentDidChange();
 }
 
+void Label::setTextInsets(EdgeInsets insets) {
+    if (insets == textInsets_) return;
+    textInsets_ = insets;
+    contentDidChange();
+}
+
 void Label::setPreferredMaxLayoutWidth(double width) {
     preferredMaxLayoutWidth_ = std::max(0.0, width);
     if (auto parent = superview()) parent->setNeedsLayout();
@@ -155,7 +162,7 @@ double Label::drawingFontSize(double width) const {
     if (natural <= width) return size;
     double scale = std::max({minimumScaleFactor_, 0.1, width / natural});
     // Half-point steps keep the measured width inside the available one.
-    return std::max(1.0, std::floor(size * scale * 2) / 2);
+    return std::max(std::min(size, kSmallestTextSize), std::floor(size * scale * 2) / 2);
 }
 
 const TextLayout* Label::findLayout(const LayoutKey& key) const {
@@ -223,13 +230,23 @@ const TextLayout& Label::layoutForBounds(const Rect& bounds) const {
 
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
-    double maxWidth = size.width > 0 ? size.width : 0;
+    const double insetWidth = textInsets_.left + textInsets_.right;
+    const double insetHeight = textInsets_.top + textInsets_.bottom;
+    double maxWidth = size.width > 0 ? std::max(1.0, size.width - insetWidth) : 0;
     // One line is measured unwrapped and then cut to the width, as it is
     // drawn truncated.
     double wrapWidth = numberOfLines_ == 1 ? 0 : maxWidth;
     Size measured = cachedLayout(measuringKey(wrapWidth, numberOfLines_)).size();
     if (maxWidth > 0) measured.width = std::min(measured.width, maxWidth);
-    return {std::ceil(measured.width), std::ceil(measured.height)};
+    return {std::ceil(measured.width + insetWidth), std::ceil(measured.height + insetHeight)};
+}
+
+void Label::sizeToFit() {
+    const Size size = sizeThatFits({numberOfLines_ == 1 ? 0.0 : bounds().width(), 0});
+    if (transform().isIdentity())
+        setFrame(Rect(frame().origin, size));
+    else
+        setBounds(Rect(bounds().origin, size));
 }
 
 Size Label::intrinsicContentSize() const {
@@ -237,7 +254,9 @@ Size Label::intrinsicContentSize() const {
     return sizeThatFits({0, 0});
 }
 
-Rect Label::textRectForBounds(const Rect& bounds) const {
+Rect Label::textRectForBounds(const Rect& bounds) const { return textRectInArea(textArea(bounds)); }
+
+Rect Label::textRectInArea(const Rect& bounds) const {
     if (text_.empty()) return Rect(bounds.x(), bounds.midY(), 0, 0);
     Size size = layoutForBounds(bounds).size();
     double width = bounds.width() > 0 ? std::min(size.width, bounds.width()) : size.width;
@@ -253,25 +272,57 @@ Rect Label::textRectForBounds(const Rect& bounds) const {
 
 int Label::lineCount() const {
     if (text_.empty()) return 0;
-    return layoutForBounds(bounds()).lineCount();
+    return layoutForBounds(textArea(bounds())).lineCount();
 }
 
 bool Label::isTruncated() const {
     if (text_.empty()) return false;
-    const TextLayout& shown = layoutForBounds(bounds());
+    const TextLayout& shown = layoutForBounds(textArea(bounds()));
     if (shown.isTruncated()) return true;
     return numberOfLines_ != 1 && shown.lineCount() < shown.unlimitedLineCount();
 }
 
+TextCut Label::textCutInBounds(const Rect& frameBounds) const {
+    const Rect bounds = textArea(frameBounds);
+    if (text_.empty() || bounds.width() <= 0 || bounds.height() <= 0) return TextCut::None;
+    const TextLayout& shown = layoutForBounds(bounds);
+    const bool leftOut =
+        shown.isTruncated() || (numberOfLines_ != 1 && shown.lineCount() < shown.unlimitedLineCount());
+    if (leftOut) {
+        const double size = drawingFontSize(bounds.width());
+        if (size < font_.pointSize() && size <= kSmallestTextSize) return TextCut::Shrunk;
+        return shown.isEllipsized() ? TextCut::Ellipsized : TextCut::Clipped;
+    }
+    const Rect ink = shown.inkRect();
+    if (ink.isEmpty()) return TextCut::None;
+    const Point origin = layoutOriginForBounds(bounds);
+    return isInkCut(*this, ink.offset(origin.x, origin.y),
+                    clipsToBounds() ? std::optional<Rect>(frameBounds) : std::nullopt)
+               ? TextCut::Clipped
+               : TextCut::None;
+}
+
+void Label::reportCut(const Rect& bounds) const {
+    const TextCut cut = textCutInBounds(bounds);
+    if (cut == TextCut::None) return;
+    // A button's title is the button's.
+    const auto parent = superview();
+    if (const auto* button = dynamic_cast<const Button*>(parent.get()); button && button->isTitleLabel(this)) {
+        TextFitReport::record("button", button->className(), text_, cut);
+        return;
+    }
+    TextFitReport::record("label", className(), text_, cut);
+}
+
 Point Label::layoutOriginForBounds(const Rect& bounds) const {
-    Rect rect = textRectForBounds(bounds);
+    Rect rect = textRectInArea(bounds);
     // With a width the layout aligns its lines itself.
     return Point{bounds.width() > 0 ? bounds.x() : rect.x(), rect.y()};
 }
 
 std::optional<size_t> Label::characterIndexAtPoint(Point point) const {
     if (text_.empty()) return std::nullopt;
-    const Rect shown = bounds();
+    const Rect shown = textArea(bounds());
     const Point origin = layoutOriginForBounds(shown);
     return layoutForBounds(shown).characterIndexAt(Point{point.x - origin.x, point.y - origin.y});
 }
@@ -279,7 +330,18 @@ std::optional<size_t> Label::characterIndexAtPoint(Point point) const {
 void Label::draw(Canvas& canvas, const Rect& bounds) {
     View::draw(canvas, bounds);
     if (text_.empty()) return;
-    layoutForBounds(bounds).draw(canvas, layoutOriginForBounds(bounds));
+    const Rect area = textArea(bounds);
+    layoutForBounds(area).draw(canvas, layoutOriginForBounds(area));
+    if (TextFitReport::isEnabled()) reportTextCut(bounds);
+}
+
+void Label::reportTextCut() const { reportTextCut(bounds()); }
+
+void Label::reportTextCut(const Rect& bounds) const {
+    // A text drawn in a clear colour shows nothing that could be cut.
+    const bool seen = attributed_ || shownColor().alpha > 0;
+    if (text_.empty() || !seen || cutsByDesign_) return;
+    reportCut(bounds);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "TextField.h"
 
 #include "Canvas.h"
+#include "Label.h"
 #include "NotificationCenter.h"
 #include "TextLayout.h"
 
@@ -142,6 +143,48 @@ Rect TextField::textRectForBounds(const Rect& bounds) const {
     return Rect(left, bounds.minY(), std::max(0.0, right - left), bounds.height());
 }
 
+TextLayout TextField::placeholderLayout(const Rect& rect, TextCut* cut) const {
+    TextLayout::Options options;
+    options.maxWidth = rect.width();
+    options.color = placeholderColor_;
+    options.alignment = alignment_;
+    options.lineBreakMode = LineBreakMode::TruncateTail;
+    const double smallest = std::min(font_.pointSize(), Label::kSmallestTextSize);
+    for (double size = font_.pointSize();; size = std::max(smallest, size - 1)) {
+        options.font = size == font_.pointSize() ? font_ : font_.withSize(size);
+        const double lineHeight = options.font.lineHeight();
+        options.maxLines = lineHeight > 0 ? std::max(1, static_cast<int>((rect.height() + 0.5) / lineHeight)) : 1;
+        TextLayout layout = attributedPlaceholder_ ? TextLayout(*attributedPlaceholder_, options)
+                                                   : TextLayout(placeholder_, options);
+        const bool fits = !layout.isTruncated() || rect.width() <= 0;
+        if (fits || size <= smallest) {
+            if (cut) {
+                *cut = fits                      ? TextCut::None
+                       : size < font_.pointSize() ? TextCut::Shrunk
+                       : layout.isEllipsized()    ? TextCut::Ellipsized
+                                                  : TextCut::Clipped;
+            }
+            return layout;
+        }
+    }
+}
+
+TextCut TextField::placeholderCut() const {
+    if (placeholder_.empty() || !buffer_.empty() || !markedText().empty()) return TextCut::None;
+    const Rect rect = editing_ ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
+    TextCut cut = TextCut::None;
+    const TextLayout layout = placeholderLayout(rect, &cut);
+    if (cut != TextCut::None || layout.inkRect().isEmpty()) return cut;
+    // Drawn clipped to the text's rectangle, where the drawing puts it.
+    const Rect ink = layout.inkRect().offset(rect.x(), rect.midY() - layout.size().height / 2);
+    return isInkCut(*this, ink, rect) ? TextCut::Clipped : TextCut::None;
+}
+
+void TextField::reportPlaceholderCut() const {
+    if (placeholderCutsByDesign_) return;
+    TextFitReport::record("placeholder", className(), placeholder_, placeholderCut());
+}
+
 TextLayout TextField::makeShownLayout() const {
     TextLayout::Options options;
     options.maxLines = 1;
@@ -212,16 +255,9 @@ void TextField::draw(Canvas& canvas, const Rect& bounds) {
     canvas.clipToRect(rect);
     if (buffer_.empty() && markedText().empty()) {
         if (!placeholder_.empty()) {
-            TextLayout::Options options;
-            options.maxWidth = rect.width();
-            options.maxLines = 1;
-            options.font = font_;
-            options.color = placeholderColor_;
-            options.alignment = alignment_;
-            options.lineBreakMode = LineBreakMode::TruncateTail;
-            TextLayout layout = attributedPlaceholder_ ? TextLayout(*attributedPlaceholder_, options)
-                                                       : TextLayout(placeholder_, options);
+            TextLayout layout = placeholderLayout(rect, nullptr);
             layout.draw(canvas, Point{rect.x(), rect.midY() - layout.size().height / 2});
+            if (TextFitReport::isEnabled()) reportPlaceholderCut();
         }
     } else {
         TextLayout layout = makeShownLayout();

@@ -2,6 +2,7 @@
 
 #include "AttributedString.h"
 #include "Control.h"
+#include "TextFitReport.h"
 #include "TextInputBase.h"
 
 #include <functional>
@@ -49,6 +50,19 @@ public:
 
     // ---- content
     using TextInputBase<Control>::setAttributedPlaceholder;
+    // A placeholder too long for one line wraps onto as many lines as the
+    // text rectangle's height holds, in a font made smaller (in whole
+    // points, down to Label::kSmallestTextSize) where the lines at the
+    // field's font do not hold it; what still does not fit ends in an
+    // ellipsis. How the placeholder is drawn cut in the current bounds
+    // (Shrunk: in the smallest font; Clipped: its glyphs past what clips
+    // them, the window's edge say), reported to TextFitReport as a label's
+    // text is, unless the field cuts it by design.
+    TextCut placeholderCut() const;
+    // Tells TextFitReport how the placeholder is cut, as drawing it does.
+    void reportPlaceholderCut() const;
+    bool placeholderCutsByDesign() const { return placeholderCutsByDesign_; }
+    void setPlaceholderCutsByDesign(bool byDesign) { placeholderCutsByDesign_ = byDesign; }
 
     // ---- appearance
     TextBorderStyle borderStyle() const { return borderStyle_; }
@@ -125,6 +139,8 @@ protected:
 
 private:
     bool showsByMode(TextFieldViewMode mode) const;
+    // The placeholder laid out in `rect` (see placeholderCut), and its cut.
+    TextLayout placeholderLayout(const Rect& rect, TextCut* cut) const;
 
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     ViewRef leftView_;
@@ -133,6 +149,7 @@ private:
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     bool clearsOnBeginEditing_ = false;
+    bool placeholderCutsByDesign_ = false;
     std::optional<double> textInset_;
     TextFieldDelegate delegate_;
 };

@@ -182,8 +182,9 @@ public:
     // current bounds size.
     virtual Size sizeThatFits(Size size) const;
     // Resizes the view to sizeThatFits(current size), keeping the frame's
-    // top-left corner (with a transform: keeping the centre).
-    void sizeToFit();
+    // top-left corner (with a transform: keeping the centre). A label
+    // measures its own way (Label::sizeToFit).
+    virtual void sizeToFit();
     // The natural size, or -1 for a dimension without one.
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
     // Autoresizing happens at once when the bounds size changes: along each

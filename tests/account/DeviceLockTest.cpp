@@ -33,9 +33,7 @@ class DeviceLockTest : public ShellHttpTest {
 protected:
     void SetUp() override {
         ShellHttpTest::SetUp();
-        for (const char* path : {"/friends/blacklist", "/friendGroup/list", "/getCurrentTime", "/room/list/his",
-                                 "/friends/attention/list"})
-            http.reply("POST", path, TestReply::json(R"({"resultCode":1,"data":[]})"));
+        answerTheSyncWithEmptyLists();
         Lock::forgetCode();
     }
 

@@ -20,6 +20,7 @@
 #include "QV_ZPUserObject.h"
 #include "QV_inputPhone_QVVC.h"
 #include "QV_webpage_QVVC.h"
+#include "TextsShownCut.h"
 #include "UserDefaults.h"
 
 #include <memory>
@@ -326,6 +327,7 @@ TEST_F(InputPhoneStepTest, TheSkipButtonShowsFromThirtySecondsOnAndHandsOverWith
     EXPECT_FALSE(step->skipBtn->isHidden());
     EXPECT_FALSE(step->sms.send->isSelected());
     EXPECT_EQ(step->sms.send->title(), text("ZP_SendAngin"));
+    EXPECT_EQ(textsShownCut(*driver), "") << "the button is as wide as its longest title";
     EXPECT_EQ(step->sms.seconds, 60);
 
     // No invitation and no SMS code: the number check with the serial only.

@@ -26,6 +26,7 @@
 #include "SegmentedControl.h"
 #include "TableView.h"
 #include "TestRun.h"
+#include "TextsShownCut.h"
 #include "UIFactory.h"
 #include "UserDefaults.h"
 #include "ZPAccountNotifications.h"
@@ -386,6 +387,7 @@ TEST_F(RegisterProfileStepTest, AccountNameRegistrationCarriesTheSecurityQuestio
     auto step = profileStep();
     EXPECT_FALSE(step->isSmsRegister);
     EXPECT_EQ(step->basicInfoTable->numberOfSections(), 4);
+    EXPECT_EQ(textsShownCut(*driver), "") << "a longer row title takes its second line";
     typeNickname(*step, "Alice");
     ASSERT_TRUE(confirmButton());
     EXPECT_FALSE(confirmButton()->isEnabled());

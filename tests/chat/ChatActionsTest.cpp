@@ -14,6 +14,7 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPRelay_QVVC.h"
+#include "TextsShownCut.h"
 #include "VideoClips.h"
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
@@ -354,6 +355,7 @@ TEST_F(ChatActionsTest, AMergedForwardBuildsAChatRecordThatRoundTrips) {
               [&](Msg& m) { m.setFileName(localPath); });
     auto chat = openChat(row);
     ASSERT_EQ(chat->array.size(), 4u);
+    EXPECT_EQ(textsShownCut(*driver), "") << "a voice's length inside its bubble";
     chat->chatCellSelectMoreIndexNum(cell(*chat, 0), 0);
     for (int r : {2, 0, 1, 3}) tick(*chat, r);
     ASSERT_TRUE(driver->tap(barKey(*chat, 0)));

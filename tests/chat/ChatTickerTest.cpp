@@ -14,6 +14,7 @@
 #include "QV_ZPAnnounce_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "TableView.h"
+#include "TextsShownCut.h"
 #include "View.h"
 #include "ZPChatComposer.h"
 
@@ -163,6 +164,7 @@ TEST_F(ChatTickerTest, TheTickerBarDrawsItsTextInTheWindowUnderTheHeader) {
     auto chat = openTeam();
     chat->setupNoticeWithContentTime(Json{{"text", kTickerLong}}.dump(), clock->wallNow());
     window->layoutIfNeeded();
+    EXPECT_EQ(textsShownCut(*driver), "") << "the ticker runs through its window by design";
     EXPECT_FALSE(driver->writeSnapshot("chat_ticker_bar").empty());
     const PixelProbe probe(window->snapshot());
     const platform::Rect bar = chat->noticeView->frameInWindow();

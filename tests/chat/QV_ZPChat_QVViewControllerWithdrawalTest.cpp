@@ -8,6 +8,7 @@
 #include "AppDelegateHooks.h"
 #include "QV_CustomActionSheetView.h"
 #include "QV_ZPMsgAndUserObject.h"
+#include "TextsShownCut.h"
 #include "ZPSynTask.h"
 #include "memberData.h"
 
@@ -79,6 +80,7 @@ TEST_F(ChatWithdrawalTest, OnlyTheOwnerMayAndCancellingSendsNothing) {
     auto sheet = chat->withdrawalSheet;
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(driver->findByText(localized("ZPChatSide_RecallAllConfirm")));
+    EXPECT_EQ(textsShownCut(*driver), "") << "the sheet holds its whole message";
     ASSERT_TRUE(driver->tap(sheet->cancelButton()));
     settle(0.6);
     EXPECT_EQ(chat->withdrawalSheet, nullptr);

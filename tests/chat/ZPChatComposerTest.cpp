@@ -14,6 +14,7 @@
 #include "PhotoLibrary.h"
 #include "QV_ZPSelectImageView.h"
 #include "TextView.h"
+#include "TextsShownCut.h"
 #include "UserDefaults.h"
 #include "ZPChatComposer.h"
 #include "memberData.h"
@@ -357,6 +358,7 @@ TEST_F(ZPChatComposerTest, TheRecentPhotoIsOfferedOncePerNewPhoto) {
     toggle();
     EXPECT_FALSE(chat->screenShotView->isHidden());
     EXPECT_TRUE(composer.screenImage);
+    EXPECT_EQ(textsShownCut(*driver), "") << "the offer's caption is as high as its lines";
     settle(5.1);
     EXPECT_TRUE(chat->screenShotView->isHidden());
     toggle(); // closes

@@ -58,7 +58,7 @@ TEST_F(AudioPlayerFormsTest, TheBubbleLayoutAndTheLabel) {
         R icon, label, strip;
     };
     const std::vector<Case> cases = {
-        {"left", {200, 40}, true, 10, 375, R(10, 8, 24, 24), R(55, 8, 60, 24), R(34, 0, 21, 40)},
+        {"left", {200, 40}, true, 10, 375, R(10, 8, 24, 24), R(50, 8, 60, 24), R(34, 0, 16, 40)},
         {"right, narrow: the bubble's width rules", {60, 37}, false, 30, 375, R(26, 6.5, 24, 24), R(9, 6.5, 60, 24),
          R(69, 0, 0, 37)},
         {"right, 10 s on 375: reach 150", {200, 40}, false, 10, 375, R(116, 8, 24, 24), R(9, 8, 60, 24),

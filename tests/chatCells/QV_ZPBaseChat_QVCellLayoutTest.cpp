@@ -136,7 +136,12 @@ TEST_F(BaseChatCellLayoutTest, TheSharedFramesFollowSideGroupTimeLineAndSelectio
         const platform::Point readAt =
             c.mine ? platform::Point(bubble.x() - 50 - 12, bubble.y() + 2) : platform::Point(bubble.maxX() + 12, bubble.y() + 2);
         EXPECT_EQ(cell->readView->frame().origin, readAt);
-        EXPECT_EQ(cell->readNum->frame().x(), c.mine ? 20 : 0);
+        // The count's pill against the bubble's side of it, 30 points wide
+        // or as wide as its text needs.
+        const Rect pill = cell->readNum->frame();
+        EXPECT_GE(pill.width(), 30);
+        EXPECT_EQ(pill.x(), c.mine ? 50 - pill.width() : 0);
+        EXPECT_EQ(cell->readNum->textCut(), platform::TextCut::None) << cell->readNum->text();
 
         // The time line, centred at y 17.
         if (c.timeLine) {

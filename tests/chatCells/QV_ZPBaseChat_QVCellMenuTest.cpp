@@ -4,6 +4,7 @@
 
 #include "ChatCellHostTestSupport.h"
 
+#include "TextsShownCut.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPServerNotifications.h"
 #include "PixelProbe.h"
@@ -269,6 +270,7 @@ TEST_F(BaseChatCellMenuTest, TwoReceiptsFromOneReaderCountOnceInThePill) {
     EXPECT_TRUE(receipt("rr3", "10080"));
     cell->drawIsSend();
     EXPECT_EQ(cell->readNum->text(), "2" + localized("ZPLiveVC_countPeople"));
+    EXPECT_EQ(textsShownCut(*driver), "") << "the count's pill is as wide as its text";
     // A tap on the count asks for the readers of the row.
     NotificationRecorder readers(zpchatcells::kShowReadPersonsNotification);
     EXPECT_TRUE(driver->tap(cell->readView));

@@ -7,6 +7,7 @@
 #include "FileInfo.h"
 #include "FileSystem.h"
 #include "QVProgress.h"
+#include "TextsShownCut.h"
 #include "ZPServerNotifications.h"
 
 class FileCellTest : public FileReplyCellTest {
@@ -213,6 +214,7 @@ TEST_F(FileCellTest, SnapshotsShowTheWhiteCardTheTileAndTheIcon) {
     auto received = storeFile("s1", false, "Quarterly report.pdf");
     auto mine = storeFile("s2", true, "/tmp/x/Holiday photos.zip");
     show({received, mine});
+    EXPECT_EQ(textsShownCut(*driver), "") << "a longer name keeps to its line by design";
     EXPECT_FALSE(driver->writeSnapshot("file-bubbles").empty());
     const PixelProbe probe(window->snapshot());
     const platform::Color white = platform::Color::fromRgb(0xFFFFFF);

@@ -8,6 +8,7 @@
 #include "QV_ZPImageView.h"
 #include "QV_ZPRedPacket_QVCell.h"
 #include "QV_ZPTransfer_QVCell.h"
+#include "TextsShownCut.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ TEST_F(RedPacketCellTest, SnapshotShowsThePacketsAndTheOpenedOneDimmed) {
     auto opened = storeKind("s3", Msg::kTypeRedPacket, false, "Opened", "rp3", "2", 2);
     auto transfer = storeKind("s4", Msg::kTypeTransfer, true, "88.00", "tr1", "Dinner", 2);
     show({mine, theirs, opened, transfer});
+    EXPECT_EQ(textsShownCut(*driver), "") << "a longer greeting keeps to its line by design";
     EXPECT_FALSE(driver->writeSnapshot("red-packet-bubbles").empty());
     const PixelProbe probe(window->snapshot());
     const platform::Color orange = platform::Color::fromRgb(0xFA9D3B);

@@ -406,6 +406,7 @@ TEST_F(PublicSearchTest, AnEmptyKeywordStaysOnTheFormWithAToast) {
     EXPECT_EQ(form->name->placeholder(), localized("ZP_PleaseEnterThe") + localized("ZP_PublicNumber"));
     // The field, its text and its clear button stay on the screen.
     EXPECT_LE(driver->frameInWindow(*form->name).maxX(), window->bounds().width() - 20);
+    EXPECT_EQ(form->name->placeholderCut(), platform::TextCut::None) << "the placeholder takes a smaller font where it needs one";
     EXPECT_TRUE(driver->pressReturn()) << "the return key only ends editing";
     EXPECT_EQ(topAs<QV_ZPSearchUser_QVVC>(), form);
     form->onSearch();

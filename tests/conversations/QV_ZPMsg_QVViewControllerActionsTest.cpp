@@ -13,6 +13,7 @@
 #include "QV_ZP_QV2Cell.h"
 #include "QV_ZP_SelectMenuView.h"
 #include "TextField.h"
+#include "TextsShownCut.h"
 #include "ZPServer.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,7 @@ TEST_F(QV_ZPMsgActionsTest, TheBarFollowsTheFlagAndTheHeaderIsBuiltOnlyOnChange)
     EXPECT_TRUE(list->seekTextField->text().empty());
     // The pink bar below the search field, in the window.
     window->layoutIfNeeded();
+    EXPECT_EQ(textsShownCut(*driver), "") << "the bar's prompt takes its second line";
     EXPECT_FALSE(driver->writeSnapshot("msg-no-network-bar").empty());
     const platform::Point inBar = list->topPrompV->convertPointTo({list->topPrompV->bounds().width() / 2, 3}, window.get());
     const PixelProbe probe(window->snapshot());

@@ -132,6 +132,7 @@ TEST_F(VoiceRecorderSheetTest, TheCountUpPausesContinuesAndDeletes) {
     ASSERT_TRUE(driver->tap(sheet->recordButton));
     EXPECT_EQ(sheet->display(), QV_ZPAudioRecorder_QVViewController::Display::Paused);
     EXPECT_EQ(sheet->noticeLabel->text(), localized("QV_AudioRecorder_ContinueRecorder"));
+    EXPECT_EQ(sheet->noticeLabel->textCut(), platform::TextCut::None) << "a longer prompt takes a smaller font";
     EXPECT_TRUE(shown(sheet->cancelButton));
     EXPECT_TRUE(shown(sheet->sendButton));
     EXPECT_FALSE(shown(sheet->tipsLabel));

@@ -10,6 +10,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPShareList_QVVC.h"
 #include "Screen.h"
+#include "TextsShownCut.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,7 @@ TEST_F(ShareManagerTest, TheSheetReportsTheTappedTargetAndHides) {
     settle();
     auto sheet = weak.lock();
     ASSERT_TRUE(sheet);
+    EXPECT_EQ(textsShownCut(*driver), "") << "a longer name takes a smaller font";
     // Two targets in one row, Cancel below, the tall status bar's 35 points.
     const double height = platform::Screen::height();
     EXPECT_EQ(sheet->listView->frame(), platform::Rect(0, height - (90 + 10 + 50 + 35), 375, 90 + 10 + 50 + 35));

@@ -18,6 +18,7 @@
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPSelFriend_QVVC.h"
 #include "Switch.h"
+#include "TextsShownCut.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
 
@@ -96,6 +97,7 @@ TEST_F(GroupManagementTest, EverySwitchSendsItsKeyAndValueAndTheAcceptedChangeFo
     http.reply("POST", "/room/update", ok());
     auto room = myRoom();
     auto screen = open(room);
+    EXPECT_EQ(textsShownCut(*driver), "") << "a longer title takes its second line";
     size_t sent = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

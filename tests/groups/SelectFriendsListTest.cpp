@@ -216,6 +216,17 @@ TEST_F(SelectFriendsListTest, ExistSetRowsByType) {
     }
 }
 
+TEST_F(SelectFriendsListTest, TheRoomMemberPickerIsTitledWithAWholeSentence) {
+    // The call invitation's text is the head of a sentence ("Invitation to
+    // a "), never a title.
+    auto picker = open([](Picker& p) {
+        p.type = Picker::kTypeRoomMembers;
+        p.room = std::make_shared<QV_RoomData>();
+    });
+    EXPECT_EQ(picker->title(), localized("ZPCalls_InviteMembers"));
+    EXPECT_NE(picker->title(), localized("ZPSip_invite"));
+}
+
 TEST_F(SelectFriendsListTest, DisabledBoxesFollowDisableSet) {
     storeFriend("20001", "Ann");
     storeFriend("20002", "Bob");

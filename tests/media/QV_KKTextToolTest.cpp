@@ -9,6 +9,7 @@
 #include "QV_KKTextTool.h"
 #include "QV_KKTextView.h"
 #include "TextView.h"
+#include "TextsShownCut.h"
 #include "ZPMediaNotifications.h"
 
 #include <string>
@@ -161,6 +162,7 @@ TEST_F(QV_KKTextToolTest, AnEmptySaveMakesNothingAndTheFirstTapOnlyActivates) {
     EXPECT_TRUE(a->isActive());
     EXPECT_FALSE(b->isActive());
     EXPECT_EQ(tool->workingView->subviews().back(), a) << "brought to the front";
+    EXPECT_EQ(textsShownCut(*driver), "") << "a label's text inside its insets";
 }
 
 TEST_F(QV_KKTextToolTest, DeletingActivatesTheNextElseThePreviousElseNone) {

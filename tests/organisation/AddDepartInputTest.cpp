@@ -11,6 +11,7 @@
 #include "PresentationList.h"
 #include "QV_ZPAddDepart_QVViewController.h"
 #include "TextField.h"
+#include "TextsShownCut.h"
 #include "ZPLabel.h"
 #include "ZPTableView.h"
 
@@ -82,6 +83,7 @@ TEST_F(AddDepartInputTest, EachFormShowsItsTextsAndStartText) {
         EXPECT_EQ(input->nameField()->frame(),
                   platform::Rect(platform::Screen::width() / 2, 10, platform::Screen::width() / 2, 30));
         EXPECT_EQ(input->confirmButton()->frame().minY(), 60);
+        EXPECT_EQ(textsShownCut(*driver), "") << "a longer caption takes its second line";
         if (c.type == 5) driver->writeSnapshot("rename-company");
         input->actionQuit();
         settleUi();

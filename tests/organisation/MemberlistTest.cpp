@@ -132,6 +132,7 @@ TEST_F(MemberlistScreenTest, LoadsTheDepartmentShowsTheBadgeAndSearchesOnTheDevi
     EXPECT_EQ(memberlistNames(screen->_searchs), (std::vector<std::string>{"Ann", "Joanna"}));
     ASSERT_TRUE(cellAt(*screen->searchList, 1));
     EXPECT_EQ(cellAt(*screen->searchList, 1)->name->text(), "Joanna");
+    EXPECT_FALSE(cellAt(*screen->searchList, 1)->name->isTruncated()) << "a reused row is no limit to the next name";
     // A reused cell of someone without the role hides the badge again.
     type(*screen, "joa");
     ASSERT_TRUE(cellAt(*screen->searchList, 0));

@@ -13,6 +13,7 @@
 #include "QV_ZPUserObject.h"
 #include "TableView.h"
 #include "TableViewCell.h"
+#include "TextsShownCut.h"
 #include "UIFactory.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ TEST_F(ReportScreenTest, LaidOverAPageOnlyItsViewLeaves) {
     auto screen = open(nullptr, true, false);
     page->view()->addSubview(screen->view());
     settleUi();
+    EXPECT_EQ(textsShownCut(*driver), "") << "a longer reason takes its second line";
     ASSERT_NO_FATAL_FAILURE(choose(*screen, 1, true));
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].user, nullptr);

@@ -84,6 +84,7 @@ TEST_F(PresetTopUpTest, NothingIsPaidUntilAnAmountIsChosenAndTheChosenOneIsThePr
         http.clearRequests();
         choose(*screen, c.row);
         EXPECT_EQ(screen->totalMoney->text(), c.total);
+        EXPECT_FALSE(screen->totalMoney->isTruncated()) << "the total takes its whole line, whatever it showed before";
         EXPECT_EQ(screen->checkIndex, c.row);
         tapPay(*screen, c.weChat);
         const auto sent = http.requestsTo(kSignPath);

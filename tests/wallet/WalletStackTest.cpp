@@ -24,6 +24,7 @@
 #include "QV_ImageBrowser_QVViewController.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QrCodeReader.h"
+#include "TextsShownCut.h"
 #include "ZPChatCellNotifications.h"
 #include "AppDelegateHooks.h"
 #include "Button.h"
@@ -782,6 +783,7 @@ TEST_F(WalletStackTest, ThePayPasswordIsSetChangedAndResetFromTheSecuritySetting
         tapPayRow(*settings, 1);
         auto forgot = top<QV_ForgetPayPsw_QVVC>();
         ASSERT_TRUE(forgot);
+        EXPECT_EQ(textsShownCut(*driver), "") << "the caption takes its second line";
         auto form = std::dynamic_pointer_cast<QV_AddFriend_QVCell>(
             forgot->tableView->cellForRowAtIndexPath(platform::IndexPath{0, 1}));
         ASSERT_TRUE(form);

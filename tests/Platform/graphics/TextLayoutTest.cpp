@@ -431,3 +431,73 @@ TEST(TextLayoutTest, AWordBrokenAcrossLinesGetsNoHyphen) {
         EXPECT_LE(layout.size().width, firstLine) << static_cast<int>(mode);
     }
 }
+
+TEST(TextLayoutTest, EveryModeBreaksLinesBetweenWords) {
+    // In the texts with spaces each line starts a word: the character
+    // before it is a space. Thai (words without spaces) and Chinese break
+    // where Pango's rules for the script allow: the same lines in both
+    // modes.
+    struct Case {
+        const char* name;
+        std::string text;
+        double width;
+        bool spaced;
+    };
+    const std::vector<Case> cases = {
+        {"English", "Leave the group and delete its chat history?", 130, true},
+        {"Malay", "Keluar dari kumpulan dan padam sejarahnya?", 110, true},
+        {"Thai", "ออกจากกลุ่มและลบประวัติแชทหรือไม่?", 90, false},
+        {"Chinese", "你确定要退出群聊，并且删除此群的聊天记录？", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout words(c.text, options(c.width, 0, LineBreakMode::WordWrap));
+        TextLayout chars(c.text, options(c.width, 0, LineBreakMode::CharWrap));
+        ASSERT_GE(chars.lineCount(), 2);
+        EXPECT_EQ(words.lineCount(), chars.lineCount());
+        EXPECT_EQ(words.size(), chars.size());
+        EXPECT_LE(chars.size().width, c.width);
+        if (!c.spaced) continue;
+        const double lineHeight = chars.size().height / chars.lineCount();
+        for (int line = 1; line < chars.lineCount(); ++line) {
+            const auto start = chars.characterIndexAt(Point{0.5, lineHeight * (line + 0.5)});
+            ASSERT_TRUE(start.has_value());
+            ASSERT_GT(*start, 0u);
+            ASSERT_LT(*start, c.text.size());
+            EXPECT_EQ(c.text[*start - 1], ' ') << "line " << line << " starts inside a word";
+        }
+    }
+}
+
+TEST(TextLayoutTest, AnEllipsisIsToldApartFromLinesLeftOut) {
+    const std::string text = "The announcement or description of the group";
+    TextLayout tail(text, options(120, 1, LineBreakMode::TruncateTail));
+    EXPECT_TRUE(tail.isTruncated());
+    EXPECT_TRUE(tail.isEllipsized());
+    TextLayout clipped(text, options(120, 1, LineBreakMode::Clip));
+    EXPECT_TRUE(clipped.isTruncated());
+    EXPECT_FALSE(clipped.isEllipsized());
+    TextLayout fits(text, options(0, 1, LineBreakMode::TruncateTail));
+    EXPECT_FALSE(fits.isTruncated());
+    EXPECT_FALSE(fits.isEllipsized());
+    // A last line shown that ends its paragraph gets the ellipsis by hand.
+    TextLayout paragraphs("one\ntwo\nthree", options(200, 2, LineBreakMode::TruncateTail));
+    EXPECT_TRUE(paragraphs.isEllipsized());
+}
+
+TEST(TextLayoutTest, TheInkOfTheLinesShownLiesAboutTheirBox) {
+    TextLayout one("Hg", options(0));
+    const Rect ink = one.inkRect();
+    ASSERT_FALSE(ink.isEmpty());
+    // Inside the line box, give or take a point, and most of its height.
+    EXPECT_GE(ink.minY(), -1);
+    EXPECT_LE(ink.maxY(), one.size().height + 1);
+    EXPECT_GT(ink.height(), one.size().height * 0.5);
+    EXPECT_LE(ink.maxX(), one.size().width + 1);
+    // Five lines shown of seven: their ink, not the others'.
+    TextLayout five("a\nb\nc\nd\ne\nf\ng", options(100, 5));
+    EXPECT_LE(five.inkRect().maxY(), five.size().height + 1);
+    EXPECT_GT(five.inkRect().maxY(), five.size().height * 0.8);
+    EXPECT_TRUE(TextLayout("   ", options(0)).inkRect().isEmpty());
+    EXPECT_TRUE(TextLayout("", options(0)).inkRect().isEmpty());
+}

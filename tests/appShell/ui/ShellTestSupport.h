@@ -86,4 +86,11 @@ private:
 class ShellHttpTest : public ShellTest {
 protected:
     bool startServerInSetUp() const override { return false; }
+    // The main screen's start-up sync answered with empty lists (friends,
+    // black list, labels, rooms) and the server clock.
+    void answerTheSyncWithEmptyLists() {
+        for (const char* path : {"/friends/blacklist", "/friendGroup/list", "/getCurrentTime", "/room/list/his",
+                                 "/friends/attention/list"})
+            http.reply("POST", path, TestReply::json(R"({"resultCode":1,"data":[]})"));
+    }
 };

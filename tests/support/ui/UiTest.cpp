@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Pasteboard.h"
 #include "PresentationList.h"
+#include "TextFitReport.h"
 
 #include <cstdio>
 
@@ -36,4 +37,5 @@ void UiTest::resetUiSharedObjects() {
     platform::Pasteboard::general().resetForTesting();
     // A test's gate on control actions does not outlive it.
     platform::Control::setActionFilter(nullptr);
+    platform::TextFitReport::resetForTesting();
 }

@@ -7,6 +7,7 @@
 #include "TextInput.h"
 #include "TextInputBuffer.h"
 #include "TestPaths.h"
+#include "TextFitReport.h"
 #include "Window.h"
 
 #include <gtest/gtest.h>
@@ -307,7 +308,18 @@ bool UiTestDriver::deleteBackward(int times) {
 
 // ---- misc
 
-void UiTestDriver::layout() { window_.layoutIfNeeded(); }
+void UiTestDriver::layout() {
+    window_.layoutIfNeeded();
+    // With the text-fit report on (ZPCHAT_TEXT_FIT_REPORT=1 runs every UI
+    // test with it), what the window shows is reported under the test's
+    // name unless the test names it itself.
+    if (!platform::TextFitReport::isEnabled()) return;
+    const std::string named = platform::TextFitReport::context();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (named.empty() && test) platform::TextFitReport::setContext(std::string(test->test_suite_name()) + "." + test->name());
+    platform::TextFitReport::reportShownTexts(window_);
+    platform::TextFitReport::setContext(named);
+}
 
 void UiTestDriver::settle() {
     for (int i = 0; i < 1000 && platform::RunLoop::main().runOnce(0); ++i) {

@@ -97,7 +97,8 @@ public:
     std::string textOf(const ViewRef& view) const { return view ? view->visibleText() : std::string(); }
     platform::Rect frameInWindow(const platform::View& view) const { return view.frameInWindow(); }
 
-    // Lays the window out (layoutIfNeeded).
+    // Lays the window out (layoutIfNeeded); with the text-fit report on,
+    // reports the texts it shows cut (TextFitReport::reportShownTexts).
     void layout();
     // Runs tasks the run loop has ready (and timers already due) until none
     // is left, without moving the clock.

@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "TableView.h"
 #include "TestPatience.h"
+#include "TextsShownCut.h"
 #include "UserDefaults.h"
 #include "WorkerPool.h"
 #include "ZPImageLoader.h"
@@ -160,6 +161,7 @@ TEST_F(ConversationListSnapshotTest, TwentyConversationsWithServedAvatars) {
         },
         kPatienceSeconds);
     ASSERT_TRUE(arrived) << "requests served: " << http.requestCount();
+    EXPECT_EQ(textsShownCut(*driver), "") << "a long preview keeps to its line by design";
 
     driver->layout();
     const auto image = table->renderToImage(2);

@@ -157,6 +157,10 @@ TEST_F(InputDialogsTest, InputScreenClosesAndThenTellsItsDelegate) {
         EXPECT_EQ(driver->textOf(screen->qv_headerTitle), "搜索群组");
         EXPECT_TRUE(driver->findByText("群名称"));
         EXPECT_EQ(screen->name->placeholder(), "请输入群名称");
+        // The field ends inside the screen: its placeholder is not cut by
+        // the edge.
+        EXPECT_LE(driver->frameInWindow(*screen->name).maxX(), 375 - 10);
+        EXPECT_EQ(screen->name->placeholderCut(), platform::TextCut::None);
         EXPECT_EQ(driver->frameInWindow(*screen->button), platform::Rect(10, 88 + 44 + 30, 375 - 20, 44));
         ASSERT_TRUE(screen->name->isFirstResponder());
         ASSERT_TRUE(driver->typeText("开发"));

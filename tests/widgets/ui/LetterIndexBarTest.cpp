@@ -117,6 +117,7 @@ TEST_F(LetterIndexBarTest, RowsAreAtMostFifteenPointsAndCentredInTheBar) {
             EXPECT_EQ(item->frame().x(), 2.5);
             EXPECT_EQ(item->frame().width(), 15);
             EXPECT_DOUBLE_EQ(item->cornerRadius(), c.row / 2);
+            EXPECT_EQ(item->textCut(), platform::TextCut::None) << "a letter's tail reaches past a low row, uncut";
             y += c.row;
         }
         EXPECT_EQ(static_cast<bool>(bar->searchIconView()->superview()), c.searchIcon);

@@ -5,6 +5,7 @@
 #include "Label.h"
 #include "PresentationList.h"
 #include "QV_ZPTipBlackView.h"
+#include "Screen.h"
 #include "UIButton+QV_Button.h"
 #include "UIColor+Extend.h"
 #include "UIFactory.h"
@@ -253,9 +254,8 @@ TEST_F(ViewHelpersTest, TipShowsInTheMiddleOfTheKeyWindowFadesAndGoesAway) {
     EXPECT_FALSE(driver->findByClass("QV_ZPTipBlackView"));
 }
 
-TEST_F(ViewHelpersTest, TipLooksLikeABlackPillAndCutsALongText) {
-    const std::string longText(200, 'W');
-    auto tip = add(QV_ZPTipBlackView::initWithTitle(longText));
+TEST_F(ViewHelpersTest, TipLooksLikeABlackPillForAShortText) {
+    auto tip = add(QV_ZPTipBlackView::initWithTitle("已发送"));
     window->layoutIfNeeded();
     const auto label = tip->titleLabel();
     EXPECT_EQ(tip->frame().size, (platform::Size{200, 50}));
@@ -267,11 +267,60 @@ TEST_F(ViewHelpersTest, TipLooksLikeABlackPillAndCutsALongText) {
     EXPECT_EQ(label->font().pointSize(), 14);
     EXPECT_EQ(label->textAlignment(), platform::TextAlignment::Center);
     EXPECT_DOUBLE_EQ(label->alpha(), 0.6);
-    EXPECT_TRUE(label->isTruncated());
+    EXPECT_EQ(label->textCut(), platform::TextCut::None);
     EXPECT_EQ(label->lineCount(), 1);
     tip->show();
     tip->show(); // once only
     EXPECT_EQ(driver->toastTexts().size(), 1u);
+}
+
+TEST_F(ViewHelpersTest, TipGrowsWithALongerTextUpToItsLines) {
+    const platform::Size screen = platform::Screen::current().size;
+    struct Case {
+        const char* text;
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {"Photo you may want to send", 1},
+        {"Photo you may want to send: tap it to send it to the chat", 2},
+        {"The withdrawal failed, please try again later or ask the customer service of the app for help "
+         "with the withdrawal of your coins to your bank card",
+         4},
+        {"照片已保存到相册，你可以在相册中找到它并发送给你的朋友们，也可以在聊天中直接选择它", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(QV_ZPTipBlackView::holds(c.text));
+        auto tip = add(QV_ZPTipBlackView::initWithTitle(c.text));
+        window->layoutIfNeeded();
+        const auto label = tip->titleLabel();
+        EXPECT_EQ(label->textCut(), platform::TextCut::None);
+        EXPECT_EQ(label->lineCount(), c.lines);
+        EXPECT_EQ(label->frame(), Rect(0, 0, tip->frame().width(), tip->frame().height()));
+        EXPECT_GE(tip->frame().width(), 200);
+        EXPECT_GE(tip->frame().height(), 50);
+        EXPECT_GE(tip->frame().x(), QV_ZPTipBlackView::kSideMargin - 0.5);
+        EXPECT_NEAR(tip->center().x, screen.width / 2, 0.5);
+        EXPECT_NEAR(tip->center().y, screen.height / 2, 0.5);
+        // The text keeps off the pill's rounded sides.
+        const Rect text = label->textRectForBounds(label->bounds());
+        EXPECT_GE(text.x(), QV_ZPTipBlackView::kPadding - 0.5);
+        EXPECT_LE(text.maxX(), label->bounds().width() - QV_ZPTipBlackView::kPadding + 0.5);
+        tip->removeFromSuperview();
+    }
+}
+
+TEST_F(ViewHelpersTest, ATextLongerThanATipHoldsIsShownInTheAlertBox) {
+    const std::string longText(200, 'W');
+    EXPECT_FALSE(QV_ZPTipBlackView::holds(longText));
+    ZPMyTools::showTipView(longText);
+    EXPECT_FALSE(driver->findByClass("QV_ZPTipBlackView"));
+    EXPECT_TRUE(driver->toastTexts().empty());
+    const auto alert = driver->topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), longText);
+    ASSERT_TRUE(driver->answerAlert(0));
+    EXPECT_FALSE(driver->topAlert());
 }
 
 TEST_F(ViewHelpersTest, TipsWithoutAKeyWindowAreDropped) {
