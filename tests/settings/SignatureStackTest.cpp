@@ -121,7 +121,10 @@ TEST_F(SignatureStackTest, ADoubleTapSignsInOnceAndTheTotalCountsUp) {
 
     clock->advance(1.1);
     EXPECT_EQ(page->totalMoneyLable->text(), "0.88");
-    EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 88);
+    // The balance the app holds comes with the balance request's reply,
+    // which a busy machine may hand over after the page has drawn.
+    EXPECT_TRUE(client->runUntil([] { return AppDelegateHooks::shared().myMoney().fen() == 88; }))
+        << AppDelegateHooks::shared().myMoney().fen();
 
     EXPECT_EQ(stored("SELECT COUNT(*) FROM user_sign_ins WHERE userId = ?", {std::stoll(annId)}), "1");
     // The device the sign-in names is this install's, and stays so across app starts.

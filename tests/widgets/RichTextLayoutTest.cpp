@@ -129,11 +129,17 @@ TEST(RichTextLayoutTest, WrappedLinkGetsOneRectanglePerLine) {
     auto p = parsed("see http://www.example.com/abcdefghij", 200);
     ASSERT_EQ(p->links().size(), 1u);
     const MatchParserLink& link = p->links()[0];
-    ASSERT_EQ(link.rects.size(), 2u);
+    // Where the address breaks is the line breaker's choice (between
+    // words first); each line it reaches gives one rectangle.
+    ASSERT_GE(link.rects.size(), 2u);
     EXPECT_GT(link.rects[0].x(), 0);
-    EXPECT_LE(link.rects[0].maxX(), 200.01);
-    EXPECT_EQ(link.rects[1].x(), 0);
-    EXPECT_GE(link.rects[1].y(), link.rects[0].maxY());
+    for (size_t i = 0; i < link.rects.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(link.rects[i].maxX(), 200.01);
+        if (i == 0) continue;
+        EXPECT_EQ(link.rects[i].x(), 0);
+        EXPECT_GE(link.rects[i].y(), link.rects[i - 1].maxY());
+    }
     EXPECT_EQ(link.rects, rectsOf(*p, link.range));
 }
 
