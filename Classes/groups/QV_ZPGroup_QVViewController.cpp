@@ -68,6 +68,7 @@ void QV_ZPGroup_QVViewController::init() {
     initialised_ = true;
     myTableViewStyle = 1; // grouped
     setTitle(localized("ZP_ManyPerChat"));
+    setEmptyText("ZPEmpty_Groups", "ZPEmpty_GroupsHint");
     (void)view();
 }
 

@@ -26,6 +26,7 @@ void QV_ZPSearchGroup_QVVC::init() {
     if (initialised_) return;
     initialised_ = true;
     setTitle(localized("ZP_ManyPerChat"));
+    setEmptyText("ZPEmpty_GroupSearch", "ZPEmpty_GroupSearchHint");
     (void)view();
 }
 
