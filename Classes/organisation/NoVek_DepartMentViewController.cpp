@@ -479,6 +479,5 @@ void NoVek_DepartMentViewController::showChatView() {
 }
 
 void NoVek_DepartMentViewController::onInputHello(QV_ZPInput_QVVC& input) {
-    ZPXMPP::sharedInstance().sendMessage(zpGroupJoinRequest(roomJid, roomUserId, roomUserName, input.inputText),
-                                         std::nullopt);
+    zpGroupAskToJoin(roomJid, roomUserId, roomUserName, input.inputText);
 }

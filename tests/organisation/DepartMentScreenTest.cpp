@@ -421,6 +421,7 @@ TEST_F(DepartMentRoomTest, RoomsAreJoinedOnlyWithoutApprovalAndTheJoinTimesOut) 
     ASSERT_TRUE(input);
     EXPECT_EQ(input->titleLabel->text(), localized("ZP_GroupOwnersHaveEnabled"));
     input->value->setText("let me in");
+    shell.toasts.clear();
     input->onEnter();
     std::vector<Msg> requests;
     ASSERT_TRUE(peer->waitFor([&] {
@@ -433,6 +434,8 @@ TEST_F(DepartMentRoomTest, RoomsAreJoinedOnlyWithoutApprovalAndTheJoinTimesOut) 
     }));
     settle();
     ASSERT_EQ(requests.size(), 1u);
+    // The person is told the request went to the owner.
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZPGroupJoin_RequestSent")});
     const auto object = nlohmann::json::parse(requests[0].objectId.value_or("{}"));
     EXPECT_EQ(object.value("roomJid", ""), verifyJid);
     EXPECT_EQ(object.value("reason", ""), "let me in");
