@@ -1,7 +1,10 @@
 #include "DesktopGeoLinks.h"
 
+#include "AppDelegateHooks.h"
 #include "Application.h"
 #include "Log.h"
+#include "QV_ZPConstant.h"
+#include "RunLoop.h"
 
 #include <spawn.h>
 #include <sys/types.h>
@@ -36,11 +39,18 @@ bool desktopOpenGeoLink(const std::string& url) {
         ZPLOG_WARN("desktop maps: xdg-open could not be started ({})", std::strerror(failed));
         return false;
     }
-    // Reaped whenever it ends; nothing waits on it.
+    // Reaped whenever it ends; nothing waits on it. An opener that found
+    // nothing to show the place with says so on the main loop.
     std::thread([child] {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        pid_t reaped = 0;
+        while ((reaped = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (reaped == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+        platform::RunLoop::main().post([status] {
+            ZPLOG_INFO("desktop maps: xdg-open showed nothing (status {})", status);
+            AppDelegateHooks::shared().showAlert(localized("ZP_MapOpenFailed"));
+        });
     }).detach();
     return true;
 }

@@ -4,9 +4,10 @@
 
 // The desktop's own handler for map places: a "geo:" address (a place to
 // show in the desktop's maps) goes to `xdg-open` as its one argument, with
-// no shell in between, and the child is reaped when it ends. Installed by
-// the desktop executable at start (tests install it themselves). Main
-// thread only.
+// no shell in between, and the child is reaped when it ends; when it ends
+// having shown nothing (no maps application for the address), the toast
+// "ZP_MapOpenFailed" says so. Installed by the desktop executable at start
+// (tests install it themselves). Main thread only.
 void installDesktopGeoLinks();
 
 // Hands a "geo:" address to the desktop; false (logged) for any other

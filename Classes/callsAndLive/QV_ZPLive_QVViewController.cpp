@@ -90,6 +90,7 @@ void QV_ZPLive_QVViewController::buildGrid() {
     collectionView = QV_ZPCollectionView::initWithFrameCollectionViewLayout(
         Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)), layout);
     collectionView->setBackgroundColor(platform::Color::fromRgb(kBackground));
+    collectionView->setEmptyText(localized("ZPEmpty_Live"), localized("ZPEmpty_LiveHint"));
     std::weak_ptr<QV_ZPLive_QVViewController> weak = self();
     const platform::Size item = itemSizeForWidth(bounds.width());
     collectionView->registerCellClass(kCellIdentifier, [weak, item] {

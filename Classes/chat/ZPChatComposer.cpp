@@ -1,5 +1,6 @@
 #include "ZPChatComposer.h"
 
+#include "AppDelegateHooks.h"
 #include "AudioSession.h"
 #include "Button.h"
 #include "Font.h"
@@ -16,6 +17,7 @@
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "Screen.h"
+#include "TapGestureRecognizer.h"
 #include "ImageView.h"
 #include "TextView.h"
 #include "UIFactory.h"
@@ -171,6 +173,12 @@ void ZPChatComposer::createFooterSubViews() {
     talkTimeLabel->setText(localized("ZP_TotalSilence"));
     talkTimeLabel->setHidden(true);
     messageText->addSubview(talkTimeLabel);
+    lockedTap = std::make_shared<platform::TapGestureRecognizer>();
+    lockedTap->addTarget([this](platform::GestureRecognizer&) {
+        if (talkTimeLabel && !talkTimeLabel->isHidden()) AppDelegateHooks::shared().showAlert(talkTimeLabel->text());
+    });
+    lockedTap->setEnabled(false);
+    messageText->addGestureRecognizer(lockedTap);
 
     applySpeakingRights();
 
@@ -227,6 +235,8 @@ void ZPChatComposer::applySpeakingRights() {
     const bool mayTalk = (!muteAll || state.isAdmin) && role != zpmember::kInvisible;
     if (!mayTalk) {
         if (role == zpmember::kInvisible) talkTimeLabel->setText(localized("ZP_ProhibitToSpeak"));
+        // The input says why it takes nothing, and a tap on it says so too.
+        talkTimeLabel->setHidden(false);
         messageText->setText("");
         // Its end lifts the lock.
         if (role != zpmember::kInvisible) screen.roomState().watchMuteAllEnd();
@@ -234,6 +244,7 @@ void ZPChatComposer::applySpeakingRights() {
         talkTimeLabel->setHidden(true);
     }
     messageText->setEditable(mayTalk);
+    lockedTap->setEnabled(!mayTalk);
     shareMoreBtn->setEnabled(mayTalk);
     recordBtnLeft->setEnabled(mayTalk);
     btnFace->setEnabled(mayTalk);

@@ -9,6 +9,7 @@ namespace platform {
 class Button;
 class Image;
 class Label;
+class TapGestureRecognizer;
 class TextView;
 class View;
 } // namespace platform
@@ -83,12 +84,17 @@ public:
     std::shared_ptr<platform::TextView> messageText;
     std::shared_ptr<platform::Button> textViewBtn;
     std::shared_ptr<platform::Label> talkTimeLabel;
+    // While the input is locked (a mute), a tap on it says why: the
+    // label's text as a toast.
+    std::shared_ptr<platform::TapGestureRecognizer> lockedTap;
     std::shared_ptr<platform::Button> recordBtn;
     std::shared_ptr<QV_ZPSelectImageView> selectImageView;
     // The recent photo on offer.
     std::shared_ptr<const platform::Image> screenImage;
 
 private:
+    // A group's mute-all (for a plain member) or my invisible role locks
+    // the input at its building; the label on it says why.
     void applySpeakingRights();
     // The table and the footer as they rest when nothing is edited.
     void layOutResting();

@@ -6,6 +6,7 @@
 
 #include "Button.h"
 #include "AppDelegateHooks.h"
+#include "TapGestureRecognizer.h"
 #include "Clock.h"
 #include "Label.h"
 #include "Log.h"
@@ -111,8 +112,10 @@ void ZPChatRoomState::lockInput(const std::string& label, bool holdToTalk) {
         composer.messageText->resignFirstResponder();
         composer.messageText->setText(std::string());
         composer.messageText->setEditable(false);
-        composer.messageText->setUserInteractionEnabled(false);
+        // It still takes a tap, which says why it is locked.
+        composer.messageText->setUserInteractionEnabled(true);
     }
+    if (composer.lockedTap) composer.lockedTap->setEnabled(true);
     for (const auto& key : {composer.shareMoreBtn, composer.recordBtnLeft, composer.btnFace})
         if (key) key->setEnabled(false);
     if (holdToTalk && composer.recordBtn) composer.recordBtn->setEnabled(false);
@@ -127,6 +130,7 @@ void ZPChatRoomState::unlockInput(bool holdToTalk) {
         composer.messageText->setEditable(true);
         composer.messageText->setUserInteractionEnabled(true);
     }
+    if (composer.lockedTap) composer.lockedTap->setEnabled(false);
     for (const auto& key : {composer.shareMoreBtn, composer.recordBtnLeft, composer.btnFace})
         if (key) key->setEnabled(true);
     if (holdToTalk && composer.recordBtn) composer.recordBtn->setEnabled(true);

@@ -48,4 +48,5 @@ public:
 
 protected:
     const char* titleKey() const override { return kTitleKey; }
+    const char* emptyTextKey() const override { return "ZPEmpty_StickerStore"; }
 };

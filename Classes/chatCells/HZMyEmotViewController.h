@@ -31,4 +31,6 @@ public:
 
 protected:
     const char* titleKey() const override { return kTitleKey; }
+    const char* emptyTextKey() const override { return "ZPEmpty_StickerPacks"; }
+    const char* emptyHintKey() const override { return "ZPEmpty_StickerPacksHint"; }
 };

@@ -15,6 +15,7 @@ HZStickerPackListViewController::~HZStickerPackListViewController() = default;
 void HZStickerPackListViewController::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     setTitle(localized(titleKey()));
+    setEmptyText(emptyTextKey(), emptyHintKey());
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(true);
     setQv_isShowFooterPull(true);

@@ -41,6 +41,9 @@ public:
 protected:
     // The title's key, read when the view loads.
     virtual const char* titleKey() const = 0;
+    // What the empty list says, and the way to fill it (null: none).
+    virtual const char* emptyTextKey() const = 0;
+    virtual const char* emptyHintKey() const { return nullptr; }
     // The pull-down refresh starts (a load of page 0); while it is already
     // refreshing, page 0 is asked for again all the same.
     void beginPullDownRefresh();

@@ -136,6 +136,7 @@ void QV_AddressbookSuper_QVController::dismissCoverWithIsResignKeyboard(bool res
 }
 
 void QV_AddressbookSuper_QVController::textFieldDidChange(platform::TextField& field) {
+    setEmptyTextSearching(!field.text().empty());
     if (field.text().empty())
         showCover();
     else

@@ -67,7 +67,8 @@ public:
     void showCover();
     void dismissCoverWithIsResignKeyboard(bool resign);
     // Every edit: text left dismisses the cover but keeps the field narrow
-    // and the keyboard; an empty field shows the cover again.
+    // and the keyboard; an empty field shows the cover again. While the
+    // field holds text, an empty table says nothing matches.
     virtual void textFieldDidChange(platform::TextField& field);
     bool textFieldShouldBeginEditing(platform::TextField& field);
     void textFieldDidEndEditing(platform::TextField& field);

@@ -40,6 +40,7 @@ void QV_BlackList_QVController::init() {
     initialised_ = true;
     isFrom = -1; // no pull controls
     setTitle(localized("ZP_BlackList"));
+    setEmptyText("ZPEmpty_BlackList");
     (void)view();
 }
 

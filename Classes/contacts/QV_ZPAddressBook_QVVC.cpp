@@ -62,6 +62,7 @@ void QV_ZPAddressBook_QVVC::init() {
     if (initialised_) return;
     initialised_ = true;
     buildList(localized("ZP_MobilePhoneContacts"));
+    setEmptyText("ZPEmpty_PhoneContacts", "ZPEmpty_PhoneContactsHint");
     abUreadArr.erase(std::remove(abUreadArr.begin(), abUreadArr.end(), nullptr), abUreadArr.end());
     for (const auto& contact : abUreadArr) nameFromPhoneBook(*contact);
     const bool tall = standardHeaderHeight() == kHeaderHeightTall;

@@ -73,6 +73,7 @@ void QV_ZPFriend_QVViewController::init() {
     isFrom = 2;
     qv_heightHeader = 0;
     qv_heightFooter = 0;
+    setEmptyText("ZPEmpty_Friends", "ZPEmpty_FriendsHint");
     observe();
     (void)view();
 }

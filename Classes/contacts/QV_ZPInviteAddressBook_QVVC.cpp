@@ -40,6 +40,7 @@ void QV_ZPInviteAddressBook_QVVC::init() {
     initialised_ = true;
     listsInvites = true;
     buildList(localized("ZP_InviteFriends"));
+    setEmptyText("ZPEmpty_PhoneInvitations", "ZPEmpty_PhoneInvitationsHint");
     const bool tall = standardHeaderHeight() == kHeaderHeightTall;
     selectBtn = headerButton(Rect(platform::Screen::width() - 80, tall ? 54 : 30, 80, 24), localized("ZP_BatchInvite"),
                              [](ZPPhoneContactListScreen& screen) {

@@ -177,6 +177,7 @@ void QV_ZPNewFriend_QVViewController::init() {
     if (initialised_) return;
     initialised_ = true;
     setTitle(localized("ZPNewFriendVC_NewFirend"));
+    setEmptyText("ZPEmpty_FriendRequests", "ZPEmpty_FriendRequestsHint");
     setQv_isShowFooterPull(false);
     qv_addObserver(zpstore::kNewRequestNotification, [this](const Record& record) { newRequest(record); });
     qv_addObserver(zpstore::kReceiptNotification,

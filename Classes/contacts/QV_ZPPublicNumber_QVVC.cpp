@@ -37,6 +37,7 @@ void QV_ZPPublicNumber_QVVC::init() {
     setQv_isShowFooterPull(false);
     array.clear();
     setTitle(localized("ZP_PublicNumber"));
+    setEmptyText("ZPEmpty_PublicAccounts", "ZPEmpty_PublicAccountsHint");
     (void)view();
     QV_createHeadAndFoot();
     tableView->registerCellClass(kCellIdentifier, [] {

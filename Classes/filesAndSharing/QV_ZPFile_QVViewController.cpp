@@ -71,6 +71,7 @@ std::string QV_ZPFile_QVViewController::myUserId() const {
 void QV_ZPFile_QVViewController::init() {
     isFrom = 0;
     setTitle(localized("Quvo_ZPRoomMember_QuvoVC_ShareFile"));
+    setEmptyText("ZPEmpty_GroupFiles", "ZPEmpty_GroupFilesHint");
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(true);
     setQv_isShowFooterPull(true);

@@ -34,6 +34,7 @@ QV_ZPMyFile::~QV_ZPMyFile() = default;
 void QV_ZPMyFile::init() {
     isFrom = 2;
     setTitle(localized("Quvo_ZPMyFileVC_SelFile"));
+    setEmptyText("ZPEmpty_MyFiles", "ZPEmpty_MyFilesHint");
     QV_createHeadAndFoot();
     setQv_isShowFooterPull(false);
     setQv_isShowHeaderPull(true);

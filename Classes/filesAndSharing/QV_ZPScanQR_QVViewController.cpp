@@ -391,8 +391,7 @@ void QV_ZPScanQR_QVViewController::showVerifyEditor() {
 
 void QV_ZPScanQR_QVViewController::sendVerification(const std::string& reason) {
     auto request = zpGroupSendJoinRequest(roomJid, roomUserId, roomUserName, reason);
-    if (auto told = delegate.lock()) {
-        AppDelegateHooks::shared().showAlert(localized("ZPScan_InviteSentToOwner"));
-        told->needVerify(request);
-    }
+    // Said whoever opened the scanner; an opener that shows the request hears it.
+    AppDelegateHooks::shared().showAlert(localized("ZPScan_InviteSentToOwner"));
+    if (auto told = delegate.lock()) told->needVerify(request);
 }

@@ -88,7 +88,8 @@ public:
     static std::optional<int64_t> loginTypeOfText(const std::string& text);
 
     void showChatView();
-    // Sends the join request of a verifying group with the reason.
+    // Sends the join request of a verifying group with the reason and says
+    // so ("ZPScan_InviteSentToOwner"); the delegate, if any, gets it too.
     void sendVerification(const std::string& reason);
 
     // ---- what it shows

@@ -72,6 +72,9 @@ bool QV_WeiboViewControlle::isUsableCoverUrl(const std::string& url) {
 void QV_WeiboViewControlle::init() {
     if (!user) user = ZPServer::sharedServer().myself;
     setTitle(localized(isDetail ? "ZP_Detail" : "ZP_LifeCircle"));
+    // My own circle offers the camera at the top right. (The detail says
+    // its post is gone once the server has answered.)
+    if (!isDetail) setEmptyText("ZPEmpty_Feed", isMyFeed() ? "ZPEmpty_FeedHint" : nullptr);
     qv_heightHeader = isDetail ? static_cast<int32_t>(weiboVcBarHeight()) : 0;
     qv_heightFooter = 0;
     qv_isGotoBack = true;
@@ -394,6 +397,7 @@ void QV_WeiboViewControlle::loadWeboData(const std::vector<std::shared_ptr<Weibo
 void QV_WeiboViewControlle::takePage(const nlohmann::json& dict, const nlohmann::json& array, bool isGet) {
     const size_t count = array.is_array() ? array.size() : 0;
     if (!isDetail) setQv_isShowFooterPull(count > kFullPageThreshold);
+    if (isDetail) setEmptyText("ZP_FriendCircleDeleted");
     if (_page == 0) datas.clear();
     std::vector<std::shared_ptr<WeiboData>> page;
     if (array.is_array()) {

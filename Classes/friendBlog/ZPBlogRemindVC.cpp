@@ -272,6 +272,7 @@ void ZPBlogRemindVC::init() {
 void ZPBlogRemindVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     setTitle(localized("ZP_NewMessage"));
+    setEmptyText("ZPEmpty_FeedNotices", "ZPEmpty_FeedNoticesHint");
     isHaveMore = true;
     setQv_isShowFooterPull(false);
     QV_createHeadAndFoot();

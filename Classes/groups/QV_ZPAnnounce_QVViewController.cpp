@@ -29,6 +29,8 @@ void QV_ZPAnnounce_QVViewController::init() {
     initialised_ = true;
     if (!dataArray.is_array()) dataArray = nlohmann::json::array();
     setTitle(localized("ZPRoomMemberVC_UpdateAdv"));
+    // Only the owner and the administrators publish.
+    setEmptyText("ZPEmpty_GroupNotices", isAdmin ? "ZPEmpty_GroupNoticesHint" : nullptr);
     std::weak_ptr<AnnounceScreen> weak = std::static_pointer_cast<AnnounceScreen>(shared_from_this());
     publishButton = QV_ZPInputValue_QVVC::makeHeaderButton(localized("ZP_Publish"), [weak] {
         if (auto self = weak.lock()) self->onSave();

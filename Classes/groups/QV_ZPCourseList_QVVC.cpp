@@ -73,6 +73,7 @@ void QV_ZPCourseList_QVVC::init() {
     initialised_ = true;
     isFrom = -1; // no pull controls
     setTitle(localized("ZP_CourseList"));
+    setEmptyText("ZPEmpty_Courses");
     (void)view();
 }
 

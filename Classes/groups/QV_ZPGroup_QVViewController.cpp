@@ -68,6 +68,7 @@ void QV_ZPGroup_QVViewController::init() {
     initialised_ = true;
     myTableViewStyle = 1; // grouped
     setTitle(localized("ZP_ManyPerChat"));
+    setEmptyText("ZPEmpty_Groups", "ZPEmpty_GroupsHint");
     (void)view();
 }
 
@@ -352,7 +353,7 @@ void QV_ZPGroup_QVViewController::joinRoom(const Entry& entry) {
 void QV_ZPGroup_QVViewController::onInputHello(QV_ZPInput_QVVC& input) { sendJoinRequest(input.inputText); }
 
 void QV_ZPGroup_QVViewController::sendJoinRequest(const std::string& reason) {
-    ZPXMPP::sharedInstance().sendMessage(zpGroupJoinRequest(roomJid, roomUserId, roomUserName, reason), std::nullopt);
+    zpGroupAskToJoin(roomJid, roomUserId, roomUserName, reason);
 }
 
 void QV_ZPGroup_QVViewController::xmppRoomDidJoin(QV_ZPRoomObject& room) {

@@ -267,6 +267,7 @@ QV_ZPRoomMemberList_QVVC::~QV_ZPRoomMemberList_QVVC() {
 void QV_ZPRoomMemberList_QVVC::init() {
     if (initialised_) return;
     initialised_ = true;
+    setEmptyText("ZPEmpty_GroupMembers", "ZPEmpty_GroupMembersHint");
     (void)view();
 }
 

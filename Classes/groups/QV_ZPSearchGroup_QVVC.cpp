@@ -26,6 +26,7 @@ void QV_ZPSearchGroup_QVVC::init() {
     if (initialised_) return;
     initialised_ = true;
     setTitle(localized("ZP_ManyPerChat"));
+    setEmptyText("ZPEmpty_GroupSearch", "ZPEmpty_GroupSearchHint");
     (void)view();
 }
 
@@ -150,8 +151,7 @@ void QV_ZPSearchGroup_QVVC::didSelectRow(platform::TableView& table, const platf
 }
 
 void QV_ZPSearchGroup_QVVC::onInputHello(QV_ZPInput_QVVC& input) {
-    ZPXMPP::sharedInstance().sendMessage(zpGroupJoinRequest(roomJid, roomUserId, roomUserName, input.inputText),
-                                         std::nullopt);
+    zpGroupAskToJoin(roomJid, roomUserId, roomUserName, input.inputText);
 }
 
 void QV_ZPSearchGroup_QVVC::xmppRoomDidJoin(QV_ZPRoomObject& room) {

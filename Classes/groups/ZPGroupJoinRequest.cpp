@@ -1,5 +1,6 @@
 #include "ZPGroupJoinRequest.h"
 
+#include "AppDelegateHooks.h"
 #include "Clock.h"
 #include "Color.h"
 #include "Font.h"
@@ -33,6 +34,14 @@ std::shared_ptr<QV_ZPMessageObject> zpGroupJoinRequest(const std::string& roomJi
     const nlohmann::json object = {{"userIds", myId}, {"userNames", myName}, {"roomJid", roomJid},
                                    {"reason", reason}, {"isInvite", true}};
     request->objectId = object.dump(2);
+    return request;
+}
+
+std::shared_ptr<QV_ZPMessageObject> zpGroupAskToJoin(const std::string& roomJid, const std::string& ownerId,
+                                                     const std::string& ownerName, const std::string& reason) {
+    auto request = zpGroupJoinRequest(roomJid, ownerId, ownerName, reason);
+    ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
+    AppDelegateHooks::shared().showAlert(localized("ZPGroupJoin_RequestSent"));
     return request;
 }
 

@@ -22,6 +22,10 @@ class QV_ZPUserObject;
 // written in the indented form. Not sent yet. Main thread only.
 std::shared_ptr<QV_ZPMessageObject> zpGroupJoinRequest(const std::string& roomJid, const std::string& ownerId,
                                                        const std::string& ownerName, const std::string& reason);
+// Sends that request (the lists' road: no notice is stored) and tells the
+// person it went: the toast "ZPGroupJoin_RequestSent". Returns the request.
+std::shared_ptr<QV_ZPMessageObject> zpGroupAskToJoin(const std::string& roomJid, const std::string& ownerId,
+                                                     const std::string& ownerName, const std::string& reason);
 // Sends that request and stores its notice in the group's own messages (a
 // record of its own, type 10 "ZP_WaitGroupConfirm" from the room JID, under
 // the room JID): the request itself waits in the send pool for its receipt.

@@ -96,6 +96,11 @@ void QV_ZPNear_QVVC::viewDidLoad() {
     layout.setSectionInset(platform::EdgeInsets{kInset, kInset, 0, kInset});
     collectionView = QV_ZPCollectionView::initWithFrameCollectionViewLayout(bodyFrame(), layout);
     collectionView->setBackgroundColor(ui.globalBgColor);
+    // A search's filter found nobody, or nobody near has said where he is.
+    if (qv_isSearch)
+        collectionView->setEmptyText(localized("ZPEmpty_NoMatch"));
+    else
+        collectionView->setEmptyText(localized("ZPEmpty_Nearby"), localized("ZPEmpty_NearbyHint"));
     collectionView->registerCellClass(kCellIdentifier, [] { return std::make_shared<QV_ZPNear_QVCell>(kCellIdentifier); });
     collectionView->setDataSource(std::static_pointer_cast<platform::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::static_pointer_cast<platform::CollectionViewDelegate>(self));

@@ -26,7 +26,9 @@ void mapHandOffOpen(const ZPMapHandOffEntry& entry) {
         return;
     }
     app.openURL(entry.url, [url = entry.url](bool opened) {
-        if (!opened) ZPLOG_INFO("map hand-off: no app opened {}", url);
+        if (opened) return;
+        ZPLOG_INFO("map hand-off: no app opened {}", url);
+        AppDelegateHooks::shared().showAlert(localized("ZP_MapOpenFailed"));
     });
 }
 

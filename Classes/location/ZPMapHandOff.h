@@ -36,6 +36,7 @@ std::vector<ZPMapHandOffEntry> ZPMapHandOffEntries(platform::LocationCoordinate 
 std::optional<platform::LocationCoordinate> ZPMapHandOffUserPosition();
 
 // The action sheet of the entries and "ZP_Cencal"; an entry opens its URL
-// when that can be opened, else toasts "ZP_MapSelNotInstall".
+// when that can be opened, else toasts "ZP_MapSelNotInstall"; a URL that
+// no app took after all toasts "ZP_MapOpenFailed".
 void ZPMapHandOffShowSheet(platform::LocationCoordinate destination, const std::string& title,
                            std::optional<platform::LocationCoordinate> origin);

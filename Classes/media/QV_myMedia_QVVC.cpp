@@ -108,6 +108,7 @@ void QV_myMedia_QVVC::init() {
     isFrom = 2; // the pull-down only
     qv_isGotoBack = true;
     setTitle(localized("Quvo_PSMy_QuvoViewController_MyAtt"));
+    setEmptyText("ZPEmpty_MyVideos", "ZPEmpty_MyVideosHint");
     QV_createHeadAndFoot();
     setQv_isShowFooterPull(false);
     setQv_isShowHeaderPull(true);

@@ -81,6 +81,7 @@ const std::shared_ptr<platform::CollectionView>& ZPSmallVideoViewController::qv_
     layout.setMinimumInteritemSpacing(1);
     collectionView_ = std::make_shared<platform::CollectionView>(platform::Screen::bounds(), layout);
     collectionView_->setBackgroundColor(platform::Color::blackColor());
+    collectionView_->setEmptyText(localized("ZPEmpty_ShortVideos"), localized("ZPEmpty_ShortVideosHint"));
     collectionView_->setShowsVerticalScrollIndicator(true);
     collectionView_->setShowsHorizontalScrollIndicator(false);
     const platform::Size item(width * 0.5 - 2, kItemHeight);

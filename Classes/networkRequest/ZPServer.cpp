@@ -38,6 +38,26 @@ bool pathContains(std::string_view text, std::string_view part) {
 // A result code as a 32-bit integer (ZPInteger32).
 int32_t resultCodeOf(const nlohmann::json& reply) { return ZPInteger32(ZPValueIn(reply, "resultCode")); }
 
+// Refusals whose "resultMsg" speaks to the app's developers, not to the
+// person: a field of the request missing or malformed, a body too large or
+// unreadable, a fault of the server's own. The person reads the key's text.
+struct ZPServerDeveloperRefusal {
+    int32_t code;
+    const char* key;
+};
+constexpr ZPServerDeveloperRefusal kZPServerDeveloperRefusals[] = {
+    {1010101, "ZPServer_BadField"},
+    {1010102, "ZPServer_TooLarge"},
+    {1010103, "ZPServer_BadRequest"},
+    {1059999, "ZPServer_ErrorSever"},
+};
+
+const char* zpServerRefusalKey(int32_t code) {
+    for (const auto& refusal : kZPServerDeveloperRefusals)
+        if (refusal.code == code) return refusal.key;
+    return nullptr;
+}
+
 std::string md5(const std::string& s) { return platform::md5Hex(s); }
 
 std::string apiKey() { return BuildSettings::shared().string("apiKey"); }
@@ -312,9 +332,18 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
             success = code != 0 && code <= 999999;
         if (!success) {
             std::string message = localized("ZPServer_Error");
-            if (auto m = reply.find("resultMsg");
-                m != reply.end() && m->is_string() && !m->get_ref<const std::string&>().empty())
+            if (const char* key = zpServerRefusalKey(code)) {
+                // The caller reads the person's text too, where it shows the
+                // server's message itself; the developer's stays in the log.
+                const auto m = reply.find("resultMsg");
+                ZPLOG_INFO("api {}: refused ({}): {}", path, code,
+                           m != reply.end() && m->is_string() ? m->get<std::string>() : std::string());
+                message = localized(key);
+                reply["resultMsg"] = message;
+            } else if (auto m = reply.find("resultMsg");
+                       m != reply.end() && m->is_string() && !m->get_ref<const std::string&>().empty()) {
                 message = m->get<std::string>();
+            }
             doError(connection, reply, replyText, message);
             removeConnection(connection);
             return;

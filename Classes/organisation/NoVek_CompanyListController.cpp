@@ -44,6 +44,7 @@ void NoVek_CompanyListController::init() {
     qv_heightFooter = 0;
     qv_isGotoBack = true;
     setTitle(localized("ZPContacts_Colleagues"));
+    setEmptyText("ZPEmpty_Companies", "ZPEmpty_CompaniesHint");
     (void)view();
 }
 
@@ -102,9 +103,12 @@ void NoVek_CompanyListController::listArrived(const nlohmann::json& array) {
         if (_noCompanyView) _noCompanyView->removeFromSuperview();
         if (!tableView->tableHeaderView()) tableView->setTableHeaderView(_head);
         addCreateButton();
+        setEmptyText("ZPEmpty_Companies", "ZPEmpty_CompaniesHint");
         models = NoVek_CompanyModel::modelsWithArray(array);
     } else {
         tableView->setTableHeaderView(nullptr);
+        // The empty state says it and offers the way.
+        setEmptyText(nullptr);
         showNoCompanyView();
         models.clear();
     }

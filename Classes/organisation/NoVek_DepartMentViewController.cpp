@@ -359,15 +359,23 @@ void NoVek_DepartMentViewController::inputDelegateType(int32_t type, const std::
                 setTitle(tname);
             }));
     } else if (type == kInputNewDepartment) {
-        // The API client sends my own id as the creator.
+        // The API client sends my own id as the creator. A refusal shows
+        // the server's message: the department the person asked for is not
+        // there.
         organisation.QV_createDepartmentWithCompanyId(comId, parentId, text, std::string(),
-                                                      quietReply().onOk([this] {
-                                                          stopWaiting();
-                                                          QV_stopLoading();
-                                                          ZPServer::sharedServer().showMsg(
-                                                              localized("OrgDepart_AddSuccess"));
-                                                          QV_getServerData();
-                                                      }));
+                                                      quietReply()
+                                                          .onOk([this] {
+                                                              stopWaiting();
+                                                              QV_stopLoading();
+                                                              ZPServer::sharedServer().showMsg(
+                                                                  localized("OrgDepart_AddSuccess"));
+                                                              QV_getServerData();
+                                                          })
+                                                          .onFail([this] {
+                                                              stopWaiting();
+                                                              QV_stopLoading();
+                                                              return 1;
+                                                          }));
     }
 }
 
@@ -472,6 +480,5 @@ void NoVek_DepartMentViewController::showChatView() {
 }
 
 void NoVek_DepartMentViewController::onInputHello(QV_ZPInput_QVVC& input) {
-    ZPXMPP::sharedInstance().sendMessage(zpGroupJoinRequest(roomJid, roomUserId, roomUserName, input.inputText),
-                                         std::nullopt);
+    zpGroupAskToJoin(roomJid, roomUserId, roomUserName, input.inputText);
 }

@@ -36,7 +36,8 @@ class QV_ZPRoomObjectDelegate;
 // toast says it did not come within kJoinWaitSeconds). A row tap opens the
 // department's member list; the header's add button opens the menu: add a
 // department, rename the company, leave or dissolve it. The server decides
-// what each user may do.
+// what each user may do; a refused new department shows the server's
+// message (the other refusals keep the screen as it was, quietly).
 //
 // Choose mode (`ischoose`, from the member detail): the user ticks one
 // department (the current one, `tname`, starts ticked) and confirms;

@@ -88,6 +88,7 @@ void Tree::QV_create_QVTreeView() {
     const platform::Rect body = qv_tableBody ? qv_tableBody->frame() : view()->bounds();
     tree_ = QV_makeOrganizTreeView(body, kRowHeight);
     tree_->registerCellClass(kEmployeeCellIdentifier, [] { return std::make_shared<QV_Employee_QVTableViewCell>(); });
+    tree_->tableView()->setEmptyText(localized("ZPEmpty_Companies"), localized("ZPEmpty_TreeCompaniesHint"));
     auto self = std::static_pointer_cast<Tree>(shared_from_this());
     tree_->setDataSource(std::static_pointer_cast<platform::TreeViewDataSource>(self));
     tree_->setDelegate(std::static_pointer_cast<platform::TreeViewDelegate>(self));

@@ -36,6 +36,7 @@ void QV_ZPSelDepart_QVViewController::viewDidLoad() {
     tree_->setDelegate(std::static_pointer_cast<platform::TreeViewDelegate>(self));
     view()->addSubview(tree_);
     treeView = tree_;
+    tree_->tableView()->setEmptyText(localized("ZPEmpty_Departments"));
     if (qv_dataArray.empty()) return;
     tree_->reloadData();
     for (const auto& top : qv_dataArray) tree_->expandItem(top, true, platform::TreeViewRowAnimation::Right);

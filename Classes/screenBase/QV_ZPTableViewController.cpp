@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "LoadMoreControl.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPConnection.h"
 #include "RefreshControl.h"
 #include "RunLoop.h"
@@ -65,6 +66,7 @@ void QV_ZPTableViewController::createTableView() {
     tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
     tableView->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
     view()->addSubview(tableView);
+    applyEmptyText();
     switch (isFrom) {
     case 0:
         addHeader();
@@ -74,6 +76,28 @@ void QV_ZPTableViewController::createTableView() {
     case 2: addHeader(); break;
     default: break;
     }
+}
+
+void QV_ZPTableViewController::setEmptyText(const char* textKey, const char* hintKey) {
+    emptyTextKey_ = textKey ? textKey : "";
+    emptyHintKey_ = hintKey ? hintKey : "";
+    applyEmptyText();
+}
+
+void QV_ZPTableViewController::setEmptyTextSearching(bool searching) {
+    if (searching == emptyTextSearching_) return;
+    emptyTextSearching_ = searching;
+    applyEmptyText();
+}
+
+void QV_ZPTableViewController::applyEmptyText() {
+    if (!tableView) return;
+    if (emptyTextSearching_) {
+        tableView->setEmptyText(localized(kNoMatchKey));
+        return;
+    }
+    tableView->setEmptyText(emptyTextKey_.empty() ? std::string() : localized(emptyTextKey_),
+                            emptyHintKey_.empty() ? std::string() : localized(emptyHintKey_));
 }
 
 void QV_ZPTableViewController::addHeader() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 class ImageView;
@@ -45,6 +46,7 @@ public:
     // Automatic paging fires at most this often.
     static constexpr double kAutoScrollInterval = 0.5;
     static constexpr const char* kCloseImage = "QV_Close_Blue";
+    static constexpr const char* kNoMatchKey = "ZPEmpty_NoMatch";
 
     QV_ZPTableViewController();
     // With the ordinary screen's defaults (TGBaseViewController's: the back
@@ -81,6 +83,17 @@ public:
     // The same for the pull-up (and automatic paging down).
     bool qv_isShowFooterPull() const { return qv_isShowFooterPull_; }
     void setQv_isShowFooterPull(bool show);
+
+    // ---- saying the list is empty
+    // What the table says while it has no rows: the texts of these keys,
+    // the hint naming the way to fill it (null: no hint line); given to
+    // the table now or once it is built (ZPTableView::setEmptyText); both
+    // null: the table says nothing (an empty state of the screen's own is
+    // up). Every list screen whose list can have no rows sets one.
+    void setEmptyText(const char* textKey, const char* hintKey = nullptr);
+    // While `searching`, the table says instead that nothing matches
+    // ("ZPEmpty_NoMatch").
+    void setEmptyTextSearching(bool searching);
 
     // ---- building
     void loadView() override;
@@ -139,7 +152,11 @@ private:
     // The end of the pull-down's second.
     void pullDownSecondEnded();
     bool hasPendingRequest() const;
+    void applyEmptyText();
 
     bool qv_isShowHeaderPull_ = false;
     bool qv_isShowFooterPull_ = false;
+    std::string emptyTextKey_;
+    std::string emptyHintKey_;
+    bool emptyTextSearching_ = false;
 };

@@ -39,6 +39,7 @@ void ZPTableView::QV_showEmptyImage(int kind) {
     }
     if (kind == kNetworkError) tipLabel_->setText(localized(kNetworkErrorKey));
     else if (kind == kNoData) tipLabel_->setText(localized(kNoDataKey));
+    setEmptyTextSuppressed(true);
 }
 
 void ZPTableView::QV_hideEmptyImage() {
@@ -50,6 +51,11 @@ void ZPTableView::QV_hideEmptyImage() {
     qv_emptyView_.reset();
     tipLabel_.reset();
     tipButton.reset();
+    setEmptyTextSuppressed(false);
+}
+
+bool ZPTableView::saysItIsEmpty() {
+    return (tipLabel_ && !tipLabel_->text().empty() && tipLabel_->superview()) || TableView::saysItIsEmpty();
 }
 
 int ZPTableView::rowsInFirstSection() { return numberOfSections() > 0 ? numberOfRows(0) : 0; }

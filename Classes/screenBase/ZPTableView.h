@@ -28,7 +28,8 @@ public:
 // platform table it adds
 // - a placeholder for empty or failed lists: the picture "QV_Empty" and a
 //   line, "ZP_NoData" or "ZP_NetWorkError" from the constants database; it
-//   goes away by itself when a reload finds rows or a row is inserted;
+//   goes away by itself when a reload finds rows or a row is inserted, and
+//   while it is up the table's own empty text stays hidden;
 // - a pool in which its screen keeps the cells and section views it made
 //   (kept until the next reloadData(), which keeps only the first entry);
 // - one-row updates and scrolling to the first, last or a given row of
@@ -62,6 +63,9 @@ public:
     void QV_hideEmptyImage();
     // Hides the placeholder when section 0 has a row.
     void QV_onAfterLoad();
+    // While the placeholder is up it says the list is empty, and the
+    // table's empty text (TableView::setEmptyText) stays hidden.
+    bool saysItIsEmpty() override;
     const std::shared_ptr<platform::ImageView>& qv_emptyView() const { return qv_emptyView_; }
     void setQv_emptyView(std::shared_ptr<platform::ImageView> view) { qv_emptyView_ = std::move(view); }
     const std::shared_ptr<platform::Label>& tipLabel() const { return tipLabel_; }

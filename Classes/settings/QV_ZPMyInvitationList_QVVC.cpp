@@ -90,6 +90,7 @@ void QV_ZPMyInvitationList_QVVC::init() {
     qv_heightFooter = 0;
     qv_isGotoBack = true;
     setTitle(localized("ZPPromotion_MyInvitations"));
+    setEmptyText("ZPEmpty_Invitations", "ZPEmpty_InvitationsHint");
     (void)view();
 }
 

@@ -92,6 +92,10 @@ void QV_ZPUserInfo_QVVC::attentionAdded(const nlohmann::json& dict) {
     if (type == 2 || type == 4) {
         friendStatus = zpfriend::kFriend;
         stopWaiting();
+        if (qv_user && ZPInteger(qv_user->userType) == 2) {
+            followedPublicAccount();
+            return;
+        }
         doMakeFriend();
     } else if (friendStatus == zpfriend::kFriend) {
         stopWaiting();
@@ -107,6 +111,21 @@ void QV_ZPUserInfo_QVVC::doMakeFriend() {
     sendMessage(RelationMsg::kTypeFriendAddedDirectly);
     RelationMsg::msgWithFriendStatus(person()->userId, zpfriend::kFriend);
     showAddFriend();
+}
+
+void QV_ZPUserInfo_QVVC::followedPublicAccount() {
+    // Nobody signs in as a public account to take a friend message and
+    // answer it: the server's answer is the follow. The row is stored as
+    // followed now, and the person told.
+    auto account = person();
+    account->status = zpfriend::kFriend;
+    if (account->haveTheUser())
+        account->QV_updateStatus();
+    else
+        account->insert();
+    showAddFriend();
+    toast("ZPUserInfo_Followed");
+    contactsReload();
 }
 
 void QV_ZPUserInfo_QVVC::doSayHello() {

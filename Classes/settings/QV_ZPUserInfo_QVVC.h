@@ -117,6 +117,9 @@ public:
     void QV_actionWithAddFriendAction();
     void doSayHello();
     void doMakeFriend();
+    // The server made a public account (userType 2) followed: stored,
+    // toasted ("ZPUserInfo_Followed"), no friend message sent.
+    void followedPublicAccount();
     void onDelBlack();
     void newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message);
     void QV_onSendTimeout(const std::shared_ptr<QV_ZPMessageObject>& message);

@@ -31,6 +31,7 @@ std::string QV_MyOrderList_QVViewController::typesOf(int index) {
 void QV_MyOrderList_QVViewController::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     setTitle(localized("ZPCoinOrder_Title"));
+    setEmptyText("ZPEmpty_CoinOrders", "ZPEmpty_CoinOrdersHint");
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(true);
     setQv_isShowFooterPull(true);

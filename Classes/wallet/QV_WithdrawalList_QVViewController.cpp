@@ -46,6 +46,7 @@ QV_WithdrawalList_QVViewController::~QV_WithdrawalList_QVViewController() = defa
 void QV_WithdrawalList_QVViewController::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     setTitle(titleName);
+    setEmptyText("ZPEmpty_WithdrawalAccounts");
     QV_createHeadAndFoot();
     tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
     tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
@@ -113,6 +114,8 @@ void QV_WithdrawalList_QVViewController::creatTableHeaderView() {
     }
     header->setFrame(Rect(0, 0, width, addRowsHeight(addButtons.size())));
     tableView->setTableHeaderView(header);
+    // The way to add one, where the server offers a way.
+    setEmptyText("ZPEmpty_WithdrawalAccounts", addButtons.empty() ? nullptr : "ZPEmpty_WithdrawalAccountsHint");
 }
 
 void QV_WithdrawalList_QVViewController::QV_AddWithdrawalAccountAction(int64_t tag) {

@@ -42,6 +42,7 @@ QV_ZPRedPacketList_QVVC::~QV_ZPRedPacketList_QVVC() = default;
 void QV_ZPRedPacketList_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     array.clear();
+    setEmptyText("ZPEmpty_RedPackets");
     setQv_isShowHeaderPull(true);
     setQv_isShowFooterPull(true);
     auto& root = *view();

@@ -28,6 +28,7 @@ void QV_ZPTransferNotice_QVVC::init() {
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);
     setTitle(localized("ZP_PaymentNo."));
+    setEmptyText("ZPEmpty_PaymentNotices");
     (void)view();
     QV_createHeadAndFoot();
     tableView->setBackgroundColor(transferNoticeListBackground());

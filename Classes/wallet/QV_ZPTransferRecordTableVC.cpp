@@ -15,6 +15,7 @@ QV_ZPTransferRecordTableVC::~QV_ZPTransferRecordTableVC() = default;
 void QV_ZPTransferRecordTableVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     setTitle(localized("ZP_TransferTheDetail"));
+    setEmptyText("ZPEmpty_Transfers");
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(true);
     setQv_isShowFooterPull(true);

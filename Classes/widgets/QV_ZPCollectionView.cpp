@@ -73,6 +73,7 @@ void QV_ZPCollectionView::qv_showEmptyImage(uint64_t kind) {
         });
         addSubview(reloadBtn_);
     }
+    setEmptyTextSuppressed(true);
 }
 
 void QV_ZPCollectionView::qv_hideEmptyImage() {
@@ -82,4 +83,9 @@ void QV_ZPCollectionView::qv_hideEmptyImage() {
     emptyImg_.reset();
     tipLabel_.reset();
     reloadBtn_.reset();
+    setEmptyTextSuppressed(false);
+}
+
+bool QV_ZPCollectionView::saysItIsEmpty() {
+    return (tipLabel_ && !tipLabel_->text().empty() && tipLabel_->superview()) || CollectionView::saysItIsEmpty();
 }

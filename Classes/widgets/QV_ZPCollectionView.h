@@ -40,6 +40,9 @@ public:
     // Removes the placeholder and forgets its parts; nothing when none is
     // shown.
     void qv_hideEmptyImage();
+    // While the placeholder is up it says the grid is empty, and the grid's
+    // empty text (CollectionView::setEmptyText) stays hidden.
+    bool saysItIsEmpty() override;
 
     // The placeholder's parts while it is shown, else null.
     const std::shared_ptr<platform::ImageView>& emptyImg() const { return emptyImg_; }

@@ -147,7 +147,30 @@ void CollectionView::layoutSubviews() {
         }
         it->second->setFrame(frame);
     }
+    emptyText_.update(*this, hasNoItems(), layout_->contentSize().height);
     ScrollView::layoutSubviews();
+}
+
+// ---- saying it is empty
+
+void CollectionView::setEmptyText(std::string text, std::string hint) {
+    emptyText_.set(std::move(text), std::move(hint));
+    setNeedsLayout();
+}
+
+bool CollectionView::hasNoItems() {
+    ensureLayout();
+    return std::all_of(counts_.begin(), counts_.end(), [](int n) { return n == 0; });
+}
+
+bool CollectionView::saysItIsEmpty() {
+    layoutIfNeeded();
+    return emptyText_.isShown();
+}
+
+void CollectionView::setEmptyTextSuppressed(bool suppressed) {
+    emptyText_.setSuppressed(suppressed);
+    setNeedsLayout();
 }
 
 int CollectionView::numberOfSections() {

@@ -5,6 +5,7 @@
 #include "CollectionViewFlowLayout.h"
 #include "IndexPath.h"
 #include "IndexPathBatchUpdate.h"
+#include "ListEmptyText.h"
 #include "ScrollView.h"
 
 #include <concepts>
@@ -112,9 +113,24 @@ public:
     void deselectItem(const IndexPath& indexPath);
     std::vector<IndexPath> indexPathsForSelectedItems() const;
 
+    // ---- saying it is empty
+    // What the grid says while its data as last loaded has no items (under
+    // its section headers), and a second line naming how to fill it; see
+    // ListEmptyText. Every grid that can show no items is given one.
+    void setEmptyText(std::string text, std::string hint = {});
+    const ListEmptyText& emptyText() const { return emptyText_; }
+    // No items in any section, as last loaded.
+    bool hasNoItems();
+    // Whether the grid, having no items, says so where it is drawn: its
+    // empty text, or a placeholder of a subclass's own.
+    virtual bool saysItIsEmpty();
+
     void layoutSubviews() override;
 
 protected:
+    // A placeholder of the subclass's own is up: the empty text stays hidden.
+    void setEmptyTextSuppressed(bool suppressed);
+
     void tapped(Point contentPoint) override;
     void boundsSizeDidChange(Size oldSize) override;
 
@@ -136,6 +152,7 @@ private:
     CellReusePool<CollectionViewCell> reusePool_;
     int updateDepth_ = 0;
     IndexPathBatchUpdate pendingUpdate_;
+    ListEmptyText emptyText_;
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
     std::set<IndexPath> selected_;

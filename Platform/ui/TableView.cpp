@@ -554,7 +554,30 @@ void TableView::layoutSubviews() {
     if (tableFooterView_)
         tableFooterView_->setFrame(
             Rect(0, contentHeight_ - tableFooterView_->frame().height(), w, tableFooterView_->frame().height()));
+    emptyText_.update(*this, hasNoRows(), tableHeaderView_ ? tableHeaderView_->frame().height() : 0);
     ScrollView::layoutSubviews();
+}
+
+// ---- saying it is empty
+
+void TableView::setEmptyText(std::string text, std::string hint) {
+    emptyText_.set(std::move(text), std::move(hint));
+    setNeedsLayout();
+}
+
+bool TableView::hasNoRows() {
+    ensureModel();
+    return std::all_of(sections_.begin(), sections_.end(), [](const SectionModel& s) { return s.rows == 0; });
+}
+
+bool TableView::saysItIsEmpty() {
+    layoutIfNeeded();
+    return emptyText_.isShown();
+}
+
+void TableView::setEmptyTextSuppressed(bool suppressed) {
+    emptyText_.setSuppressed(suppressed);
+    setNeedsLayout();
 }
 
 // ---- updates

@@ -4,6 +4,7 @@
 #include "Color.h"
 #include "IndexPath.h"
 #include "IndexPathBatchUpdate.h"
+#include "ListEmptyText.h"
 #include "ScrollView.h"
 #include "TableViewCell.h"
 
@@ -186,9 +187,24 @@ public:
     // false when there is none.
     bool performRowAction(const IndexPath& indexPath, const std::string& title);
 
+    // ---- saying it is empty
+    // What the table says while its data as last loaded has no rows (under
+    // its header view), and a second line naming how to fill it; see
+    // ListEmptyText. Every table that can show no rows is given one.
+    void setEmptyText(std::string text, std::string hint = {});
+    const ListEmptyText& emptyText() const { return emptyText_; }
+    // No rows in any section, as last loaded.
+    bool hasNoRows();
+    // Whether the table, having no rows, says so where it is drawn: its
+    // empty text, or a placeholder of a subclass's own.
+    virtual bool saysItIsEmpty();
+
     void layoutSubviews() override;
 
 protected:
+    // A placeholder of the subclass's own is up: the empty text stays hidden.
+    void setEmptyTextSuppressed(bool suppressed);
+
     void touchDown(Point contentPoint) override;
     void tapped(Point contentPoint) override;
     void touchAbandoned() override;
@@ -278,6 +294,8 @@ private:
     bool allowsSelectionDuringEditing_ = false;
     std::set<IndexPath> selected_;
     std::optional<IndexPath> highlighted_;
+
+    ListEmptyText emptyText_;
 
     bool editing_ = false;
     std::optional<IndexPath> swipedRow_;   // open on its actions

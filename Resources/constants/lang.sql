@@ -15,6 +15,9 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPServer_Error', '服�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPServer_ErrorReturn', '服务器返回的数据有误', '伺服器傳回的資料有誤', 'Balasan pelayan tidak sah', 'ข้อมูลที่เซิร์ฟเวอร์ส่งกลับมาไม่ถูกต้อง', 'The server sent an invalid reply');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPServer_ErrorSever', '服务器出错，请稍后再试', '伺服器出錯，請稍後再試', 'Pelayan mengalami ralat, sila cuba lagi kemudian', 'เซิร์ฟเวอร์เกิดข้อผิดพลาด โปรดลองอีกครั้งภายหลัง', 'The server ran into a problem, please try again later');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPServer_ErrorNetwork', '网络错误：', '網路錯誤：', 'Ralat rangkaian: ', 'เครือข่ายขัดข้อง: ', 'Network error: ');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPServer_BadField', '填写的内容有误，请检查后再试', '填寫的內容有誤，請檢查後再試', 'Ada maklumat yang tidak diterima. Sila semak dan cuba lagi', 'มีข้อมูลบางอย่างที่ไม่ถูกต้อง โปรดตรวจสอบแล้วลองอีกครั้ง', 'Something entered was not accepted. Please check it and try again');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPServer_TooLarge', '内容太大，无法发送', '內容太大，無法傳送', 'Terlalu besar untuk dihantar', 'มีขนาดใหญ่เกินกว่าจะส่งได้', 'That is too large to send');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPServer_BadRequest', '请求未能完成，请再试一次', '請求未能完成，請再試一次', 'Permintaan tidak dapat diselesaikan. Sila cuba lagi', 'ไม่สามารถดำเนินการตามคำขอได้ โปรดลองอีกครั้ง', 'The request could not be completed. Please try again');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Confirm', '确定', '確定', 'Sahkan', 'ยืนยัน', 'Confirm');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Cencal', '取消', '取消', 'Batal', 'ยกเลิก', 'Cancel');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('QV_VersionManageTool_Find', '发现新版本', '發現新版本', 'Versi baharu ditemui', 'พบเวอร์ชันใหม่', 'New version found');

@@ -6,3 +6,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapGaode', '高德�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapBaidu', '百度地图', '百度地圖', 'Peta Baidu', 'แผนที่ Baidu', 'Baidu Maps');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapGoogle', '谷歌地图', '谷歌地圖', 'Peta Google', 'Google Maps', 'Google Maps');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapSelNotInstall', '未安装该地图应用', '未安裝該地圖應用', 'Aplikasi peta ini tidak dipasang', 'ไม่ได้ติดตั้งแอปแผนที่นี้', 'This map app is not installed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapOpenFailed', '没有可以显示这个地点的地图应用', '沒有可以顯示這個地點的地圖應用程式', 'Tiada aplikasi peta yang dapat menunjukkan tempat ini', 'ไม่มีแอปแผนที่ที่แสดงสถานที่นี้ได้', 'No maps application could show this place');

@@ -10,3 +10,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_AddBlackList', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_MoveBlackList', '已移出黑名单', '已移出黑名單', 'Dikeluarkan dari senarai hitam', 'นำออกจากบัญชีดำแล้ว', 'Removed from the black list');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NotShareLocation', '对方未共享位置', '對方未共享位置', 'Lokasi tidak dikongsi', 'ไม่ได้แชร์ตำแหน่ง', 'No location shared');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPUserInfo_SendMessageButton', '发送消息', '發送消息', 'Hantar mesej', 'ส่งข้อความ', 'Send message');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPUserInfo_Followed', '已关注', '已關注', 'Diikuti', 'ติดตามแล้ว', 'Followed');

@@ -4,8 +4,9 @@
 // The keys come from two places:
 // * the sources (Classes/ and app/): every string literal in the arguments
 //   of a look-up call. Look-ups are QV_ZPConstant::LocalizedWithStr, the
-//   shared `localized(key)` and any function of the same file that only
-//   passes its one text parameter on to a look-up (wrappers of those);
+//   shared `localized(key)`, a list screen's `setEmptyText(keys)` and any
+//   function of the same file that only passes its one text parameter on
+//   to a look-up (wrappers of those);
 // * runtime_text_keys.txt beside this test: the keys that reach a look-up
 //   through a variable or a table rather than as a literal argument.
 
@@ -70,9 +71,10 @@ std::string alternation(const std::set<std::string>& names) {
     return out;
 }
 
-// The names that look a key up in every file.
+// The names that look a key up in every file (a list screen's setEmptyText
+// takes the keys of its empty text).
 const std::set<std::string>& sharedLookups() {
-    static const std::set<std::string> names{"LocalizedWithStr", "localized"};
+    static const std::set<std::string> names{"LocalizedWithStr", "localized", "setEmptyText"};
     return names;
 }
 

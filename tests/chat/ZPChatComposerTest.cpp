@@ -237,6 +237,14 @@ TEST_F(ZPChatComposerTest, SpeakingRightsUnderMuteAll) {
         EXPECT_EQ(composer.btnFace->isEnabled(), c.mayTalk);
         EXPECT_EQ(composer.messageText->text(), c.mayTalk ? "draft" : "");
         EXPECT_EQ(composer.talkTimeLabel->text(), localized(c.label.c_str()));
+        // A locked input says why, on it and when tapped.
+        EXPECT_EQ(composer.talkTimeLabel->isHidden(), c.mayTalk);
+        if (!c.mayTalk) {
+            shell.toasts.clear();
+            ASSERT_TRUE(driver->tap(composer.messageText));
+            EXPECT_EQ(shell.toasts, std::vector<std::string>{localized(c.label.c_str())});
+            EXPECT_FALSE(composer.messageText->isFirstResponder());
+        }
         chat->actionQuit();
         settle(0.6);
     }

@@ -269,6 +269,11 @@ TEST_F(ZPChatRoomEventsTest, AMuteTheDispatchRefusesChangesNothingAndAMuteEndsOn
     occupantSends(*owner, command(920, kFriend, std::to_string(end)));
     ASSERT_TRUE(eventArrived(events, 0));
     EXPECT_TRUE(inputShut(*chat));
+    // A tap on the shut input says why.
+    shell.toasts.clear();
+    ASSERT_TRUE(driver->tap(chat->composer().messageText));
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{chat->composer().talkTimeLabel->text()});
+    EXPECT_EQ(chat->composer().talkTimeLabel->text(), localized("ZP_TotalSilence"));
     clock->advance(static_cast<double>(end) - clock->wallNow() - 1);
     EXPECT_TRUE(inputShut(*chat)) << "a second before its end the mute still holds";
     EXPECT_TRUE(chat->showDisableSay());

@@ -11,12 +11,16 @@
 #include "ContactsStackSupport.h"
 #include "DevServer.h"
 #include "LocalStack.h"
+#include "PublicAccounts.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_AddFriend_QVController.h"
 #include "QV_SearchFriendResult_QVController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserInfo_QVVC.h"
+#include "QV_ZPUserObject.h"
 #include "TestRun.h"
+#include "ZPFriendRelation.h"
+#include "ZPJsonRead.h"
 #include "TextField.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
@@ -145,6 +149,34 @@ TEST_F(UserSearchStackTest, ThePageFindsAStackUserByNicknameOrPhoneAndTheProfile
         auto body = nlohmann::json::parse(e.body(), nullptr, false);
         return body.is_object() && body.value("type", 0) == 500;
     }));
+}
+
+// Following the stack's public account from its profile page (its button
+// reads "send message" whether followed or not) tells the person it is
+// followed, though nobody signs in as the account to take the friend
+// message.
+TEST_F(UserSearchStackTest, FollowingThePublicAccountFromItsProfileSaysSo) {
+    ASSERT_TRUE(client->signUp("13900000473", "cleo-pw", "Cleo").ok());
+    ASSERT_TRUE(client->signIn("13900000473", "cleo-pw").ok());
+    ASSERT_TRUE(client->loginXmpp());
+    auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
+    profile->qv_userId = std::to_string(devserver::kPublicAccountId);
+    profile->qv_fromAddType = 6;
+    profile->init();
+    navigation->pushViewController(profile, false);
+    ASSERT_TRUE(client->runUntil([&] { return profile->nameLabel->text() == devserver::kPublicAccountName; }));
+    ASSERT_TRUE(profile->_btn && !profile->_btn->isHidden());
+    ASSERT_TRUE(driver->tap(profile->_btn));
+    EXPECT_TRUE(client->runUntil([&] {
+        return std::find(toasts.begin(), toasts.end(), localized("ZPUserInfo_Followed")) != toasts.end();
+    })) << ::testing::PrintToString(toasts);
+    EXPECT_EQ(storedFromAddType(StackClient::myUserId(), profile->qv_userId), 6);
+    // The page goes on as the follower's (its button opens the chat), and
+    // the public accounts list has it.
+    EXPECT_EQ(profile->friendStatus, zpfriend::kFriend);
+    auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(profile->qv_userId);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(ZPInteger(row->status), zpfriend::kFriend);
 }
 
 } // namespace

@@ -299,6 +299,18 @@ TEST_F(ScanGroupTest, AVerifyingGroupAsksItsOwnerAndJoinsNothing) {
     EXPECT_EQ(http.requestsTo("/room/member/update").size(), 0u);
 }
 
+// Opened from the messages tab's menu the scanner has no delegate: the
+// person is told all the same that the request went.
+TEST_F(ScanGroupTest, WithoutADelegateTheSentRequestIsStillSaid) {
+    serveRoom(true);
+    auto scanner = scanGroupCard();
+    ASSERT_TRUE(runUntil([&] { return scanner->verifyView != nullptr; }));
+    settle();
+    scanner->verifyView->selectActionBlock(1, std::string("let me in"));
+    settle();
+    EXPECT_EQ(tips(), std::vector<std::string>{localized("ZPScan_InviteSentToOwner")});
+}
+
 TEST_F(ScanGroupTest, ARefusedMemberUpdateJoinsNoRoom) {
     serveRoom(false);
     http.reply("POST", "/room/member/update",

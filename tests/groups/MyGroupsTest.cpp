@@ -185,6 +185,7 @@ TEST_F(MyGroupsOnlineTest, AStoredGroupOpensAtOnceAndAVerifyRoomOnlyAsks) {
     ASSERT_TRUE(input);
     EXPECT_EQ(input->titleLabel->text(), localized("ZP_GroupOwnersHaveEnabled"));
     input->value->setText("let me in");
+    toasts.clear();
     input->onEnter();
     std::optional<Msg> got;
     ASSERT_TRUE(peer->waitFor([&] {
@@ -194,6 +195,8 @@ TEST_F(MyGroupsOnlineTest, AStoredGroupOpensAtOnceAndAVerifyRoomOnlyAsks) {
         }
         return got.has_value();
     }));
+    // The person is told the request went to the owner.
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZPGroupJoin_RequestSent")});
     const auto object = nlohmann::json::parse(got->objectId.value_or("{}"));
     EXPECT_EQ(object.value("roomJid", ""), verify["jid"].get<std::string>());
     EXPECT_EQ(object.value("reason", ""), "let me in");

@@ -192,6 +192,7 @@ TEST_F(SearchGroupOnlineTest, AnOpenRoomIsJoinedAndAVerifyRoomOnlyAsked) {
     ASSERT_TRUE(input);
     EXPECT_EQ(input->titleLabel->text(), localized("ZP_GroupOwnersHaveEnabled"));
     input->value->setText("let me in");
+    toasts.clear();
     input->onEnter();
     std::vector<Msg> requests;
     ASSERT_TRUE(peer->waitFor([&] {
@@ -204,6 +205,8 @@ TEST_F(SearchGroupOnlineTest, AnOpenRoomIsJoinedAndAVerifyRoomOnlyAsked) {
     }));
     settle();
     ASSERT_EQ(requests.size(), 1u);
+    // The person is told the request went to the owner.
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZPGroupJoin_RequestSent")});
     const auto object = nlohmann::json::parse(requests[0].objectId.value_or("{}"));
     EXPECT_EQ(object.value("roomJid", ""), verify["jid"].get<std::string>());
     EXPECT_EQ(object.value("reason", ""), "let me in");

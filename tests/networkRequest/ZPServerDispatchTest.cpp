@@ -124,6 +124,37 @@ TEST_F(ZPServerDispatchTest, FailuresShowTheRightMessage) {
     EXPECT_TRUE(shell.toasts.empty());
 }
 
+// A refusal whose message speaks to developers (a field of the request, a
+// body the server could not take, its own fault) shows the person's text
+// of its key, to the person and to a caller that reads the message itself;
+// any other refusal shows the server's own message.
+TEST_F(ZPServerDispatchTest, ADevelopersRefusalShowsAPeoplesTextAndOtherRefusalsTheServersMessage) {
+    struct Case {
+        int code;
+        const char* resultMsg;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {1010101, R"(Field "price" must be an amount)", textOf("ZPServer_BadField")},
+        {1010101, R"(Field "order" is missing)", textOf("ZPServer_BadField")},
+        {1010102, "The body is too large", textOf("ZPServer_TooLarge")},
+        {1010103, "Send the body as JSON", textOf("ZPServer_BadRequest")},
+        {1059999, "The database is busy", textOf("ZPServer_ErrorSever")},
+        {1040301, "Only the owner may do this", "Only the owner may do this"},
+        {0, "nope", "nope"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resultMsg);
+        shell.toasts.clear();
+        const json body = {{"resultCode", c.code}, {"resultMsg", c.resultMsg}};
+        const auto e = sendAndWait("user/get", TestReply::json(body.dump()));
+        EXPECT_EQ(e.kind, "failed");
+        EXPECT_EQ(shell.toasts, std::vector<std::string>{c.shown});
+        EXPECT_EQ(e.dict.value("resultMsg", ""), c.shown);
+        EXPECT_EQ(e.dict.value("resultCode", -1), c.code);
+    }
+}
+
 TEST_F(ZPServerDispatchTest, RepliesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
     ASSERT_EQ(platform::kMaxJsonNesting, 64u);
     struct Case {

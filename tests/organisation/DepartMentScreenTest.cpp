@@ -1,7 +1,7 @@
 // The department screen against a recording loopback server: the list of
 // "org/department/list" without the company's root departments (also after
 // a rename), rows reading "name(count)", the menu (add, rename, quit with
-// their exact fields), choose mode (the current department ticked, one tick
+// their exact fields; a refused new department shows why), choose mode (the current department ticked, one tick
 // at most, the toast without one, "org/employee/modifyDpart" on confirm),
 // and the department's group chat over real Prosody: a room that needs no
 // approval is joined and its chat opens on the join, or a toast says the join
@@ -259,6 +259,36 @@ TEST_F(DepartMentScreenTest, ARefusalLeavesTheScreenAsItWas) {
     EXPECT_EQ(navigation->topViewController(), screen);
 }
 
+// A new department the server refuses says why, in a person's words: the
+// server's message, or the text standing for a developer's field message.
+TEST_F(DepartMentScreenTest, ARefusedNewDepartmentShowsTheServersMessage) {
+    serveList({department("a", "A", 1)});
+    auto screen = open();
+    struct Case {
+        int code;
+        const char* resultMsg;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {1040301, "Only the company's creator may add departments", "Only the company's creator may add departments"},
+        {1010101, R"(Field "departName" is longer than 96 bytes)", localized("ZPServer_BadField")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resultMsg);
+        shell.toasts.clear();
+        const size_t before = http.requestsTo("/org/department/create").size();
+        http.reply("POST", "/org/department/create",
+                   TestReply::json(nlohmann::json{{"resultCode", c.code}, {"resultMsg", c.resultMsg}}.dump()));
+        screen->inputDelegateType(Depart::kInputNewDepartment, "Sales");
+        ASSERT_TRUE(runUntil([&] { return http.requestsTo("/org/department/create").size() > before && !shell.toasts.empty(); }));
+        settle();
+        EXPECT_EQ(shell.toasts, std::vector<std::string>{c.shown});
+        EXPECT_TRUE(toasts.empty()) << "no success said";
+        EXPECT_FALSE(screen->_isLoading);
+        EXPECT_EQ(navigation->topViewController(), screen);
+    }
+}
+
 TEST_F(DepartMentScreenTest, ChooseModeTicksOneDepartmentAndMovesTheEmployee) {
     serveList({root("root", "Acme"), department("a", "A", 1), department("b", "B", 2),
                department("x", "X", 0, {{"id", nullptr}})});
@@ -391,6 +421,7 @@ TEST_F(DepartMentRoomTest, RoomsAreJoinedOnlyWithoutApprovalAndTheJoinTimesOut) 
     ASSERT_TRUE(input);
     EXPECT_EQ(input->titleLabel->text(), localized("ZP_GroupOwnersHaveEnabled"));
     input->value->setText("let me in");
+    shell.toasts.clear();
     input->onEnter();
     std::vector<Msg> requests;
     ASSERT_TRUE(peer->waitFor([&] {
@@ -403,6 +434,8 @@ TEST_F(DepartMentRoomTest, RoomsAreJoinedOnlyWithoutApprovalAndTheJoinTimesOut) 
     }));
     settle();
     ASSERT_EQ(requests.size(), 1u);
+    // The person is told the request went to the owner.
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZPGroupJoin_RequestSent")});
     const auto object = nlohmann::json::parse(requests[0].objectId.value_or("{}"));
     EXPECT_EQ(object.value("roomJid", ""), verifyJid);
     EXPECT_EQ(object.value("reason", ""), "let me in");

@@ -1,9 +1,14 @@
 // The desktop's handler of "geo:" addresses: the address reaches xdg-open
-// as one argument, without a shell; other addresses are refused.
+// as one argument, without a shell; other addresses are refused; an opener
+// that found nothing to show the place with is told to the person.
 
+#include "AppDelegateHooks.h"
 #include "Application.h"
 #include "DesktopGeoLinks.h"
 #include "FileSystem.h"
+#include "QV_ZPConstant.h"
+#include "RunLoop.h"
+#include "TestPatience.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +50,26 @@ TEST(DesktopGeoLinksTest, AGeoAddressGoesToXdgOpenAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(desktopOpenGeoLink("-geo:1,2"));
     ::setenv("PATH", savedPath.c_str(), 1);
     application.resetForTesting();
+}
+
+TEST(DesktopGeoLinksTest, AnOpenerThatShowsNothingIsSaid) {
+    zpchat::testing::ScratchFolder folder("desktop-geo-links-none");
+    // A stand-in xdg-open that finds no application, as xdg-open answers.
+    const std::string script = folder.path() + "/xdg-open";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(script, "#!/bin/sh\nexit 4\n"));
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", (folder.path() + ":" + savedPath).c_str(), 1);
+    std::vector<std::string> toasts;
+    AppDelegateHooks::shared().toast = [&](const std::string& text) { toasts.push_back(text); };
+
+    EXPECT_TRUE(desktopOpenGeoLink("geo:22.5431,113.9006"));
+    // The child's own time: at most the patience.
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !toasts.empty(); }, kPatienceSeconds));
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_MapOpenFailed")});
+    ::setenv("PATH", savedPath.c_str(), 1);
+    AppDelegateHooks::shared().toast = nullptr;
 }
 
 } // namespace

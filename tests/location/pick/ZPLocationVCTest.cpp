@@ -343,6 +343,14 @@ TEST_F(ZPLocationVCTest, TheNavigationSheetOffersTheInstalledAppsAndHandsThemEnc
     ASSERT_TRUE(driver->answerAlert(apple));
     slide();
     EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_MapSelNotInstall")});
+    // A handler that took nothing after all: that toast.
+    application.registerUrlHandler("geo", [](const std::string&) { return false; });
+    toasts.clear();
+    map->showNavigationSheet();
+    ASSERT_TRUE(driver->answerAlert(apple));
+    slide();
+    ASSERT_TRUE(waitFor([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_MapOpenFailed")});
 }
 
 TEST_F(ZPLocationVCTest, WithoutTheUsersPositionTheRouteHasNoOrigin) {

@@ -1,8 +1,8 @@
 // The list screens on the navigator: their frame under both status-bar
 // heights, the pull controls by isFrom and the pull flags, automatic
 // paging, the placeholder with its texts from the constants database, the
-// table's pool and row helpers, a drag that starts on a button in a row,
-// and a snapshot of an empty list.
+// empty text by key, the table's pool and row helpers, a drag that starts
+// on a button in a row, and a snapshot of an empty list.
 
 #include "Button.h"
 #include "ImageView.h"
@@ -261,6 +261,49 @@ TEST_F(ListScreenTest, PlaceholderShowsTheTextsOfTheConstantsDatabase) {
     list->rows = 1;
     table->insertRowsAtIndexPaths({platform::IndexPath(0, 0)});
     EXPECT_EQ(table->qv_emptyView(), nullptr);
+}
+
+// The list screen's empty text by key: given before or after the table is
+// built, hidden while the placeholder is up, "nothing matches" while a
+// search runs, gone with the rows.
+TEST_F(ListScreenTest, TheEmptyTextByKeyGivesWayToThePlaceholderASearchAndRows) {
+    auto list = std::make_shared<RowsListScreen>();
+    list->isFrom = 3;
+    list->qv_isGotoBack = true;
+    list->qv_heightFooter = 0;
+    list->setEmptyText("ZP_NoData", "ZP_LoadAgain");
+    list->QV_createHeadAndFoot();
+    pushAndSettle(list);
+    auto table = list->tableView;
+    const auto shownLines = [&] {
+        table->layoutIfNeeded();
+        std::vector<std::string> lines;
+        for (const auto& line : {table->emptyText().label(), table->emptyText().hintLabel()})
+            if (line && line->superview()) lines.push_back(driver->textOf(line));
+        return lines;
+    };
+    const std::vector<std::string> given = {localized("ZP_NoData"), localized("ZP_LoadAgain")};
+    EXPECT_EQ(shownLines(), given);
+    EXPECT_TRUE(table->saysItIsEmpty());
+
+    table->QV_showEmptyImage(ZPTableView::kNoData);
+    EXPECT_TRUE(shownLines().empty());
+    EXPECT_TRUE(table->saysItIsEmpty()) << "the placeholder says it";
+    table->QV_hideEmptyImage();
+    EXPECT_EQ(shownLines(), given);
+
+    list->setEmptyTextSearching(true);
+    EXPECT_EQ(shownLines(), std::vector<std::string>{localized("ZPEmpty_NoMatch")});
+    list->setEmptyTextSearching(false);
+    EXPECT_EQ(shownLines(), given);
+
+    // Set once the table is there, it is shown at once.
+    list->setEmptyText("ZP_NetWorkError");
+    EXPECT_EQ(shownLines(), std::vector<std::string>{localized("ZP_NetWorkError")});
+    list->rows = 2;
+    table->reloadData();
+    EXPECT_TRUE(shownLines().empty());
+    EXPECT_FALSE(table->saysItIsEmpty());
 }
 
 TEST_F(ListScreenTest, PoolKeepsEachViewOnceAndAReloadKeepsOnlyTheFirst) {
