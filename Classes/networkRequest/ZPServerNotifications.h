@@ -32,5 +32,8 @@ inline constexpr platform::Name<std::shared_ptr<const ZPGroupHeadImage>>
 // object: nlohmann::json {"uploadProgress": {"completedUnitCount", "totalUnitCount", "fractionCompleted"},
 // "file": the message id}; user info: none.
 inline constexpr platform::Name<nlohmann::json> kUploadFileProgressNotification{"kUploadFileProgressNotifaction"};
+// object: std::string (the user id); user info: none. The user's cached pictures were dropped (his profile is being
+// read again): views showing them load them again.
+inline constexpr platform::Name<std::string> kHeadImageDroppedNotification{"kHeadImageDropped_QVNotification"};
 
 } // namespace zpserver
