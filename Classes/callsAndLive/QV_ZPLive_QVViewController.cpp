@@ -11,6 +11,8 @@
 #include "QV_ZPCollectionView.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomRemind.h"
 #include "QV_ZPLive_QVCell.h"
 #include "QV_ZPPlayer_QVViewController.h"
 #include "QV_ZPProgressIndicator.h"
@@ -22,7 +24,9 @@
 #include "ZPGroupCreation.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer+Live.h"
+#include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
 
 #include "LongPressGestureRecognizer.h"
@@ -77,6 +81,9 @@ void QV_ZPLive_QVViewController::init() {
     buildGrid();
     qv_addObserver(zplive::kLiveListRefreshNotification, [weak] {
         if (auto screen = weak.lock()) screen->refreshAfterLeaving();
+    });
+    qv_addObserver(zpsession::kRoomChangedNotification, [weak](const ZPRoomChange& change) {
+        if (auto screen = weak.lock()) screen->roomChanged(change);
     });
     QV_getServerData();
 }
@@ -149,6 +156,26 @@ void QV_ZPLive_QVViewController::QV_scrollToPageDown() {
 }
 
 void QV_ZPLive_QVViewController::refreshAfterLeaving() { QV_scrollToPageUp(); }
+
+void QV_ZPLive_QVViewController::roomChanged(const ZPRoomChange& change) {
+    using Msg = QV_ZPMessageObject;
+    if (!change.remind || change.roomJid.empty() || !qv_livingArray.is_array()) return;
+    if (change.type != Msg::kTypeLiveLeft && change.type != Msg::kTypeLiveClosed) return;
+    const int64_t left = ZPIntegerOfText(change.remind->toUserId.value_or(""));
+    const auto ended = [&](const Json& item) {
+        if (textOf(item, "jid") != change.roomJid) return false;
+        // A viewer leaving ends nothing; the anchor leaving ends the broadcast.
+        return change.type == Msg::kTypeLiveClosed || (left != 0 && left == integerOf(item, "userId"));
+    };
+    const auto before = qv_livingArray.size();
+    Json kept = Json::array();
+    for (const auto& item : qv_livingArray)
+        if (!ended(item)) kept.push_back(item);
+    if (kept.size() == before) return;
+    qv_livingArray = std::move(kept);
+    selectIndexPath.reset();
+    if (collectionView) collectionView->reloadData();
+}
 
 void QV_ZPLive_QVViewController::listCame(int asked, const Json& rooms) {
     stopWaiting();
@@ -263,7 +290,11 @@ void QV_ZPLive_QVViewController::enterMyLiveRoom() {
                       })
                       .onFail([this] {
                           leaveChatRoom();
-                          return failed();
+                          // Refused (the room no longer broadcasts, say):
+                          // the list shows what is live now.
+                          const int shown = failed();
+                          QV_scrollToPageUp();
+                          return shown;
                       })
                       .onError([this] {
                           leaveChatRoom();

@@ -40,6 +40,7 @@ class LoadMoreControl;
 class RefreshControl;
 } // namespace platform
 class QV_RoomData;
+struct ZPRoomChange;
 class QV_ZPCollectionView;
 class QV_ZPImageView;
 
@@ -107,6 +108,9 @@ public:
     void QV_scrollToPageDown(); // pull-up: the next page
     // The room screen's refresh after leaving: page 0, replacing the list.
     void refreshAfterLeaving();
+    // A listed room's chat said it ended (its anchor left it, or the
+    // service disabled it): the room leaves the list at once.
+    void roomChanged(const ZPRoomChange& change);
 
     // ---- entering
     // The header's button: the own room, or the create form.

@@ -23,6 +23,7 @@
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "QV_ZP_QVCell.h"
+#include "RunLoop.h"
 #include "Screen.h"
 #include "TextField.h"
 #include "UIFactory.h"
@@ -34,6 +35,7 @@
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
+#include "ZPServerNotifications.h"
 #include "ZPSessionNotifications.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
@@ -163,6 +165,8 @@ void QV_ZPFriend_QVViewController::observe() {
     on(zpstore::kNewMsgNotification, &QV_ZPFriend_QVViewController::newMsgCome);
     onPlain(zpcontacts::kRefreshAddressBookNotification, &QV_ZPFriend_QVViewController::refreshABNewMsgCount);
     on(zpsession::kContactRegisteredNotification, &QV_ZPFriend_QVViewController::contactRegisterNotif);
+    on(zpstore::kUserRenamedNotification, &QV_ZPFriend_QVViewController::userRenamed);
+    on(zpserver::kHeadImageDroppedNotification, &QV_ZPFriend_QVViewController::headImageDropped);
 }
 
 // ---- the list ---------------------------------------------------------------------------------
@@ -254,6 +258,26 @@ void QV_ZPFriend_QVViewController::newMsgCome(const std::shared_ptr<QV_ZPMessage
     if (!message->isAddFriendMsg() || message->typeValue() == QV_ZPMessageObject::kTypeFriendBanned) return;
     if (auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(kNewFriendsId))
         showNewMsgCount(ZPInteger(row->msgsNew));
+}
+
+bool QV_ZPFriend_QVViewController::lists(const std::string& userId) const {
+    return std::any_of(array.begin(), array.end(), [&](const UserRef& row) { return row && row->userId == userId; });
+}
+
+void QV_ZPFriend_QVViewController::userRenamed(const std::string& userId) {
+    if (refreshPending_ || !lists(userId)) return;
+    refreshPending_ = true;
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    platform::RunLoop::main().post([weak] {
+        auto self = std::static_pointer_cast<QV_ZPFriend_QVViewController>(weak.lock());
+        if (!self) return;
+        self->refreshPending_ = false;
+        self->refresh();
+    });
+}
+
+void QV_ZPFriend_QVViewController::headImageDropped(const std::string& userId) {
+    if (lists(userId) && tableView) tableView->reloadData();
 }
 
 void QV_ZPFriend_QVViewController::refreshABNewMsgCount() {

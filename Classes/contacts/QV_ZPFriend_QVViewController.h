@@ -100,6 +100,11 @@ public:
     void newMsgCome(const std::shared_ptr<QV_ZPMessageObject>& message);
     void refreshABNewMsgCount();
     void contactRegisterNotif(const std::shared_ptr<QV_ZPMessageObject>& message);
+    // A listed friend's profile was read again: his new name (the list is
+    // read from the store once more, one refresh for a burst of renames)
+    // or his dropped pictures (the rows load them again).
+    void userRenamed(const std::string& userId);
+    void headImageDropped(const std::string& userId);
 
     // ---- the table
     int numberOfSections(platform::TableView&) override;
@@ -129,9 +134,11 @@ private:
     void friendListFetched(const nlohmann::json& list, bool complete);
     void stopWaiting();
     UserRef rowAt(const platform::IndexPath& indexPath) const;
+    bool lists(const std::string& userId) const;
 
     std::shared_ptr<ZPFriendListPager> pager_;
     int64_t shownGeneration_ = 0;
     std::string pendingDeleteMessageId_;
     bool initialised_ = false;
+    bool refreshPending_ = false;
 };

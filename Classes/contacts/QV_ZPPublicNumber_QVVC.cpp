@@ -12,6 +12,7 @@
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
+#include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
 
 #include <algorithm>
@@ -43,6 +44,9 @@ void QV_ZPPublicNumber_QVVC::init() {
     tableView->registerCellClass(kCellIdentifier, [] {
         return QV_ZP_QVCell::initWithStyle(platform::TableViewCellStyle::Default, kCellIdentifier);
     });
+    // An account followed elsewhere (its profile page, the friend sync) is
+    // read from the store again.
+    qv_addObserver(zpstore::kNewFriendNotification, [this](const auto&) { QV_getServerData(); });
     QV_getServerData();
 }
 

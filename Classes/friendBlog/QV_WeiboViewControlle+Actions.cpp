@@ -437,15 +437,7 @@ void QV_WeiboViewControlle::uncollectAnswered(const QV_ZPConnection& connection)
 
 void QV_WeiboViewControlle::deleteAnswered(const QV_ZPConnection& connection) {
     stopWaiting();
-    const std::string sentId = ZPStringOrEmpty(connection.postValue("messageId"));
-    const auto at =
-        std::find_if(datas.begin(), datas.end(), [&](const auto& post) { return post && post->messageId == sentId; });
-    if (at != datas.end()) datas.erase(at);
-    if (qv_selectWeiboData && qv_selectWeiboData->messageId == sentId) {
-        qv_selectWeiboData.reset();
-        qv_selectQV_WeiboCell.reset();
-    }
-    if (tableView) tableView->reloadData();
+    removePost(ZPStringOrEmpty(connection.postValue("messageId")));
 }
 
 void QV_WeiboViewControlle::coverUploaded(const nlohmann::json& dict) {

@@ -40,6 +40,7 @@
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Blog.h"
 #include "ZPServer.h"
+#include "ZPServerNotifications.h"
 #include "ZPSessionNotifications.h"
 #include "ZPTableView.h"
 #include "ZPTextView.h"
@@ -96,6 +97,7 @@ void QV_WeiboViewControlle::viewDidLoad() {
 
     qv_addObserver(zpaccount::kUpdateUserNotification, [this](const auto&) { updateUserNotif(); });
     qv_addObserver(zpsession::kBlogRemindNotification, [this](const auto&) { remindNotif(); });
+    qv_addObserver(zpserver::kFeedChangedNotification, [this](const ZPFeedChange& change) { feedChanged(change); });
     qv_addObserver(zpfeedcell::kCellTouchUrlNotification, [this](const std::string& url) { cellTouchUrl(url); });
     qv_addObserver(zpfeedcell::kCellTouchPhoneNotification, [this](const std::string& number) { cellTouchPhone(number); });
     qv_addObserver(zpappshell::kApplicationDidEnterBackground, [this] {
@@ -425,6 +427,59 @@ void QV_WeiboViewControlle::takePage(const nlohmann::json& dict, const nlohmann:
 
 bool QV_WeiboViewControlle::showsLoadingFor(const std::string& path) const {
     return path != zpendpoints::kUserGet;
+}
+
+// ---- changes made elsewhere ---------------------------------------------------------------------
+
+void QV_WeiboViewControlle::feedChanged(const ZPFeedChange& change) {
+    // What this screen asked for it has shown already.
+    const std::weak_ptr<const void> mine = weak_from_this();
+    if (!change.by.owner_before(mine) && !mine.owner_before(change.by)) return;
+    using Kind = ZPFeedChange::Kind;
+    switch (change.kind) {
+    case Kind::PostDeleted: removePost(change.messageId); break;
+    case Kind::PostAdded:
+        if (!isDetail && isMyFeed()) QV_scrollToPageUp();
+        break;
+    case Kind::PostChanged:
+        if (std::any_of(datas.begin(), datas.end(),
+                        [&](const auto& post) { return post && post->messageId == change.messageId; }))
+            reloadPost(change.messageId);
+        break;
+    }
+}
+
+void QV_WeiboViewControlle::removePost(const std::string& messageId) {
+    const auto at = std::find_if(datas.begin(), datas.end(),
+                                 [&](const auto& post) { return post && post->messageId == messageId; });
+    if (at == datas.end()) return;
+    datas.erase(at);
+    if (qv_selectWeiboData && qv_selectWeiboData->messageId == messageId) {
+        qv_selectWeiboData.reset();
+        qv_selectQV_WeiboCell.reset();
+    }
+    if (tableView) tableView->reloadData();
+}
+
+void QV_WeiboViewControlle::reloadPost(const std::string& messageId) {
+    // Read in the background: no indicator, and a failure keeps the row.
+    const auto quiet = [] { return 0; };
+    ZPServer::sharedServer().blog().QV_getMessageWithMsgIdToView(
+        messageId, reply().onFail(quiet).onError(quiet).onOk([this, messageId](const nlohmann::json& dict) {
+            if (!dict.is_object() || dict.empty()) {
+                removePost(messageId);
+                return;
+            }
+            auto fresh = std::make_shared<WeiboData>();
+            fresh->QV_getDataFromDict(dict);
+            loadWeboData({fresh});
+            for (auto& post : datas) {
+                if (!post || post->messageId != messageId) continue;
+                if (qv_selectWeiboData == post) qv_selectWeiboData = fresh;
+                post = fresh;
+            }
+            if (tableView) tableView->reloadData();
+        }));
 }
 
 ZPReplyBuilder QV_WeiboViewControlle::feedReply() {

@@ -32,6 +32,7 @@ class WeiboReplyData;
 class ZPBlogRemind;
 class ZPLabel;
 class ZPTextView;
+struct ZPFeedChange;
 
 // The friend-circle screen. In list mode it shows the friend circle of the
 // signed-in user, newest first, 12 posts a page, under the cover picture
@@ -270,6 +271,15 @@ protected:
     void userAnswered(const nlohmann::json& dict);
     // Whether the request of that path shows the loading indicator.
     virtual bool showsLoadingFor(const std::string& path) const;
+    // A friend-circle write another screen had accepted: a deleted post
+    // leaves, a changed one shown here is read again, a new one of mine
+    // brings the first page again (the own feeds only).
+    void feedChanged(const ZPFeedChange& change);
+    // The post of that id leaves the rows (and the selection).
+    void removePost(const std::string& messageId);
+    // The post of that id read again ("b/circle/msg/get") and put in its
+    // row; one no longer there or no longer visible leaves.
+    void reloadPost(const std::string& messageId);
     // The posts of a list reply, one record per object.
     void takePage(const nlohmann::json& dict, const nlohmann::json& array, bool isGet);
 

@@ -12,6 +12,8 @@
 #include "QV_RoomData.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomRemind.h"
 #include "QV_ZPRoomMemberList_QVCell.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
@@ -19,8 +21,11 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "UIView+CustomAlertView.h"
+#include "ZPJsonRead.h"
 #include "ZPMemberRole.h"
 #include "ZPNavigation.h"
+#include "ZPRoomCommands.h"
+#include "ZPSessionNotifications.h"
 #include "ZPServer+Room.h"
 #include "ZPServer.h"
 #include "ZPTableView.h"
@@ -282,6 +287,25 @@ void QV_ZPRoomMemberList_QVVC::viewDidLoad() {
     });
     customSearchTextField();
     defaultSortMethod();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    qv_addObserver(zpsession::kRoomChangedNotification, [weak](const ZPRoomChange& change) {
+        if (auto self = std::static_pointer_cast<QV_ZPRoomMemberList_QVVC>(weak.lock())) self->roomChanged(change);
+    });
+}
+
+void QV_ZPRoomMemberList_QVVC::roomChanged(const ZPRoomChange& change) {
+    if (!room || !change.remind || room->roomJid != change.roomJid) return;
+    bool changed = change.members;
+    const int64_t target = ZPIntegerOfText(change.remind->toUserId.value_or(std::string()));
+    if (change.type == QV_ZPMessageObject::kTypeRoomMemberLeft && target != 0 && target != zproommembers::myUserId()) {
+        // Gone from the room's entries and its table, also for a room the
+        // store's commands leave alone (one off the conversation list).
+        changed = true;
+        ZPRoomCommands::removeMember(*room, target);
+    }
+    if (!changed) return;
+    refresh();
+    if (seekTextField && isSearching()) textFieldDidChange(*seekTextField);
 }
 
 void QV_ZPRoomMemberList_QVVC::customSearchTextField() {

@@ -23,6 +23,7 @@ class QV_RoomData;
 class QV_ZPRoomMemberList_QVVC;
 class QV_ZPUserObject;
 class memberData;
+struct ZPRoomChange;
 
 // What a rename in the member list hands back: the member and the new text.
 struct QV_ZPRoomMemberRename {
@@ -160,6 +161,9 @@ public:
     void QV_scrollToPageUp() override;
     void QV_scrollToPageDown() override;
     void refresh();
+    // A command of the room applied elsewhere: members who left, joined or
+    // changed are shown as they are stored now.
+    void roomChanged(const ZPRoomChange& change);
     void textFieldDidChange(platform::TextField& field);
     bool isSearching() const;
     // The row's member: of searchArray while searching, else of its section.

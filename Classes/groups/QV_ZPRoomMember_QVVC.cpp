@@ -575,6 +575,9 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const ZPRoomChange& change) {
             else closeOnce();
             return;
         }
+        // The opener's count loses the member too, so the see-all title
+        // follows the grid.
+        if (qv_room->getMember(std::to_string(target)) && membersNum > 0) --membersNum;
         ZPRoomCommands::removeMember(*qv_room, target);
         redrawView();
         break;

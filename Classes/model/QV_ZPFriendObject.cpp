@@ -324,9 +324,13 @@ void QV_ZPFriendObject::doSaveUser() {
     if (auto row = users.getFriendWithUserId(userId)) {
         // The relation changes; the conversation, its settings and the
         // names I gave the partner stay.
+        const bool becomesFriend =
+            ZPInteger(status) == zpfriend::kFriend && ZPInteger(row->status) != zpfriend::kFriend;
         row->status = status;
         if (!userNickname.empty()) row->userNickname = userNickname;
-        row->update();
+        // A stranger's row (the session keeps one for every sender) that
+        // turns into a friend's is a new friend for the contact lists.
+        if (row->update() && becomesFriend) row->notifyNewFriend();
         return;
     }
     auto row = std::make_shared<QV_ZPUserObject>();

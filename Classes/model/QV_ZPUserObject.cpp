@@ -86,14 +86,19 @@ bool QV_ZPUserObject::insertFriend() {
     auto db = QV_ZPUserBaseObj::friendTableDatabase();
     if (!db) return false;
     bool exists = false;
+    std::string storedName;
     if (!userId.empty()) {
-        auto rs = db->executeQuery("SELECT 1 FROM friend WHERE userId=? LIMIT 1", userId);
+        auto rs = db->executeQuery("SELECT userNickname FROM friend WHERE userId=? LIMIT 1", userId);
         exists = rs.next();
+        if (exists) storedName = rs.stringForColumn(0);
     }
     bool ok = false;
     if (exists) {
         ok = db->executeUpdate("UPDATE friend SET userNickname=?, status=?, userType=? WHERE userId=?",
                                {optionalText(userNickname), ZPSqlValue(status), ZPSqlValue(userType), userId});
+        // The lists that show him follow his new name.
+        if (ok && !userNickname.empty() && userNickname != storedName)
+            platform::post(zpstore::kUserRenamedNotification, userId);
     } else {
         ok = db->executeUpdate(
             "INSERT INTO friend (userId, userNickname, remarkName, role, createUserId, userDescription, userHead, "

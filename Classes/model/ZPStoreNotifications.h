@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QV_ZPFriendObject;
 class QV_ZPMessageObject;
@@ -48,6 +49,8 @@ inline constexpr platform::Name<std::int64_t> kChatVCMessageSyncNotification{"kC
 // object: std::shared_ptr<QV_ZPUserObject> (the user table); user info: none.
 inline constexpr platform::Name<std::shared_ptr<QV_ZPUserObject>>
     kFriendListRefreshNotification{"kFriendListRefresh222_QVNotification"};
+// object: std::string (the user id); user info: none. A stored user's nickname changed (his profile read again).
+inline constexpr platform::Name<std::string> kUserRenamedNotification{"kUserRenamed_QVNotification"};
 // object: none; user info: none. My other devices' online state changed.
 inline constexpr platform::Name<> kMultipointOnLineNotification{"kUpdateIsOnLineMultipointLogin_QVNotification"};
 

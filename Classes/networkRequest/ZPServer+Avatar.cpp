@@ -367,6 +367,8 @@ void ZPServer::Avatars::QV_delHeadImageWithUserId(const nlohmann::json& userId) 
     if (!loader) return;
     for (const std::string& url : {headImageSmallUrlWithUserId(userId), QV_getHeadImageOUrlWithUserId(userId)})
         if (NSStrUtil::isUrl(url)) loader->removeImageForUrl(url);
+    const std::string id = ZPIntegerText(&userId);
+    if (!id.empty()) platform::post(zpserver::kHeadImageDroppedNotification, id);
 }
 
 // ---- downloaded media ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "JsonNesting.h"
 #include "Log.h"
 #include "Md5.h"
+#include "NotificationCenter.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLocation.h"
@@ -16,6 +17,7 @@
 #include "ZPReply.h"
 #include "ZPEndpoints.h"
 #include "ZPServer+Avatar.h"
+#include "ZPServerNotifications.h"
 #include "ZPSettingsKeys.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -56,6 +59,31 @@ const char* zpServerRefusalKey(int32_t code) {
     for (const auto& refusal : kZPServerDeveloperRefusals)
         if (refusal.code == code) return refusal.key;
     return nullptr;
+}
+
+// The friend circle's writes, by the change each makes once accepted.
+std::optional<ZPFeedChange::Kind> serverFeedChangeOf(std::string_view path) {
+    using Kind = ZPFeedChange::Kind;
+    if (path == zpendpoints::kBCircleMsgAdd) return Kind::PostAdded;
+    if (path == zpendpoints::kBCircleMsgDelete) return Kind::PostDeleted;
+    if (path == zpendpoints::kBCircleMsgCommentAdd || path == zpendpoints::kBCircleMsgCommentDelete ||
+        path == zpendpoints::kBCircleMsgPraiseAdd || path == zpendpoints::kBCircleMsgPraiseDelete)
+        return Kind::PostChanged;
+    return std::nullopt;
+}
+
+// After a friend-circle write's own reply: every screen that shows the post
+// hears of it. The post's id is the one sent, or for a new post the one the
+// reply gives.
+void serverAnnounceFeedChange(const QV_ZPConnection& connection, const nlohmann::json& dict) {
+    const auto kind = serverFeedChangeOf(connection.action);
+    if (!kind) return;
+    ZPFeedChange change;
+    change.kind = *kind;
+    const nlohmann::json sent = connection.postValue("messageId");
+    change.messageId = ZPIdText(*kind == ZPFeedChange::Kind::PostAdded ? ZPEntry(dict, "msgId") : &sent).value_or("");
+    change.by = connection.replyOwner;
+    platform::post(zpserver::kFeedChangedNotification, std::move(change));
 }
 
 std::string md5(const std::string& s) { return platform::md5Hex(s); }
@@ -391,6 +419,7 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
         return;
     }
     if (caller) caller->QV_didServerResult_QVSucces(connection, dict, array);
+    serverAnnounceFeedChange(*connection, dict);
     removeConnection(connection);
 }
 

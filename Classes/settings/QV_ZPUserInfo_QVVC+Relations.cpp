@@ -108,6 +108,15 @@ void QV_ZPUserInfo_QVVC::attentionAdded(const nlohmann::json& dict) {
 
 void QV_ZPUserInfo_QVVC::doMakeFriend() {
     friendStatus = zpfriend::kFriend;
+    // A public account has no chat client to answer the 508, so no receipt
+    // stores the follow: the server's answer does, and the lists hear of it.
+    // The stored row is rewritten from itself, so its conversation stays.
+    if (auto account = person(); ZPInteger(account->userType) == zpfriend::kPublicAccountType) {
+        account->status = zpfriend::kFriend;
+        auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(account->userId);
+        if (row) row->status = zpfriend::kFriend;
+        if (row ? row->update() : account->insert()) (row ? row : account)->notifyNewFriend();
+    }
     sendMessage(RelationMsg::kTypeFriendAddedDirectly);
     RelationMsg::msgWithFriendStatus(person()->userId, zpfriend::kFriend);
     showAddFriend();

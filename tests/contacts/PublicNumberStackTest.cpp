@@ -3,15 +3,18 @@
 // store from the real followed list, unfollowed from the screen (the
 // server's follow ends, then the row leaves the list and the store), and an
 // unfollow the server refuses (nothing is followed any more) that keeps
-// the row.
+// the row; and an account followed on its profile page, which shows on the
+// open list at once.
 
 #include "ContactsTestSupport.h"
 
+#include "Button.h"
 #include "ContactsStackSupport.h"
 #include "LocalStack.h"
 #include "PublicAccounts.h"
 #include "QV_FindViewController.h"
 #include "QV_ZPPublicNumber_QVVC.h"
+#include "QV_ZPUserInfo_QVVC.h"
 #include "StackClient.h"
 #include "TestRun.h"
 #include "ZPFriendListStore.h"
@@ -19,6 +22,8 @@
 #include "ZPServer+Friend.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 ZPCHAT_TEST_TIME_LIMIT("PublicNumberStackTest", 120);
 
@@ -52,6 +57,16 @@ protected:
         ASSERT_TRUE(store);
         ASSERT_TRUE(client->runUntil([&] { return store->isFinished(); }));
     }
+    // Discover's public accounts, as its entry opens them.
+    std::shared_ptr<QV_ZPPublicNumber_QVVC> openPublicAccounts() {
+        auto find = std::make_shared<QV_FindViewController>();
+        find->init();
+        navigation->pushViewController(find, false);
+        settle();
+        find->buttonClick(QV_FindViewController::kPublicNumberTag);
+        settle();
+        return std::dynamic_pointer_cast<QV_ZPPublicNumber_QVVC>(navigation->topViewController());
+    }
     static bool stored(const std::string& id) {
         return QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(id) != nullptr;
     }
@@ -74,13 +89,7 @@ TEST_F(PublicNumberStackTest, FollowedStoredUnfollowedFromTheScreenAndARefusalKe
     storeAsTheSyncDoes(list);
     ASSERT_TRUE(stored(account));
 
-    auto find = std::make_shared<QV_FindViewController>();
-    find->init();
-    navigation->pushViewController(find, false);
-    settle();
-    find->buttonClick(QV_FindViewController::kPublicNumberTag);
-    settle();
-    auto screen = std::dynamic_pointer_cast<QV_ZPPublicNumber_QVVC>(navigation->topViewController());
+    auto screen = openPublicAccounts();
     ASSERT_TRUE(screen);
     auto rowOf = [&](const std::string& id) {
         for (size_t i = 0; i < screen->array.size(); ++i)
@@ -106,4 +115,42 @@ TEST_F(PublicNumberStackTest, FollowedStoredUnfollowedFromTheScreenAndARefusalKe
     EXPECT_TRUE(stored(account));
 }
 
+TEST_F(PublicNumberStackTest, AnAccountFollowedOnItsProfileShowsOnTheOpenListAtOnce) {
+    const std::string account = std::to_string(devserver::kPublicAccountId);
+    ASSERT_TRUE(client->signUp("13900000462", "mia-pw", "Mia").ok());
+    ASSERT_TRUE(client->signIn("13900000462", "mia-pw").ok());
+    ASSERT_TRUE(client->loginXmpp());
+    auto screen = openPublicAccounts();
+    ASSERT_TRUE(screen);
+    const auto listed = [&] {
+        return std::any_of(screen->array.begin(), screen->array.end(),
+                           [&](const auto& row) { return row && row->userId == account; });
+    };
+    ASSERT_FALSE(listed());
+
+    // Its profile, as the user search opens it; its button follows it (the
+    // account has no chat client that could answer the 508).
+    auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
+    profile->qv_userId = account;
+    profile->qv_fromAddType = 4;
+    profile->init();
+    navigation->pushViewController(profile, false);
+    ASSERT_TRUE(client->runUntil([&] {
+        return profile->_btn && !profile->_btn->isHidden() &&
+               !ZPServer::sharedServer().hasRequestsOf(profile->weak_from_this());
+    }));
+    settle();
+    ASSERT_TRUE(driver->tap(profile->_btn));
+    ASSERT_TRUE(client->runUntil([&] { return followed().size() == 1; })) << "the server follows nothing";
+    EXPECT_TRUE(client->runUntil([&] { return listed(); })) << "the open list misses the account";
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(account);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(ZPInteger(row->status), 2) << "not stored as followed";
+    navigation->popViewController(false);
+    settle();
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_TRUE(listed());
+}
+
 } // namespace
+

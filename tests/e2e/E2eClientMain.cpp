@@ -51,9 +51,10 @@
 //   {"op":"makeRoom","room":J,"title":T}       the chat room J made on the XMPP
 //                                              server and joined
 //   {"op":"roomCall","path":P,"fields":{...}}  one room endpoint ("room/add",
-//                                              "room/update") with those
-//                                              fields, as the group screens
-//                                              send them
+//                                              "room/update",
+//                                              "room/member/delete") with
+//                                              those fields, as the group
+//                                              screens send them
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -248,7 +249,8 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
     if (op == "makeRoom") return {{"ok", client.enterRoom(text(c, "room"), text(c, "title"), true)}};
     if (op == "roomCall") {
         const std::string path = text(c, "path");
-        if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate)
+        if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate &&
+            path != zpendpoints::kRoomMemberDelete)
             return {{"ok", false}, {"error", "no room call: " + path}};
         const nlohmann::json given = c.value("fields", nlohmann::json::object());
         std::vector<std::string> keys;

@@ -11,6 +11,7 @@
 
 #include "groups/GroupsTestSupport.h"
 
+#include "Button.h"
 #include "Circle.h"
 #include "ConferenceComponent.h"
 #include "ConferenceView.h"
@@ -20,6 +21,7 @@
 #include "LocalStack.h"
 #include "Label.h"
 #include "QV_FindViewController.h"
+#include "QV_WeiboCell.h"
 #include "QV_WeiboViewControlle.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPMain_QVViewController.h"
@@ -288,6 +290,50 @@ TEST_F(FeedStackTest, aFriendsMentionRemindedThroughProsodyRebuildsTheHeaderAndR
     EXPECT_EQ(feed->remindArray.size(), 1u);
     EXPECT_EQ(feed->qv_remindLabel->text(), "1" + localized("ZP_PieceNewMessage"));
     EXPECT_EQ(ids(*feed).front(), second);
+}
+
+TEST_F(FeedStackTest, theOpenFeedFollowsAReplyADeletionAndAPostMadeOnAnotherScreen) {
+    signInAs(ann);
+    const std::string walk = postText("Ann's walk");
+    const auto bobUser = stack->logIn(bob.phone, bob.password);
+    const auto said = stack->requestAs(bobUser, "b/circle/msg/comment/add", {{"messageId", walk}, {"body", "Lovely"}});
+    ASSERT_EQ(said.value("resultCode", 0), 1) << said.dump();
+    auto feed = open(ZPServer::sharedServer().myself);
+    ASSERT_TRUE(shows(*feed, walk));
+    const auto replies = [&] {
+        std::vector<std::string> bodies;
+        for (const auto& p : feed->datas)
+            if (p && p->messageId == walk)
+                for (const auto& r : p->replys) bodies.push_back(r ? r->body.value_or("") : "");
+        return bodies;
+    };
+    ASSERT_EQ(replies(), std::vector<std::string>{"Lovely"});
+
+    // The post opened alone on top, as the reminder list opens it; Ann
+    // answers there, and the feed beneath shows the answer.
+    auto detail = open(ZPServer::sharedServer().myself, true, walk);
+    ASSERT_EQ(ids(*detail), std::vector<std::string>{walk});
+    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(detail->cellForRow(*detail->tableView, {0, 0}));
+    ASSERT_TRUE(cell);
+    platform::Button comment;
+    comment.setTag(1000 + QV_WeiboCell::kActionComment);
+    detail->btnReplyActionWithCell(comment, *cell);
+    detail->onInputText("Thanks Bob");
+    EXPECT_TRUE(client->runUntil([&] { return replies() == std::vector<std::string>{"Thanks Bob", "Lovely"}; }))
+        << ::testing::PrintToString(replies());
+
+    // She deletes it there: it leaves the feed beneath too.
+    pump(*detail);
+    detail->delBtnAction(detail->datas[0]);
+    settle(platform::ViewController::kTransitionDuration);
+    ASSERT_TRUE(driver->answerAlert(localized("ZP_Confirm")));
+    EXPECT_TRUE(client->runUntil([&] { return !shows(*feed, walk); })) << "the deleted post stays in the feed";
+    close(detail);
+
+    // A post published from another screen (a shared page, a forwarded
+    // message) goes through the same API client: the feed shows it.
+    const std::string news = postText("News from a shared page");
+    EXPECT_TRUE(client->runUntil([&] { return shows(*feed, news); })) << "the new post is missing";
 }
 
 TEST_F(FeedStackTest, theFindTabsFriendCircleShowsAFriendsSamplePostsAndPullingDownReloads) {

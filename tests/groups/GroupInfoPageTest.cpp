@@ -2,6 +2,7 @@
 // reply and the room events it follows, and how it looks.
 
 #include "GroupInfoTestSupport.h"
+#include "GroupsTestSupport.h"
 
 #include "Button.h"
 #include "Label.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-class GroupInfoPageTest : public GroupInfoTest {
-protected:
-    static std::string seeAll(int count) {
-        std::string title = text("ZPGroupInfo_SeeAllMembers");
-        title.replace(title.find("%ld"), 3, std::to_string(count));
-        return title;
-    }
-};
+class GroupInfoPageTest : public GroupInfoTest {};
 
 TEST_F(GroupInfoPageTest, TheRowsFollowTheUsersRole) {
     struct Case {
@@ -139,10 +133,10 @@ TEST_F(GroupInfoPageTest, NineMembersShowEightTilesAndShowMemberOffLeavesOnlyMeT
     EXPECT_EQ(page->tiles[0]->tag(), 0);
     EXPECT_EQ(page->qv_room->members[0]->userId, 10076) << "the owner first";
     EXPECT_EQ(page->qv_room->members[1]->userId, 10074) << "then the administrator";
-    EXPECT_EQ(page->seeAllBtn->title(), seeAll(10));
+    EXPECT_EQ(page->seeAllBtn->title(), seeAllMembersTitle(10));
     page->membersNum = 42;
     page->redrawView();
-    EXPECT_EQ(page->seeAllBtn->title(), seeAll(42));
+    EXPECT_EQ(page->seeAllBtn->title(), seeAllMembersTitle(42));
 
     page->qv_room->showMember = false;
     page->redrawView();

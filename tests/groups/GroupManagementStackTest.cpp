@@ -33,18 +33,12 @@ protected:
 };
 
 TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNewOwnerMayDissolve) {
-    const std::string bob = makeUser("13900000681", "Bob");
-    const std::string cy = makeUser("13900000682", "Cy");
-    makeUser("13900000683", "Ann", false);
-    auto bobsClient = startMember("13900000681", "Bob");
-    signInAsAnn("13900000683");
-    auto newGroup = openNewGroupPicker();
-    tick(*newGroup, bob);
-    tick(*newGroup, cy);
-    newGroup->onAdd();
-    const std::string jid = newGroup->room->roomJid.value_or("");
-    ASSERT_TRUE(groupChatOnTop(jid));
-    ASSERT_TRUE(does(*bobsClient, {{"op", "waitRoom"}, {"room", jid}}));
+    auto group = makeAnnsGroup("1390000068");
+    ASSERT_FALSE(HasFailure());
+    const std::string& bob = group.bob;
+    const std::string& jid = group.jid;
+    auto& bobsClient = group.bobsClient;
+    auto& newGroup = group.picker;
 
     // The room as the information page holds it, its members stored.
     const auto got = client->request([&](ZPServer& s, const auto& to) { s.rooms().getRoom(*newGroup->room->roomId, to); });

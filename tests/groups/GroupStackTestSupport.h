@@ -165,6 +165,32 @@ protected:
     bool prosodyDeleted(const std::string& roomJid) const {
         return stack->xmpp().logText().find("Deleting " + roomJid + "@muc.") != std::string::npos;
     }
+    // Ann's new group with Bob and Cy, made on the new-group picker, Bob
+    // online in a client process of his own: the phones are the prefix
+    // and 1 (Bob), 2 (Cy), 3 (Ann). The group's chat is on top and Bob's
+    // client has joined its room.
+    struct AnnsGroup {
+        std::string bob, cy, jid;
+        std::unique_ptr<ClientProcess> bobsClient;
+        std::shared_ptr<QV_ZPSelectFriends_QVVC> picker;
+    };
+    AnnsGroup makeAnnsGroup(const std::string& phonePrefix) {
+        AnnsGroup group;
+        group.bob = makeUser(phonePrefix + "1", "Bob");
+        group.cy = makeUser(phonePrefix + "2", "Cy");
+        makeUser(phonePrefix + "3", "Ann", false);
+        group.bobsClient = startMember(phonePrefix + "1", "Bob");
+        signInAsAnn(phonePrefix + "3");
+        group.picker = openNewGroupPicker();
+        tick(*group.picker, group.bob);
+        tick(*group.picker, group.cy);
+        group.picker->onAdd();
+        group.jid = group.picker->room->roomJid.value_or("");
+        EXPECT_TRUE(groupChatOnTop(group.jid));
+        EXPECT_TRUE(does(*group.bobsClient, {{"op", "waitRoom"}, {"room", group.jid}}));
+        return group;
+    }
+
     // Waits for the group's chat on top and the picker gone.
     bool groupChatOnTop(const std::string& roomJid) {
         return client->runUntil([&] {

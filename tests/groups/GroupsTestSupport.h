@@ -3,6 +3,7 @@
 // Helpers of the group tests.
 
 #include "QV_RoomData.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPTipBlackView.h"
 #include "QV_ZPUserObject.h"
@@ -25,6 +26,13 @@ inline void storeGroupFriend(const std::string& id, const std::string& name) {
     row->userNickname = name;
     row->status = 2;
     ASSERT_TRUE(row->insert()) << id;
+}
+
+// The group information page's see-all title for that many members.
+inline std::string seeAllMembersTitle(int64_t count) {
+    std::string title = localized("ZPGroupInfo_SeeAllMembers");
+    title.replace(title.find("%ld"), 3, std::to_string(count));
+    return title;
 }
 
 // ---- the friend picker's sectioned list

@@ -11,12 +11,15 @@
 #include "QV_ZPLive_QVViewController.h"
 #include "QV_ZPPlayer_QVViewController.h"
 #include "QV_ZPRoomPool.h"
+#include "TestRun.h"
 #include "XmppStanza.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
 
 #include <string>
+
+ZPCHAT_TEST_TIME_LIMIT("LiveListStackTest", 120);
 
 namespace {
 
@@ -28,6 +31,7 @@ protected:
     bool startServerInSetUp() const override { return true; }
     void configureServer(ProsodyServer::Options& options) override {
         ChatScreenTest::configureServer(options);
+        options.mucModules.push_back("zin_room_control");
         options.extraConfig.push_back("muc_room_locking = false");
     }
     void SetUp() override {
@@ -64,6 +68,20 @@ protected:
         return list;
     }
 
+    // The room itself sends `body` into its chat (the anchor's client gives
+    // the test module the order); true once the server confirmed it.
+    bool roomSends(const std::string& jid, const Json& body) {
+        const std::string id = platform::xmppstanza::newId();
+        const std::size_t before = anchor->messages.size();
+        anchor->send(roomControlOrder(prosody().mucDomain(), jid, id, body.dump()));
+        return anchor->waitFor([&] { return roomControlConfirmed(anchor->messages, before, id); });
+    }
+    static bool lists(const List& list, const std::string& roomId) {
+        for (const auto& item : list.qv_livingArray)
+            if (item.value("roomId", "") == roomId) return true;
+        return false;
+    }
+
     std::unique_ptr<SessionPeer> anchor;
 };
 
@@ -94,6 +112,53 @@ TEST_F(LiveListStackTest, AViewerJoinsTheRoomsChatThenEntersTheRoom) {
         return std::dynamic_pointer_cast<QV_ZPPlayer_QVViewController>(navigation->topViewController()) != nullptr;
     }));
     EXPECT_TRUE(QV_ZPLiveJid_QVManager::containsJid(jid));
+}
+
+TEST_F(LiveListStackTest, AnEndedRoomLeavesTheListWhenItsRoomSaysSoOrItRefusesTheViewer) {
+    const std::string jid = "b1b2c3d4e5f60718293a4b5c6d7e8f90";
+    ASSERT_TRUE(occupyRoom(*anchor, addressOf(jid), kFriend)) << prosody().logText();
+    const Json live = {{"roomId", "r1"}, {"userId", std::stoll(kFriend)}, {"jid", jid}, {"name", "Ann's room"},
+                       {"nickName", kFriendName}, {"url", "rtmp://127.0.0.1/live/r1"}, {"numbers", 1},
+                       {"status", 1}, {"currentState", 0}};
+    Json ended = live;
+    ended["roomId"] = "r2";
+    ended["jid"] = "c1b2c3d4e5f60718293a4b5c6d7e8f90";
+    http.reply("POST", "/liveRoom/list", ok(Json::array({live, ended})));
+    http.reply("POST", "/liveRoom/enterInto", ok(Json::object()));
+    auto list = openList();
+    ASSERT_TRUE(lists(*list, "r1") && lists(*list, "r2"));
+
+    // In the room, its anchor stops: the room says he left, and the list
+    // beneath drops the room at once.
+    list->didSelectItem(*list->collectionView, {0, 0});
+    ASSERT_TRUE(runUntil([&] {
+        return std::dynamic_pointer_cast<QV_ZPPlayer_QVViewController>(navigation->topViewController()) != nullptr;
+    }));
+    ASSERT_TRUE(roomSends(jid, {{"type", QV_ZPMessageObject::kTypeLiveLeft},
+                                {"fromUserId", kFriend},
+                                {"fromUserName", kFriendName},
+                                {"toUserId", kFriend},
+                                {"toUserName", kFriendName},
+                                {"objectId", jid},
+                                {"content", ""},
+                                {"timeSend", platform::wallNow()}}))
+        << prosody().logText();
+    EXPECT_TRUE(runUntil([&] { return !lists(*list, "r1"); })) << "the ended room stays listed";
+    EXPECT_TRUE(lists(*list, "r2"));
+    navigation->popToViewController<List>(false);
+    settle(1);
+
+    // The other has ended too, unannounced: entering it is refused, and
+    // the list asks for what is live now.
+    http.reply("POST", "/liveRoom/enterInto",
+               TestReply::json(Json{{"resultCode", 0}, {"resultMsg", "The live room is not broadcasting"}}.dump()));
+    http.reply("POST", "/liveRoom/list", ok(Json::array()));
+    const std::size_t asked = http.requestsTo("/liveRoom/list").size();
+    ASSERT_TRUE(lists(*list, "r2"));
+    list->didSelectItem(*list->collectionView, {0, 0});
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/liveRoom/enterInto").size() == 2; }));
+    EXPECT_TRUE(runUntil([&] { return http.requestsTo("/liveRoom/list").size() > asked && !lists(*list, "r2"); }))
+        << "the refused room stays listed";
 }
 
 TEST_F(LiveListStackTest, AnAnchorsNewRoomIsAFreshChatRoomOnTheServer) {

@@ -331,6 +331,8 @@ TEST_F(LiveListTest, AFailedEnterLeavesTheRoomsChat) {
     ASSERT_TRUE(answered("/liveRoom/enterInto"));
     EXPECT_FALSE(pool().getRoom("livejid0"));
     EXPECT_FALSE(list->chatRoom);
+    // The refusal has the list ask for what is live now.
+    ASSERT_TRUE(answered("/liveRoom/list", 2));
     EXPECT_FALSE(list->wait->isShowing());
     EXPECT_EQ(navigation->topViewController(), list);
 }
