@@ -367,6 +367,7 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
                 ZPLOG_INFO("api {}: refused ({}): {}", path, code,
                            m != reply.end() && m->is_string() ? m->get<std::string>() : std::string());
                 message = localized(key);
+                if (m != reply.end()) reply["serverResultMsg"] = *m;
                 reply["resultMsg"] = message;
             } else if (auto m = reply.find("resultMsg");
                        m != reply.end() && m->is_string() && !m->get_ref<const std::string&>().empty()) {

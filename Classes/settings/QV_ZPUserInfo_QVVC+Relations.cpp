@@ -92,7 +92,7 @@ void QV_ZPUserInfo_QVVC::attentionAdded(const nlohmann::json& dict) {
     if (type == 2 || type == 4) {
         friendStatus = zpfriend::kFriend;
         stopWaiting();
-        if (qv_user && ZPInteger(qv_user->userType) == 2) {
+        if (qv_user && ZPInteger(qv_user->userType) == zpfriend::kPublicAccountType) {
             followedPublicAccount();
             return;
         }
@@ -108,15 +108,6 @@ void QV_ZPUserInfo_QVVC::attentionAdded(const nlohmann::json& dict) {
 
 void QV_ZPUserInfo_QVVC::doMakeFriend() {
     friendStatus = zpfriend::kFriend;
-    // A public account has no chat client to answer the 508, so no receipt
-    // stores the follow: the server's answer does, and the lists hear of it.
-    // The stored row is rewritten from itself, so its conversation stays.
-    if (auto account = person(); ZPInteger(account->userType) == zpfriend::kPublicAccountType) {
-        account->status = zpfriend::kFriend;
-        auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(account->userId);
-        if (row) row->status = zpfriend::kFriend;
-        if (row ? row->update() : account->insert()) (row ? row : account)->notifyNewFriend();
-    }
     sendMessage(RelationMsg::kTypeFriendAddedDirectly);
     RelationMsg::msgWithFriendStatus(person()->userId, zpfriend::kFriend);
     showAddFriend();
@@ -126,12 +117,13 @@ void QV_ZPUserInfo_QVVC::followedPublicAccount() {
     // Nobody signs in as a public account to take a friend message and
     // answer it: the server's answer is the follow. The row is stored as
     // followed now, and the person told.
+    // The lists hear of it; the stored row is rewritten from itself, so its
+    // conversation stays.
     auto account = person();
     account->status = zpfriend::kFriend;
-    if (account->haveTheUser())
-        account->QV_updateStatus();
-    else
-        account->insert();
+    auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(account->userId);
+    if (row) row->status = zpfriend::kFriend;
+    if (row ? row->update() : account->insert()) (row ? row : account)->notifyNewFriend();
     showAddFriend();
     toast("ZPUserInfo_Followed");
     contactsReload();

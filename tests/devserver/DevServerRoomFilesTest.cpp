@@ -141,10 +141,13 @@ TEST_F(DevServerRoomFilesTest, AFileIsSharedOnlyWithAWebAddressAndAPlainName) {
             continue;
         }
         EXPECT_EQ(codeOf(r), 1010101);
-        // The refusal says what to mend, and the client shows it.
+        // The refusal says what to mend; the client shows a person's text
+        // for it, not the field's name.
         const std::string message = r.dict.value("resultMsg", std::string());
         EXPECT_NE(message.find(std::string("\"") + c.field + "\""), std::string::npos) << message;
-        EXPECT_NE(std::find(shell.toasts.begin(), shell.toasts.end(), message), shell.toasts.end()) << message;
+        EXPECT_EQ(std::find(shell.toasts.begin(), shell.toasts.end(), message), shell.toasts.end()) << message;
+        EXPECT_NE(std::find(shell.toasts.begin(), shell.toasts.end(), localized("ZPServer_BadField")),
+                  shell.toasts.end());
     }
     const auto stored = names(amy, 0);
     EXPECT_EQ(stored.size(), taken);

@@ -97,7 +97,14 @@ protected:
         EXPECT_TRUE(caller->waitForResults(1, 30.0)) << "no reply in time";
         auto results = caller->results();
         if (results.empty()) return {"none", {}, nullptr, nullptr, {}, nullptr};
-        return results.front();
+        // These tests read what the server said; the client hands a person
+        // its own text for a refusal that speaks to developers, and keeps
+        // the server's beside it.
+        auto event = results.front();
+        if (event.dict.is_object())
+            if (auto said = event.dict.find("serverResultMsg"); said != event.dict.end())
+                event.dict["resultMsg"] = *said;
+        return event;
     }
 
     static std::string md5(const std::string& text) { return platform::md5Hex(text); }
