@@ -146,7 +146,8 @@ TEST_F(CompanyListTest, CreatingSendsTheNameToastsAndReloadsOnlyWithAnId) {
     EXPECT_EQ(fieldOf(create, "companyName"), "Nova");
     EXPECT_EQ(fieldOf(create, "createUserId"), kMe);
     ASSERT_TRUE(runUntil([&] { return screen->models.size() == 1; }));
-    EXPECT_TRUE(toasted("OrgaVC_CreateCompanySuccess"));
+    // The toast and the reload both follow the reply, in no promised order.
+    EXPECT_TRUE(runUntil([&] { return toasted("OrgaVC_CreateCompanySuccess"); }));
     EXPECT_FALSE(emptyStateShown(*screen));
     EXPECT_EQ(createButtons(*screen), 1u);
 
