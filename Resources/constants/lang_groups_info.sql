@@ -36,3 +36,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_ConfirmQuit
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_ConfirmDissolve', '你确定要解散群聊，并且删除此群的聊天记录？', '你確定要解散群聊，並且刪除此群的聊天記錄？', 'Bubarkan kumpulan dan padam sejarahnya?', 'ยุบกลุ่มและลบประวัติแชทหรือไม่?', 'Dissolve the group and delete its chat history?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_GroupQrCard', '群二维码名片', '群二維碼名片', 'Kad QR kumpulan', 'นามบัตรคิวอาร์กลุ่ม', 'Group QR card');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_GroupNumber', '群号：', '群號：', 'No. kumpulan: ', 'หมายเลขกลุ่ม: ', 'Group no.: ');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_LeaveGroup', '退出群聊', '退出群聊', 'Keluar kumpulan', 'ออกจากกลุ่ม', 'Leave group');
