@@ -75,7 +75,7 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     ASSERT_TRUE(groupChatOnTop(jid)) << "the group's chat is not on top";
     EXPECT_EQ(served({"room/add", "room/member/update"}),
               (std::vector<std::string>{"room/add ok", "room/member/update ok"}));
-    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann, Bob, Cy");
     EXPECT_EQ(storedMembers(jid), "Ann,Bob,Cy");
     EXPECT_TRUE(prosodyKeeps(jid)) << "Prosody keeps no configuration of the room";
     auto pooled = ZPXMPP::sharedInstance().roomPool().getRoom(jid);
@@ -87,11 +87,11 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     EXPECT_EQ(ZPInteger(row->roomFlag), 1);
     EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
     EXPECT_EQ(row->roomId, picker->room->roomId);
-    EXPECT_EQ(row->userNickname, "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(row->userNickname, "Ann, Bob, Cy");
     // Bob, online elsewhere, is told by the room and joins it under its name.
     const auto bobs = ask(*bobsClient, {{"op", "waitRoom"}, {"room", jid}});
     EXPECT_TRUE(bobs.value("ok", false)) << bobs.dump() << "\n" << bobsClient->logText();
-    EXPECT_EQ(bobs.value("name", std::string()), "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(bobs.value("name", std::string()), "Ann, Bob, Cy");
     // Ann, who made it, keeps her welcome row: the room told her nothing.
     settle(0.5);
     row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
@@ -144,7 +144,7 @@ TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConf
     EXPECT_NE(second, first);
     ASSERT_TRUE(groupChatOnTop(second));
     EXPECT_EQ(stored("SELECT count(*) FROM rooms WHERE userId = ?", {std::stoll(annId)}), "1");
-    EXPECT_EQ(stored("SELECT name FROM rooms WHERE userId = ?", {std::stoll(annId)}), "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE userId = ?", {std::stoll(annId)}), "Ann, Bob, Cy");
     EXPECT_TRUE(prosodyKeeps(second));
     EXPECT_EQ(ZPXMPP::sharedInstance().roomPool().pool().size(), 1u);
 }
@@ -169,7 +169,7 @@ TEST_F(GroupCreationStackTest, FromAOneToOneChatThePartnerJoinsWithoutBeingNamed
     EXPECT_EQ(picker->userIdsArray, (std::vector<std::string>{bob, dan}));
     const std::string jid = picker->room->roomJid.value_or("");
     ASSERT_TRUE(groupChatOnTop(jid));
-    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann\u3001Bob");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann, Bob");
     EXPECT_EQ(storedMembers(jid), "Ann,Bob,Dan");
 }
 
@@ -182,6 +182,8 @@ TEST_F(GroupCreationStackTest, NinePicksWithChineseNamesMakeOneRoomNamedInPickin
     for (std::size_t i = 0; i < names.size(); ++i) ids.push_back(makeUser("1390000060" + std::to_string(i), names[i]));
     makeUser("13900000610", "Ann", false);
     signInAsAnn("13900000610");
+    // In the Chinese interface the names are listed with its own comma.
+    GroupsLanguageScope language("zh");
     auto picker = openNewGroupPicker();
     for (const auto& id : ids) tick(*picker, id);
     EXPECT_EQ(picker->userIds, ids);
