@@ -1,15 +1,20 @@
 // Making a group against the whole local server stack (the development API
 // server and a real Prosody with its multi-user chat): the friend picker's
 // new group from two picks (the chat room Prosody keeps, "room/add" with
-// the picks, "room/member/update", the stored row, the chat on top); a
-// refused "room/add" that takes its chat room away again, and the second
-// confirm that makes the one room; nine picks with Chinese names; and the
+// the picks, "room/member/update", the stored row, the chat on top, the
+// default name as the interface language lists names); a member's mention
+// of Ann marked in her new group's chat; a refused "room/add" that takes
+// its chat room away again, and the second confirm that makes the one
+// room; nine picks with Chinese names in the Chinese interface; and the
 // create-group form's group of phone contacts (category 510).
 
 #include "GroupStackTestSupport.h"
 
 #include "Database.h"
 #include "LocalStack.h"
+#include "PixelProbe.h"
+#include "QV_ZPEmoji.h"
+#include "QV_ZPMessage_QVCell.h"
 #include "Log.h"
 #include "QV_RoomData.h"
 #include "QV_ZPNewRoom_QVVC.h"
@@ -111,6 +116,33 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     });
     ASSERT_TRUE(removed.ok()) << removed.dict.dump();
     EXPECT_TRUE(does(*bobsClient, {{"op", "waitRoom"}, {"room", jid}, {"groupStatus", 1}}));
+}
+
+TEST_F(GroupCreationStackTest, AMembersMentionOfAnnInTheNewGroupStandsOutInHerChat) {
+    auto group = makeAnnsGroup("1390000062");
+    ASSERT_FALSE(HasFailure());
+    auto chat = top<Chat>();
+    ASSERT_TRUE(chat);
+    const std::string text = "@Ann the plan is ready";
+    const auto sent = ask(*group.bobsClient,
+                          {{"op", "sendText"}, {"to", group.jid}, {"room", true}, {"text", text}, {"mentions", annId}});
+    ASSERT_TRUE(sent.value("ok", false)) << sent.dump();
+    const std::string id = sent.value("messageId", "");
+    int row = -1;
+    ASSERT_TRUE(client->runUntil([&] {
+        const auto ids = shownIds(*chat);
+        const auto at = std::find(ids.begin(), ids.end(), id);
+        row = at == ids.end() ? -1 : static_cast<int>(at - ids.begin());
+        return row >= 0;
+    })) << "Bob's message is not in Ann's chat";
+    ASSERT_TRUE(idle());
+    auto cell = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(cellAt(*chat, row));
+    ASSERT_TRUE(cell);
+    const auto colour = cell->messageConent->attributedText().attributesAt(1).foregroundColor;
+    ASSERT_TRUE(colour.has_value()) << "the mention is not marked";
+    EXPECT_TRUE(PixelProbe::near(*colour, QV_ZPEmoji::mentionColor()));
+    EXPECT_FALSE(cell->messageConent->attributedText().attributesAt(text.find("plan")).foregroundColor.has_value());
+    driver->writeSnapshot("mention-in-group");
 }
 
 TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConfirmMakesOneRoom) {
