@@ -24,6 +24,7 @@
 #include "TextField.h"
 #include "TextsShownCut.h"
 #include "TimeUtil.h"
+#include "ZPGroupJoinRequest.h"
 #include "ZPLabel.h"
 
 #include <nlohmann/json.hpp>
@@ -199,6 +200,20 @@ TEST_F(SearchGroupTest, TheGroupSearchsHintShowsWholeInEveryLanguage) {
         EXPECT_EQ(textsShownCut(*driver), "");
         driver->writeSnapshot(std::string("group-search-") + language);
         navigation->popToRootViewController(false);
+        settle();
+    }
+}
+
+TEST_F(SearchGroupTest, TheJoinReasonDialogShowsItsTextsWhole) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        GroupsLanguageScope shown(language);
+        auto input = zpGroupOpenReasonDialog({});
+        ASSERT_TRUE(input);
+        settle();
+        EXPECT_EQ(textsShownCut(*driver), "");
+        driver->writeSnapshot(std::string("join-reason-") + language);
+        input->onCancel();
         settle();
     }
 }
