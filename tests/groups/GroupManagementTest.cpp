@@ -350,12 +350,18 @@ std::shared_ptr<platform::Label> manageRowTitle(Management& screen, int tag) {
     return nullptr;
 }
 
+// The text in lower case (ASCII letters only).
+std::string manageLowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+}
+
 TEST_F(GroupManagementTest, TheJoinApprovalRowCarriesTheSettingsNameAndTheSignInTextsOneTerm) {
     struct Case {
         const char* language;
         const char* title;
     };
-    for (const Case c : {Case{"en", "Invite confirmation"}, Case{"zh", "群聊邀请确认"}}) {
+    for (const Case c : {Case{"en", "Join approval"}, Case{"zh", "进群验证"}}) {
         SCOPED_TRACE(c.language);
         GroupsLanguageScope language(c.language);
         auto screen = open(myRoom());
@@ -366,6 +372,9 @@ TEST_F(GroupManagementTest, TheJoinApprovalRowCarriesTheSettingsNameAndTheSignIn
         EXPECT_EQ(title->font().pointSize(), 15);
         EXPECT_LE(title->sizeThatFits({title->frame().width(), 0}).height, title->font().lineHeight() + 1)
             << "one line at the row's own size";
+        // The notices of the switch and the reason dialog's title say the same.
+        for (const char* key : {"ZP_GroupOwnersOpenValidation", "ZP_GroupOwnersCloseValidation", "ZPGroupInfo_JoinVerify"})
+            EXPECT_NE(manageLowered(text(key)).find(manageLowered(c.title)), std::string::npos) << key << ": " << text(key);
         driver->writeSnapshot(std::string("group-management-approval-") + c.language);
         navigation->popViewController(false);
         settle();
@@ -373,8 +382,7 @@ TEST_F(GroupManagementTest, TheJoinApprovalRowCarriesTheSettingsNameAndTheSignIn
     // The sign-in row, its records and its notices say one word for it.
     for (const char* key : {"ZPGroupInfo_SignIn", "ZPGroupManage_SignInRecords", "ZP_YouOpenedSignIn",
                             "ZP_OwnerOpenedSignIn", "ZP_YouClosedSignIn", "ZP_OwnerClosedSignIn"}) {
-        std::string shown = text(key);
-        std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        const std::string shown = manageLowered(text(key));
         EXPECT_NE(shown.find("sign-in"), std::string::npos) << key << ": " << shown;
         EXPECT_EQ(shown.find("check-in"), std::string::npos) << key << ": " << shown;
     }
