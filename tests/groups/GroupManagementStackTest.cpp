@@ -1,10 +1,10 @@
 // Group management against the whole local server stack, Bob online in a
 // client process of his own: a switch Ann changes reaches him as the
-// room's message (918), naming him administrator as 913; the transfer
-// makes him the owner, Ann's screens go back to the first one; Ann, now a
-// member, leaves the group from her information page and Bob hears of it
-// (904); his dissolve of the room is accepted and takes the chat room off
-// Prosody.
+// room's message (918), join approval as 916, naming him administrator as
+// 913; the transfer makes him the owner, Ann's screens go back to the first
+// one; Ann, now a member, leaves the group from her information page and
+// Bob hears of it (904); his dissolve of the room is accepted and takes the
+// chat room off Prosody.
 
 #include "GroupStackTestSupport.h"
 
@@ -65,6 +65,13 @@ TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNe
     EXPECT_EQ(served({"room/update"}), std::vector<std::string>{"room/update ok"});
     const auto shown = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 918}, {"content", "0"}});
     EXPECT_TRUE(shown.value("ok", false)) << shown.dump();
+
+    // Join approval on the row named for it: the stack's 916 "1" reaches Bob.
+    ASSERT_TRUE(tapWhenFree(*screen->switches.at(QV_ZPGroupManagement_QVVC::kTagNeedVerify)));
+    ASSERT_TRUE(client->runUntil([&] { return screen->changesInFlight() == 0; }));
+    EXPECT_EQ(served({"room/update"}), (std::vector<std::string>{"room/update ok", "room/update ok"}));
+    const auto approval = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 916}, {"content", "1"}});
+    EXPECT_TRUE(approval.value("ok", false)) << approval.dump();
 
     // Bob becomes an administrator: 913 "1" to him, role 2 in Ann's table.
     ASSERT_TRUE(tapWhenFree(*screen->rows.at("Quvo_ZPRoomMember_QuvoVC_SetAdministrator")));
