@@ -192,6 +192,30 @@ std::shared_ptr<QV_EmojiTextAttachment> zpEmojiAttachmentForCode(const std::stri
 // Colours and records the matches of `pattern` in the last run of
 // `attributedText` (`text`, appended just before): every match becomes a
 // link attribute and a result of `type` in `matches`.
+bool zpEmojiIsSpace(unsigned char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// Colours each "@name" of a text run: an "@" at the run's start (when the
+// text before it ended in a space) or after a space, with the name up to
+// the next space or "@".
+void zpEmojiMarkMentions(const std::string& run, platform::AttributedString& piece, const platform::Font& font,
+                         bool startsAfterSpace) {
+    platform::TextAttributes mention;
+    mention.font = platform::Font(font.family(), font.pointSize(), platform::FontWeight::Semibold);
+    mention.foregroundColor = QV_ZPEmoji::mentionColor();
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (run[i] != '@') continue;
+        const bool boundary = i == 0 ? startsAfterSpace : zpEmojiIsSpace(static_cast<unsigned char>(run[i - 1]));
+        size_t end = i + 1;
+        while (end < run.size() && run[end] != '@' && !zpEmojiIsSpace(static_cast<unsigned char>(run[end]))) ++end;
+        if (boundary && end > i + 1) {
+            const std::string_view text(run);
+            piece.addAttributes(mention, TextRange{platform::utf16Length(text.substr(0, i)),
+                                                   platform::utf16Length(text.substr(i, end - i))});
+        }
+        i = end - 1;
+    }
+}
+
 void zpEmojiAddMatches(const std::string& text, platform::AttributedString& attributedText, const std::string& pattern,
                        platform::TextCheckingType type, std::vector<platform::TextCheckingResult>& matches) {
     if (!zpEmojiMayMatch(text, pattern)) return;
@@ -235,6 +259,7 @@ bool zpEmojiSameOptions(const platform::TextLayout::Options& a, const platform::
 
 platform::Color QV_ZPEmoji::linkColor() { return platform::Color::blueColor(); }
 platform::Color QV_ZPEmoji::pressedColor() { return platform::Color::grayColor(); }
+platform::Color QV_ZPEmoji::mentionColor() { return platform::Color::fromRgb(0x1E7BE6); }
 
 std::shared_ptr<QV_ZPEmoji> QV_ZPEmoji::initWithFrame(const platform::Rect& frame) {
     return std::make_shared<QV_ZPEmoji>(frame);
@@ -325,14 +350,19 @@ QV_ZPEmoji::LaidOutTextRef QV_ZPEmoji::layOut(std::string text, const Style& sty
     std::vector<platform::AttributedString> pieces;
     pieces.reserve(out->runs.size());
     size_t position = 0;
+    // A mention starts the text or follows a space (or a picture).
+    bool afterSpace = true;
     for (const std::string& run : out->runs) {
         if (auto attachment = zpEmojiAttachmentForCode(run, style)) {
             pieces.push_back(platform::AttributedString::withAttachment(std::move(attachment)));
             position += 1;
+            afterSpace = true;
             continue;
         }
         if (run.empty()) continue;
         platform::AttributedString piece(run, plain);
+        if (style.mentions) zpEmojiMarkMentions(run, piece, style.font, afterSpace);
+        afterSpace = zpEmojiIsSpace(static_cast<unsigned char>(run.back()));
         const size_t found = out->matches.size();
         zpEmojiAddMatches(run, piece, kWebPattern, TextCheckingType::Link, out->matches);
         zpEmojiAddMatches(run, piece, kMobilePattern, TextCheckingType::PhoneNumber, out->matches);
@@ -367,6 +397,7 @@ QV_ZPEmoji::Style QV_ZPEmoji::style() const {
     style.faceWidth = faceWidth_;
     style.faceHeight = faceHeight_;
     style.numberOfLines = numberOfLines();
+    style.mentions = mentions_;
     return style;
 }
 

@@ -68,6 +68,9 @@ public:
         int32_t faceWidth = kFaceSize;
         int32_t faceHeight = kFaceSize;
         int numberOfLines = 0;
+        // "@name" (at the start or after a space, up to the next space)
+        // stands out: a group message that mentions members.
+        bool mentions = false;
         bool operator==(const Style&) const = default;
     };
 
@@ -123,6 +126,10 @@ public:
     void setFaceWidth(int32_t width) { faceWidth_ = width; }
     int32_t faceHeight() const { return faceHeight_; }
     void setFaceHeight(int32_t height) { faceHeight_ = height; }
+    bool showsMentions() const { return mentions_; }
+    void setShowsMentions(bool on) { mentions_ = on; }
+    // The colour of a mention.
+    static platform::Color mentionColor();
 
     // The runs of the last text, in order (see getImageRange).
     std::vector<std::string> data;
@@ -200,4 +207,5 @@ private:
     int32_t faceWidth_ = kFaceSize;
     int32_t faceHeight_ = kFaceSize;
     bool cut_ = false;
+    bool mentions_ = false;
 };

@@ -36,6 +36,13 @@ bool messageCellNotOpened(const QV_ZPMessageObject& m) {
 
 // The message's text as its bubble shows it, laid out once for the height
 // and the bubble.
+// A group message that mentions members (their ids in objectId) shows
+// each "@name" marked.
+bool messageCellMentions(const QV_ZPMessageObject& m) {
+    const auto& ids = m.objectId;
+    return m.getIsGroup() && ids && !ids->empty();
+}
+
 ZPChatTextLayouts::Text messageCellText(const QV_ZPMessageObject& m, const QV_ZPEmoji::Style& style) {
     return ZPChatTextLayouts::shared().textFor(m.messageId.value_or(std::string()), m.content.value_or(std::string()),
                                                style);
@@ -84,6 +91,7 @@ void QV_ZPMessage_QVCell::setCellData() {
     messageConent->setFrame(Rect(0, 0, 200, 20));
     messageConent->setUserInteractionEnabled(true);
     messageConent->setTextColor(mine ? ownTextColor() : receivedTextColor());
+    messageConent->setShowsMentions(messageCellMentions(*msg));
     const auto text = messageCellText(*msg, messageConent->style());
     messageConent->setLaidOutText(text);
     // A height kept from before (other line breaks, another font) must
@@ -121,6 +129,7 @@ double QV_ZPMessage_QVCell::getChatCellHeight(Msg& m) {
         QV_ZPEmoji::Style style;
         style.font = platform::Font::systemFont(messageCellChatFont());
         style.maxWidth = QV_ZPEmoji::defaultMaxWidth();
+        style.mentions = messageCellMentions(m);
         const auto text = messageCellText(m, style);
         return rowHeight(m, text->fitted.height, text->cut);
     });

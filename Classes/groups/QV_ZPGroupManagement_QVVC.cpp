@@ -55,7 +55,7 @@ const std::vector<QV_ZPGroupManagement_QVVC::SwitchRow>& QV_ZPGroupManagement_QV
     static const std::vector<SwitchRow> table = {
         {kTagSignIn, "ZPGroupInfo_SignIn", nullptr, "isShowSignIn", nullptr, false,
          QV_ZPMessageObject::kTypeRoomSignIn},
-        {kTagNeedVerify, "ZP_GroupInvitationConfirmation", "ZP_IntoGroupNeedManager", "isNeedVerify",
+        {kTagNeedVerify, "ZPGroupManage_JoinApproval", "ZP_IntoGroupNeedManager", "isNeedVerify",
          &QV_RoomData::isNeedVerify, true, 0},
         {kTagShowMember, "ZP_DisplayGroupMemberList", "ZP_OnlyShowManager", "showMember", &QV_RoomData::showMember,
          true, QV_ZPMessageObject::kTypeRoomShowMember},

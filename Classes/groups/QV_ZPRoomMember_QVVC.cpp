@@ -337,7 +337,7 @@ double QV_ZPRoomMember_QVVC::createRoomMember(double top) {
     exitBtn->setCornerRadius(factory.cardCornerRadius);
     exitBtn->setBorderColor(factory.cardBorderColor);
     exitBtn->setBorderWidth(factory.cardBorderWithd);
-    exitBtn->setTitle(localized(isMyRoom ? "ZP_DeleteRoom" : "Quvo_ZPRoomMember_QuvoVC_OutPutRoom"));
+    exitBtn->setTitle(localized(isMyRoom ? "ZP_DeleteRoom" : "ZPGroupInfo_LeaveGroup"));
     exitBtn->setTitleColor(platform::Color::fromRgb(0xED6350));
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     exitBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {

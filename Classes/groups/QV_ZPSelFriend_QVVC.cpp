@@ -32,7 +32,7 @@ using platform::Rect;
 namespace {
 
 // The role text's right inset in a row.
-constexpr double kRoleRight = 10;
+constexpr double kRoleRight = 16;
 
 std::string selFriendLower(const std::string& text) {
     std::string lower;
@@ -194,7 +194,7 @@ void QV_ZPSelFriend_QVVC::viewDidLoad() {
         zproommembers::addSearchBar(*this, kSearchBarHeight);
     }
     if (seekTextField)
-        seekTextField->setPlaceholder(localized(type == kTypeNewOwner ? "ZPContacts_SearchContacts" : "ZP_SearchChatLog"));
+        seekTextField->setPlaceholder(localized(type == kTypeNewOwner ? "ZPContacts_SearchContacts" : "ZPGroupPicker_SearchMembers"));
     if (cancelButton) {
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
         cancelButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {

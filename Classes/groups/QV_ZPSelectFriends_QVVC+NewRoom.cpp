@@ -86,9 +86,11 @@ void QV_ZPSelectFriends_QVVC::handOver() {
 void QV_ZPSelectFriends_QVVC::createNewRoom() {
     const auto& myself = ZPServer::sharedServer().myself;
     const std::string myName = myself ? myself->userNickname : std::string();
-    // Me and the picks; the partner of a one-to-one chat is not named.
+    // Me and the picks, listed as the interface language lists names; the
+    // partner of a one-to-one chat is not named.
+    const std::string separator = localized("ZPGroupCreate_NameSeparator");
     std::string name = myName;
-    for (const auto& picked : userNames) name += "\u3001" + picked;
+    for (const auto& picked : userNames) name += separator + picked;
     room->name = name;
     room->desc = "";
     room->userId = myself ? memberData::userIdFromText(myself->userId).value_or(0) : 0;

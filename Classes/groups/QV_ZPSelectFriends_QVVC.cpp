@@ -112,6 +112,12 @@ void QV_ZPSelectFriends_QVVC::customView() {
         view()->bringSubviewToFront(coverView);
     }
     if (seekTextField) seekTextField->setPlaceholder(localized("ZP_EnterKeyword"));
+    // Friends for a group: how to get some; members or a label's friends:
+    // only that there are none.
+    if (isMemberType())
+        setEmptyText("ZPEmpty_GroupMembers");
+    else
+        setEmptyText("ZPEmpty_Friends", type == kTypeFriends ? "ZPEmpty_PickFriendsHint" : nullptr);
     if (cancelButton) {
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
         cancelButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {

@@ -13,3 +13,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_RoomExplain', '群�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPNewRoom_QuvoVC_InputExplain', '请输入群说明', '請輸入群說明', 'Masukkan keterangan', 'ป้อนคำอธิบาย', 'Type a description');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_CreatPer', '创建者', '創建者', 'Pencipta', 'ผู้สร้าง', 'Created by');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CannotEnterMore', '不能再输入了', '不能再輸入了', 'Tidak boleh menaip lagi', 'พิมพ์เพิ่มไม่ได้แล้ว', 'No more can be typed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupCreate_NameSeparator', '、', '、', ', ', ', ', ', ');

@@ -28,7 +28,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GroupAvatarUpdatedSu
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPUserInfo_QuvoVC_ReportSuccess', '举报成功', '舉報成功', 'Laporan dihantar', 'รายงานแล้ว', 'Reported');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_SignIn', '群签到', '群簽到', 'Daftar masuk kumpulan', 'เช็กอินกลุ่ม', 'Group sign-in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_SeeAllMembers', '查看全部群成员(%ld)', '查看全部群成員(%ld)', 'Lihat semua ahli (%ld)', 'ดูสมาชิกทั้งหมด (%ld)', 'All members (%ld)');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_JoinVerify', '进群验证', '進群驗證', 'Pengesahan sertai', 'ยืนยันการเข้ากลุ่ม', 'Join verification');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_JoinVerify', '进群验证', '進群驗證', 'Kelulusan untuk menyertai', 'การอนุมัติก่อนเข้ากลุ่ม', 'Join approval');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PleaseEnterTheReason', '请输入理由', '請輸入理由', 'Masukkan sebab', 'กรุณาใส่เหตุผล', 'Please enter a reason');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_InviteSentToOwner', '群聊邀请已发送给群主！', '群聊邀請已發送給群主！', 'Jemputan dihantar kepada pemilik!', 'ส่งคำเชิญถึงเจ้าของกลุ่มแล้ว!', 'The invitation went to the owner!');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ConfirmDeleteGroupChatMsg', '确定清空群聊天记录吗？', '確定清空群聊天記錄嗎？', 'Kosongkan sejarah kumpulan?', 'ล้างประวัติแชทกลุ่มหรือไม่?', 'Clear the group''s chat history?');
@@ -36,3 +36,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_ConfirmQuit
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_ConfirmDissolve', '你确定要解散群聊，并且删除此群的聊天记录？', '你確定要解散群聊，並且刪除此群的聊天記錄？', 'Bubarkan kumpulan dan padam sejarahnya?', 'ยุบกลุ่มและลบประวัติแชทหรือไม่?', 'Dissolve the group and delete its chat history?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_GroupQrCard', '群二维码名片', '群二維碼名片', 'Kad QR kumpulan', 'นามบัตรคิวอาร์กลุ่ม', 'Group QR card');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_GroupNumber', '群号：', '群號：', 'No. kumpulan: ', 'หมายเลขกลุ่ม: ', 'Group no.: ');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_LeaveGroup', '退出群聊', '退出群聊', 'Keluar kumpulan', 'ออกจากกลุ่ม', 'Leave group');

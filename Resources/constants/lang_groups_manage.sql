@@ -33,3 +33,5 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupManage_SignInRec
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_CancelAdministratorSuccess', '已取消管理员', '已取消管理員', 'Pentadbir dibatalkan', 'ยกเลิกผู้ดูแลแล้ว', 'No longer an administrator');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_SetAdministratorSuccess', '已设为管理员', '已設為管理員', 'Ditetapkan sebagai pentadbir', 'ตั้งเป็นผู้ดูแลแล้ว', 'Made an administrator');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ManagerAssignment', '群主已转让', '群主已轉讓', 'Kumpulan telah diserahkan', 'โอนความเป็นเจ้าของกลุ่มแล้ว', 'The group has a new owner');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupManage_JoinApproval', '进群验证', '進群驗證', 'Kelulusan untuk menyertai', 'การอนุมัติก่อนเข้ากลุ่ม', 'Join approval');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupPicker_SearchMembers', '搜索群成员', '搜尋群成員', 'Cari ahli', 'ค้นหาสมาชิก', 'Search members');

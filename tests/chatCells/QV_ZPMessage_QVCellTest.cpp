@@ -5,6 +5,7 @@
 
 #include "QV_ZPEmoji.h"
 #include "PixelProbe.h"
+#include "Utf16.h"
 
 #include <cmath>
 
@@ -238,4 +239,44 @@ TEST_F(MessageCellTest, AKeptLayoutDrawsTheTextAsALabelDrawsIt) {
             label->removeFromSuperview();
         }
     }
+}
+
+TEST_F(MessageCellTest, AGroupMessagesMentionsStandOutAndAnAddressOrAPlainTextDoesNot) {
+    const std::string text = "@Ann see the plan, @Bob too; mail cy@example.org";
+    auto mention = storeText("m1", text, false);
+    mention->isGroup = true;
+    mention->objectId = std::string("10061 10062");
+    auto mineToo = storeText("m2", text, true);
+    mineToo->isGroup = true;
+    mineToo->objectId = std::string("10061");
+    auto plain = storeText("m3", text, false);
+    show({mention, mineToo, plain});
+    const std::string path = driver->writeSnapshot("mention-bubbles");
+    EXPECT_FALSE(path.empty());
+    const auto colourAt = [&](int row, const std::string& part) {
+        auto cell = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(host->cellAt(row));
+        const auto shown = cell->messageConent->attributedText();
+        const size_t at = platform::utf16Length(std::string_view(text).substr(0, text.find(part)));
+        return shown.attributesAt(at).foregroundColor;
+    };
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        for (const char* name : {"@Ann", "Ann", "@Bob", "Bob"}) {
+            const auto colour = colourAt(row, name);
+            ASSERT_TRUE(colour.has_value()) << name;
+            EXPECT_TRUE(PixelProbe::near(*colour, QV_ZPEmoji::mentionColor())) << name;
+        }
+        EXPECT_FALSE(colourAt(row, "see").has_value()) << "the text after the name keeps the bubble's colour";
+        EXPECT_FALSE(colourAt(row, "@example").has_value()) << "an address is no mention";
+    }
+    EXPECT_FALSE(colourAt(2, "@Ann").has_value()) << "a message that mentions nobody";
+    // Drawn: the mention's colour shows in the received bubble.
+    const PixelProbe probe(window->snapshot());
+    auto cell = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(host->cellAt(0));
+    const auto mentioned = [](platform::Color c) {
+        return PixelProbe::near(c, QV_ZPEmoji::mentionColor(), 0.12);
+    };
+    EXPECT_GT(probe.count(cell->messageConent->frameInWindow(), mentioned), 20);
+    auto plainCell = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(host->cellAt(2));
+    EXPECT_EQ(probe.count(plainCell->messageConent->frameInWindow(), mentioned), 0);
 }

@@ -11,7 +11,7 @@
 //   {"op":"signIn","phone":P,"password":W}    -> "userId"
 //   {"op":"addFriend","userId":U,"fromAddType":T}
 //   {"op":"loginXmpp"}
-//   {"op":"sendText","to":U,"text":T[,"room":true]}  -> "messageId"
+//   {"op":"sendText","to":U,"text":T[,"room":true][,"mentions":IDS]}  -> "messageId"
 //   {"op":"friendMessage","to":U,"type":T[,"content":C]}  a message of the
 //                                              friend-request protocol (500
 //                                              to 599), as the new-friend
@@ -129,7 +129,7 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         return answerOf(client.addFriend(text(c, "userId"), c.value("fromAddType", 0)));
     if (op == "loginXmpp") return {{"ok", client.loginXmpp()}};
     if (op == "sendText") {
-        auto m = client.sendText(text(c, "to"), text(c, "text"), c.value("room", false));
+        auto m = client.sendText(text(c, "to"), text(c, "text"), c.value("room", false), text(c, "mentions"));
         return {{"ok", m->messageId.has_value()}, {"messageId", m->messageId.value_or("")}};
     }
     if (op == "friendMessage") {

@@ -129,13 +129,14 @@ bool StackClient::loginXmpp(double seconds) {
 }
 
 std::shared_ptr<QV_ZPMessageObject> StackClient::sendText(const std::string& to, const std::string& text,
-                                                          bool toRoom) {
+                                                          bool toRoom, const std::string& mentions) {
     auto m = std::make_shared<QV_ZPMessageObject>();
     m->type = QV_ZPMessageObject::kTypeText;
     m->fromUserId = myUserId();
     m->fromUserName = ZPServer::sharedServer().myself ? ZPServer::sharedServer().myself->userNickname : "";
     m->toUserId = to;
     m->content = text;
+    if (!mentions.empty()) m->objectId = mentions;
     m->isSend = 0;
     m->isRead = 0;
     m->setTimeSend(platform::wallNow());

@@ -82,9 +82,10 @@ public:
 
     // A text of mine to a user, or to a group room (its JID as `to`, with
     // `toRoom`), stored in its conversation and handed to the session, as
-    // the chat screen does.
+    // the chat screen does; `mentions` (the mentioned members' ids, space
+    // separated) as the message's objectId when given.
     std::shared_ptr<QV_ZPMessageObject> sendText(const std::string& to, const std::string& text,
-                                                 bool toRoom = false);
+                                                 bool toRoom = false, const std::string& mentions = {});
 
     // The group room of that JID: created on the XMPP server (`create`) or
     // joined, stored as the room's contact row; waits until the session is

@@ -1,15 +1,20 @@
 // Making a group against the whole local server stack (the development API
 // server and a real Prosody with its multi-user chat): the friend picker's
 // new group from two picks (the chat room Prosody keeps, "room/add" with
-// the picks, "room/member/update", the stored row, the chat on top); a
-// refused "room/add" that takes its chat room away again, and the second
-// confirm that makes the one room; nine picks with Chinese names; and the
+// the picks, "room/member/update", the stored row, the chat on top, the
+// default name as the interface language lists names); a member's mention
+// of Ann marked in her new group's chat; a refused "room/add" that takes
+// its chat room away again, and the second confirm that makes the one
+// room; nine picks with Chinese names in the Chinese interface; and the
 // create-group form's group of phone contacts (category 510).
 
 #include "GroupStackTestSupport.h"
 
 #include "Database.h"
 #include "LocalStack.h"
+#include "PixelProbe.h"
+#include "QV_ZPEmoji.h"
+#include "QV_ZPMessage_QVCell.h"
 #include "Log.h"
 #include "QV_RoomData.h"
 #include "QV_ZPNewRoom_QVVC.h"
@@ -75,7 +80,7 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     ASSERT_TRUE(groupChatOnTop(jid)) << "the group's chat is not on top";
     EXPECT_EQ(served({"room/add", "room/member/update"}),
               (std::vector<std::string>{"room/add ok", "room/member/update ok"}));
-    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann, Bob, Cy");
     EXPECT_EQ(storedMembers(jid), "Ann,Bob,Cy");
     EXPECT_TRUE(prosodyKeeps(jid)) << "Prosody keeps no configuration of the room";
     auto pooled = ZPXMPP::sharedInstance().roomPool().getRoom(jid);
@@ -87,11 +92,11 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     EXPECT_EQ(ZPInteger(row->roomFlag), 1);
     EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
     EXPECT_EQ(row->roomId, picker->room->roomId);
-    EXPECT_EQ(row->userNickname, "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(row->userNickname, "Ann, Bob, Cy");
     // Bob, online elsewhere, is told by the room and joins it under its name.
     const auto bobs = ask(*bobsClient, {{"op", "waitRoom"}, {"room", jid}});
     EXPECT_TRUE(bobs.value("ok", false)) << bobs.dump() << "\n" << bobsClient->logText();
-    EXPECT_EQ(bobs.value("name", std::string()), "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(bobs.value("name", std::string()), "Ann, Bob, Cy");
     // Ann, who made it, keeps her welcome row: the room told her nothing.
     settle(0.5);
     row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
@@ -111,6 +116,33 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     });
     ASSERT_TRUE(removed.ok()) << removed.dict.dump();
     EXPECT_TRUE(does(*bobsClient, {{"op", "waitRoom"}, {"room", jid}, {"groupStatus", 1}}));
+}
+
+TEST_F(GroupCreationStackTest, AMembersMentionOfAnnInTheNewGroupStandsOutInHerChat) {
+    auto group = makeAnnsGroup("1390000062");
+    ASSERT_FALSE(HasFailure());
+    auto chat = top<Chat>();
+    ASSERT_TRUE(chat);
+    const std::string text = "@Ann the plan is ready";
+    const auto sent = ask(*group.bobsClient,
+                          {{"op", "sendText"}, {"to", group.jid}, {"room", true}, {"text", text}, {"mentions", annId}});
+    ASSERT_TRUE(sent.value("ok", false)) << sent.dump();
+    const std::string id = sent.value("messageId", "");
+    int row = -1;
+    ASSERT_TRUE(client->runUntil([&] {
+        const auto ids = shownIds(*chat);
+        const auto at = std::find(ids.begin(), ids.end(), id);
+        row = at == ids.end() ? -1 : static_cast<int>(at - ids.begin());
+        return row >= 0;
+    })) << "Bob's message is not in Ann's chat";
+    ASSERT_TRUE(idle());
+    auto cell = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(cellAt(*chat, row));
+    ASSERT_TRUE(cell);
+    const auto colour = cell->messageConent->attributedText().attributesAt(1).foregroundColor;
+    ASSERT_TRUE(colour.has_value()) << "the mention is not marked";
+    EXPECT_TRUE(PixelProbe::near(*colour, QV_ZPEmoji::mentionColor()));
+    EXPECT_FALSE(cell->messageConent->attributedText().attributesAt(text.find("plan")).foregroundColor.has_value());
+    driver->writeSnapshot("mention-in-group");
 }
 
 TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConfirmMakesOneRoom) {
@@ -144,7 +176,7 @@ TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConf
     EXPECT_NE(second, first);
     ASSERT_TRUE(groupChatOnTop(second));
     EXPECT_EQ(stored("SELECT count(*) FROM rooms WHERE userId = ?", {std::stoll(annId)}), "1");
-    EXPECT_EQ(stored("SELECT name FROM rooms WHERE userId = ?", {std::stoll(annId)}), "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE userId = ?", {std::stoll(annId)}), "Ann, Bob, Cy");
     EXPECT_TRUE(prosodyKeeps(second));
     EXPECT_EQ(ZPXMPP::sharedInstance().roomPool().pool().size(), 1u);
 }
@@ -169,7 +201,7 @@ TEST_F(GroupCreationStackTest, FromAOneToOneChatThePartnerJoinsWithoutBeingNamed
     EXPECT_EQ(picker->userIdsArray, (std::vector<std::string>{bob, dan}));
     const std::string jid = picker->room->roomJid.value_or("");
     ASSERT_TRUE(groupChatOnTop(jid));
-    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann\u3001Bob");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann, Bob");
     EXPECT_EQ(storedMembers(jid), "Ann,Bob,Dan");
 }
 
@@ -182,6 +214,8 @@ TEST_F(GroupCreationStackTest, NinePicksWithChineseNamesMakeOneRoomNamedInPickin
     for (std::size_t i = 0; i < names.size(); ++i) ids.push_back(makeUser("1390000060" + std::to_string(i), names[i]));
     makeUser("13900000610", "Ann", false);
     signInAsAnn("13900000610");
+    // In the Chinese interface the names are listed with its own comma.
+    GroupsLanguageScope language("zh");
     auto picker = openNewGroupPicker();
     for (const auto& id : ids) tick(*picker, id);
     EXPECT_EQ(picker->userIds, ids);

@@ -25,9 +25,9 @@ TEST_F(GroupInfoPageTest, TheRowsFollowTheUsersRole) {
     };
     const std::vector<Case> cases = {
         {1, true, true, true, "ZP_DeleteRoom"},
-        {2, false, true, true, "Quvo_ZPRoomMember_QuvoVC_OutPutRoom"},
-        {3, false, false, false, "Quvo_ZPRoomMember_QuvoVC_OutPutRoom"},
-        {4, false, false, false, "Quvo_ZPRoomMember_QuvoVC_OutPutRoom"},
+        {2, false, true, true, "ZPGroupInfo_LeaveGroup"},
+        {3, false, false, false, "ZPGroupInfo_LeaveGroup"},
+        {4, false, false, false, "ZPGroupInfo_LeaveGroup"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.role);
@@ -50,6 +50,22 @@ TEST_F(GroupInfoPageTest, TheRowsFollowTheUsersRole) {
         settle();
     }
     EXPECT_TRUE(http.requestsTo("/room/get").empty()) << "a room with stored members is not fetched";
+}
+
+TEST_F(GroupInfoPageTest, AMembersExitButtonReadsLeaveGroupInEveryLanguageNotTheLeftNotice) {
+    struct Case {
+        const char* language;
+        const char* title;
+    };
+    for (const Case c : {Case{"en", "Leave group"}, Case{"zh", "退出群聊"}}) {
+        SCOPED_TRACE(c.language);
+        GroupsLanguageScope language(c.language);
+        auto page = openPage(teamWithMe(3));
+        EXPECT_EQ(page->exitBtn->title(), c.title);
+        EXPECT_NE(page->exitBtn->title(), text("Quvo_ZPRoomMember_QuvoVC_OutPutRoom"));
+        page->actionQuit();
+        settle();
+    }
 }
 
 TEST_F(GroupInfoPageTest, TheSignInCardComesAndGoesWithTheRoomsSwitch) {

@@ -3,11 +3,14 @@
 // avatar's cache address; and the photo sheet and the shared-file record.
 
 #include "GroupInfoTestSupport.h"
+#include "GroupsTestSupport.h"
 
 #include "Button.h"
 #include "Clock.h"
 #include "Image.h"
 #include "NotificationCenter.h"
+#include "QV_ContentModification_QVView.h"
+#include "QV_CustomActionSheetView.h"
 #include "QV_DeleteRoomMembers_ViewController.h"
 #include "QV_SetGroupHeads_QVView.h"
 #include "QV_ZPRoomMemberList_QVVC.h"
@@ -15,6 +18,9 @@
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPShareFileObject.h"
 #include "Switch.h"
+#include "TextLayout.h"
+#include "TextsShownCut.h"
+#include "Utf16.h"
 #include "ZPGroupNotifications.h"
 #include "ZPSessionNotifications.h"
 
@@ -356,6 +362,66 @@ TEST(QV_ZPShareFileObjectTest, ItemsFillOnlyTheFieldsTheyHave) {
     EXPECT_EQ(file->fileName, "a.pdf") << "kept";
     EXPECT_EQ(file->createUserName, "Ann");
     EXPECT_EQ(file->time, 1700000000.0);
+}
+
+} // namespace
+
+namespace {
+
+// Whether every word of the label's text lies on one line of it.
+bool actionsLabelKeepsWordsWhole(const platform::Label& label) {
+    platform::TextLayout::Options options;
+    options.maxWidth = label.frame().width();
+    options.font = label.font();
+    options.lineBreakMode = label.lineBreakMode();
+    const std::string text = label.text();
+    const platform::TextLayout layout(platform::AttributedString(text), options);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const auto from = platform::utf16Length(std::string_view(text).substr(0, start));
+        const auto length = platform::utf16Length(std::string_view(text).substr(start, end - start));
+        if (length > 0 && layout.rectsForRange({from, length}).size() != 1) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+TEST_F(GroupInfoActionsTest, TheQuitAndDissolveQuestionsShowWholeWithTheirWordsWhole) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        GroupsLanguageScope shown(language);
+        for (int role : {3, 1}) {
+            auto page = openPage(teamWithMe(role));
+            page->onExit();
+            settle(1);
+            ASSERT_TRUE(page->confirmSheet);
+            const auto& message = *page->confirmSheet->messageLabel();
+            EXPECT_EQ(message.text(), text(role == 1 ? "ZPGroupInfo_ConfirmDissolve" : "ZPGroupInfo_ConfirmQuit"));
+            // A Chinese line may break between any two characters.
+            if (std::string(language) == "en") {
+                EXPECT_TRUE(actionsLabelKeepsWordsWhole(message)) << message.text();
+            }
+            EXPECT_EQ(textsShownCut(*driver), "");
+            driver->writeSnapshot(std::string(role == 1 ? "dissolve-question-" : "quit-question-") + language);
+            page->confirmSheet->cancelBtnAction();
+            settle(1);
+            page->actionQuit();
+            settle();
+        }
+    }
+}
+
+TEST_F(GroupInfoActionsTest, SnapshotOfTheJoinReasonEditor) {
+    auto room = teamWithMe(3);
+    room->isNeedVerify = true;
+    auto page = openPage(room);
+    page->onAfterAddMember({"10080"}, {"Dan"});
+    settle(1);
+    ASSERT_TRUE(page->reasonEditor);
+    EXPECT_EQ(textsShownCut(*driver), "");
+    driver->writeSnapshot("join-reason");
 }
 
 } // namespace

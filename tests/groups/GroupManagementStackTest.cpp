@@ -1,13 +1,19 @@
 // Group management against the whole local server stack, Bob online in a
 // client process of his own: a switch Ann changes reaches him as the
-// room's message (918), naming him administrator as 913; the transfer
-// makes him the owner, Ann's screens go back to the first one, and his
-// dissolve of the room is accepted and takes the chat room off Prosody.
+// room's message (918), join approval as 916, naming him administrator as
+// 913; the transfer makes him the owner, Ann's screens go back to the first
+// one; Ann, now a member, leaves the group from her information page and
+// Bob hears of it (904); his dissolve of the room is accepted and takes the
+// chat room off Prosody.
 
 #include "GroupStackTestSupport.h"
 
+#include "Button.h"
+#include "Label.h"
 #include "QV_ContentModification_QVView.h"
+#include "QV_CustomActionSheetView.h"
 #include "QV_ZPGroupManagement_QVVC.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPSelFriend_QVVC.h"
 #include "Switch.h"
 #include "TestRun.h"
@@ -60,6 +66,13 @@ TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNe
     const auto shown = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 918}, {"content", "0"}});
     EXPECT_TRUE(shown.value("ok", false)) << shown.dump();
 
+    // Join approval on the row named for it: the stack's 916 "1" reaches Bob.
+    ASSERT_TRUE(tapWhenFree(*screen->switches.at(QV_ZPGroupManagement_QVVC::kTagNeedVerify)));
+    ASSERT_TRUE(client->runUntil([&] { return screen->changesInFlight() == 0; }));
+    EXPECT_EQ(served({"room/update"}), (std::vector<std::string>{"room/update ok", "room/update ok"}));
+    const auto approval = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 916}, {"content", "1"}});
+    EXPECT_TRUE(approval.value("ok", false)) << approval.dump();
+
     // Bob becomes an administrator: 913 "1" to him, role 2 in Ann's table.
     ASSERT_TRUE(tapWhenFree(*screen->rows.at("Quvo_ZPRoomMember_QuvoVC_SetAdministrator")));
     settle();
@@ -87,6 +100,34 @@ TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNe
     EXPECT_EQ(QV_ZPUserObject::sharedUserInstance()->getUserById(jid)->createUserId.value_or(""), bob);
     EXPECT_EQ(stored("SELECT userId FROM rooms WHERE jid = ?", {jid}), bob);
     EXPECT_TRUE(does(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 925}}));
+
+    // Ann, now a plain member, leaves on her information page: the button
+    // says so, the question comes, and Bob hears of her going.
+    const auto again = client->request([&](ZPServer& s, const auto& to) { s.rooms().getRoom(*room->roomId, to); });
+    ASSERT_TRUE(again.ok()) << again.dict.dump();
+    auto asMember = std::make_shared<QV_RoomData>();
+    asMember->QV_getDataFromDict(again.dict.contains("data") ? again.dict.at("data") : again.dict);
+    auto page = std::make_shared<QV_ZPRoomMember_QVVC>();
+    page->qv_roomId = *room->roomId;
+    page->qv_room = asMember;
+    page->init();
+    navigation->pushViewController(page, false);
+    ASSERT_TRUE(idle());
+    ASSERT_FALSE(page->isMyRoom);
+    EXPECT_EQ(page->exitBtn->title(), localized("ZPGroupInfo_LeaveGroup"));
+    page->qv_tableBody->scrollRectToVisible(page->exitBtn->frame(), false);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(tapWhenFree(*page->exitBtn));
+    settle(1);
+    ASSERT_TRUE(page->confirmSheet);
+    EXPECT_EQ(page->confirmSheet->messageLabel()->text(), localized("ZPGroupInfo_ConfirmQuit"));
+    ASSERT_TRUE(tapWhenFree(*page->confirmSheet->okButton()));
+    ASSERT_TRUE(client->runUntil([&] { return served({"room/member/delete"}).size() == 1; }));
+    EXPECT_EQ(served({"room/member/delete"}), std::vector<std::string>{"room/member/delete ok"});
+    EXPECT_TRUE(client->runUntil([&] { return top<QV_ZPRoomMember_QVVC>() != page; })) << "the page stays open";
+    EXPECT_FALSE(QV_ZPUserObject::sharedUserInstance()->getUserById(jid)) << "the group's conversation stays";
+    const auto gone = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 904}});
+    EXPECT_TRUE(gone.value("ok", false)) << gone.dump();
 
     // The new owner's dissolve is accepted and Prosody destroys the room.
     const auto dissolved = ask(*bobsClient, {{"op", "dissolveRoom"}, {"room", jid}});

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -338,6 +340,52 @@ TEST_F(GroupManagementTest, TheInformationPagesRowOpensManagementOnTheSameRoomRe
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->room, room);
     EXPECT_EQ(screen->title(), text("ZP_GroupManagement"));
+}
+
+// The title label of the row that holds the switch (the row button's own
+// title stays empty).
+std::shared_ptr<platform::Label> manageRowTitle(Management& screen, int tag) {
+    for (const auto& child : screen.switches.at(tag)->superview()->subviews())
+        if (auto label = std::dynamic_pointer_cast<platform::Label>(child); label && !label->text().empty()) return label;
+    return nullptr;
+}
+
+// The text in lower case (ASCII letters only).
+std::string manageLowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+}
+
+TEST_F(GroupManagementTest, TheJoinApprovalRowCarriesTheSettingsNameAndTheSignInTextsOneTerm) {
+    struct Case {
+        const char* language;
+        const char* title;
+    };
+    for (const Case c : {Case{"en", "Join approval"}, Case{"zh", "进群验证"}}) {
+        SCOPED_TRACE(c.language);
+        GroupsLanguageScope language(c.language);
+        auto screen = open(myRoom());
+        auto title = manageRowTitle(*screen, Management::kTagNeedVerify);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_NE(title->text(), text("ZP_GroupInvitationConfirmation")) << "the request notice has its own text";
+        EXPECT_EQ(title->font().pointSize(), 15);
+        EXPECT_LE(title->sizeThatFits({title->frame().width(), 0}).height, title->font().lineHeight() + 1)
+            << "one line at the row's own size";
+        // The notices of the switch and the reason dialog's title say the same.
+        for (const char* key : {"ZP_GroupOwnersOpenValidation", "ZP_GroupOwnersCloseValidation", "ZPGroupInfo_JoinVerify"})
+            EXPECT_NE(manageLowered(text(key)).find(manageLowered(c.title)), std::string::npos) << key << ": " << text(key);
+        driver->writeSnapshot(std::string("group-management-approval-") + c.language);
+        navigation->popViewController(false);
+        settle();
+    }
+    // The sign-in row, its records and its notices say one word for it.
+    for (const char* key : {"ZPGroupInfo_SignIn", "ZPGroupManage_SignInRecords", "ZP_YouOpenedSignIn",
+                            "ZP_OwnerOpenedSignIn", "ZP_YouClosedSignIn", "ZP_OwnerClosedSignIn"}) {
+        const std::string shown = manageLowered(text(key));
+        EXPECT_NE(shown.find("sign-in"), std::string::npos) << key << ": " << shown;
+        EXPECT_EQ(shown.find("check-in"), std::string::npos) << key << ": " << shown;
+    }
 }
 
 TEST_F(GroupManagementTest, SnapshotOfTheManagementScreen) {

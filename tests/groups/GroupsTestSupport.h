@@ -7,6 +7,7 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPTipBlackView.h"
 #include "QV_ZPUserObject.h"
+#include "UserDefaults.h"
 #include "Window.h"
 #include "ZPNavigation.h"
 #include "ZPTableView.h"
@@ -89,3 +90,17 @@ inline std::size_t tipsSayingIn(const platform::Window& window, const std::strin
         if (auto tip = std::dynamic_pointer_cast<QV_ZPTipBlackView>(v); tip && tip->title() == text) ++n;
     return n;
 }
+
+// The interface language for the rest of the test (the next test's home
+// starts without the setting; the texts are read again).
+class GroupsLanguageScope {
+public:
+    explicit GroupsLanguageScope(const std::string& code) { use(code); }
+    ~GroupsLanguageScope() { use("en"); }
+    GroupsLanguageScope(const GroupsLanguageScope&) = delete;
+    GroupsLanguageScope& operator=(const GroupsLanguageScope&) = delete;
+    static void use(const std::string& code) {
+        platform::UserDefaults::standard().set("kLocalLanguage", code);
+        QV_ZPConstant::sharedConstant().resetlocalized();
+    }
+};

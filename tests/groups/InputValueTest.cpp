@@ -4,12 +4,15 @@
 // handing the text back, an empty text refused, the strong-reminder box.
 
 #include "AnnounceTestSupport.h"
+#include "GroupsTestSupport.h"
 
 #include "Button.h"
 #include "Label.h"
 #include "PixelProbe.h"
 #include "QV_ZPInputValue_QVVC.h"
 #include "TextView.h"
+#include "TextsShownCut.h"
+#include "ZPMyTools.h"
 #include "Utf16.h"
 
 namespace {
@@ -139,6 +142,24 @@ TEST_F(InputValueTest, AnEmptyTextIsRefusedAndTheScreenStays) {
     EXPECT_FALSE(editor->textDefaultLabel->isHidden());
     EXPECT_TRUE(onStack(editor));
     EXPECT_EQ(opener->calls, 0);
+}
+
+TEST_F(InputValueTest, TheEmptyTextsTipShowsWholeInEveryLanguage) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        GroupsLanguageScope shown(language);
+        // The tip as the app shows it, not only its text.
+        AppDelegateHooks::shared().toast = [](const std::string& text) { ZPMyTools::showTipView(text); };
+        auto editor = open("", false);
+        ASSERT_TRUE(driver->tap(editor->confirmButton));
+        settle(0.2);
+        EXPECT_EQ(driver->toastTexts(), std::vector<std::string>{localized("ZPInputValue_EmptyNotice")});
+        EXPECT_EQ(textsShownCut(*driver), "");
+        driver->writeSnapshot(std::string("empty-notice-tip-") + language);
+        settle(3);
+        navigation->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(InputValueTest, AGoneOpenerIsNotCalledAndTheScreenStillCloses) {

@@ -239,6 +239,35 @@ TEST_F(RolePickerTest, ARoomWithNobodyElseShowsNoRowsButTheSearchFindsTheEntry) 
     EXPECT_EQ(shownIds(*picker), std::vector<int64_t>{0});
 }
 
+TEST_F(RolePickerTest, TheSearchFieldSaysWhatItSearchesAndTheRoleTextKeepsClearOfTheEdge) {
+    struct Case {
+        int type;
+        const char* placeholder;
+    };
+    for (const Case c : {Case{RolePicker::kTypeMention, "Search members"},
+                         Case{RolePicker::kTypeAdministrator, "Search members"},
+                         Case{RolePicker::kTypeNewOwner, nullptr}}) {
+        SCOPED_TRACE(c.type);
+        auto picker = open(crowd(1), c.type);
+        ASSERT_TRUE(picker->seekTextField);
+        EXPECT_NE(picker->seekTextField->placeholder(), text("ZP_SearchChatLog"));
+        if (c.placeholder) {
+            EXPECT_EQ(picker->seekTextField->placeholder(), c.placeholder);
+        }
+        if (c.type == RolePicker::kTypeAdministrator) {
+            auto owner = std::dynamic_pointer_cast<QV_ZP_QVCell>(
+                picker->tableView->cellForRowAtIndexPath(*picker->indexPathOfMember(10050)));
+            ASSERT_TRUE(owner && owner->positionLabel && !owner->positionLabel->isHidden());
+            const PixelProbe probe(window->snapshot());
+            const platform::Rect row = driver->frameInWindow(*owner);
+            const auto ink = probe.inkBounds(row, platform::Color::whiteColor(), 0.2);
+            EXPECT_LE(ink.maxX(), row.maxX() - 14) << "the role text ends a margin before the edge";
+        }
+        navigation->popViewController(false);
+        settle();
+    }
+}
+
 TEST_F(RolePickerTest, SnapshotOfTheAdministratorChoice) {
     auto picker = open(crowd(1), RolePicker::kTypeAdministrator);
     window->layoutIfNeeded();

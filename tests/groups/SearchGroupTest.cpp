@@ -8,6 +8,7 @@
 // for a room that verifies joins (one 916, "isInvite" true, no room joined).
 
 #include "GroupMembersTestSupport.h"
+#include "GroupsTestSupport.h"
 
 #include "Button.h"
 #include "PixelProbe.h"
@@ -21,7 +22,9 @@
 #include "QV_ZPSearchGroup_QVVC.h"
 #include "QV_ZP_QVCell.h"
 #include "TextField.h"
+#include "TextsShownCut.h"
 #include "TimeUtil.h"
+#include "ZPGroupJoinRequest.h"
 #include "ZPLabel.h"
 
 #include <nlohmann/json.hpp>
@@ -172,6 +175,47 @@ TEST_F(SearchGroupTest, MyGroupsMenuOpensTheSearchTheFaceToFaceGroupAndTheCourse
     settle();
     groups->actionSheet(*sheet, Groups::kMenuCourses);
     EXPECT_TRUE(std::dynamic_pointer_cast<QV_ZPCourseList_QVVC>(navigation->topViewController()));
+}
+
+TEST_F(SearchGroupTest, TheGroupSearchsHintShowsWholeInEveryLanguage) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        GroupsLanguageScope shown(language);
+        http.reply("POST", "/room/list/his", TestReply::json(R"({"resultCode":1,"data":[]})"));
+        auto groups = std::make_shared<Groups>();
+        groups->init();
+        navigation->pushViewController(groups, false);
+        settle();
+        ASSERT_TRUE(driver->tap(groups->menuButton));
+        settle();
+        auto sheet = std::dynamic_pointer_cast<QV_ZPActionSheet_QVVC>(navigation->presentedViewController());
+        ASSERT_TRUE(sheet);
+        sheet->dismissViewController(false);
+        settle();
+        groups->actionSheet(*sheet, Groups::kMenuSearch);
+        settle();
+        auto input = std::dynamic_pointer_cast<QV_ZPCommonInput_QVVC>(navigation->topViewController());
+        ASSERT_TRUE(input);
+        EXPECT_EQ(input->name->placeholder(), localized("ZP_InputRoomName"));
+        EXPECT_EQ(textsShownCut(*driver), "");
+        driver->writeSnapshot(std::string("group-search-") + language);
+        navigation->popToRootViewController(false);
+        settle();
+    }
+}
+
+TEST_F(SearchGroupTest, TheJoinReasonDialogShowsItsTextsWhole) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        GroupsLanguageScope shown(language);
+        auto input = zpGroupOpenReasonDialog({});
+        ASSERT_TRUE(input);
+        settle();
+        EXPECT_EQ(textsShownCut(*driver), "");
+        driver->writeSnapshot(std::string("join-reason-") + language);
+        input->onCancel();
+        settle();
+    }
 }
 
 class SearchGroupOnlineTest : public SearchGroupTest {

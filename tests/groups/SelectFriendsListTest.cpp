@@ -17,6 +17,7 @@
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZP_QVCell.h"
+#include "SilentEmptyLists.h"
 #include "TextField.h"
 #include "TimeUtil.h"
 #include "NotificationCenter.h"
@@ -330,6 +331,22 @@ TEST_F(SelectFriendsListTest, AddingToAGivenRoomSendsThePicksUnlessItVerifiesAnd
         }
         EXPECT_NE(navigation->topViewController(), picker);
     }
+}
+
+TEST_F(SelectFriendsListTest, AnAddMemberPickerWithoutFriendsSaysSo) {
+    auto room = std::make_shared<QV_RoomData>();
+    room->roomId = "room-7";
+    room->roomJid = "a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5";
+    room->userId = 10050;
+    auto picker = open([&](Picker& p) {
+        p.room = room;
+        p.chatRoom = std::make_shared<QV_ZPRoomObject>();
+    });
+    EXPECT_TRUE(picker->array.empty());
+    EXPECT_EQ(silentEmptyLists(*driver, *window), std::vector<std::string>{});
+    EXPECT_EQ(picker->tableView->emptyText().text(), localized("ZPEmpty_Friends"));
+    EXPECT_EQ(picker->tableView->emptyText().hint(), localized("ZPEmpty_PickFriendsHint"));
+    driver->writeSnapshot("add-members-no-friends");
 }
 
 TEST_F(SelectFriendsListTest, TheMemberChoicesHandOverOneMember) {

@@ -72,9 +72,29 @@ TEST_F(SelectFriendsNewRoomTest, AGroupNeedsTwoPicksOrOneBesidesTheChatPartner) 
             std::vector<std::string> sent = c.picks;
             if (c.isForRoom) sent.push_back("20009");
             EXPECT_EQ(picker->userIdsArray, sent);
-            EXPECT_EQ(picker->room->name.value_or(""), "Me\u3001F" + c.picks.front() +
-                                                           (c.picks.size() > 1 ? "\u3001F" + c.picks[1] : ""));
+            EXPECT_EQ(picker->room->name.value_or(""), "Me, F" + c.picks.front() +
+                                                           (c.picks.size() > 1 ? ", F" + c.picks[1] : ""));
         }
+        picker->actionQuit();
+        settle(3);
+    }
+}
+
+TEST_F(SelectFriendsNewRoomTest, TheDefaultNameJoinsTheNamesAsTheInterfaceLanguageWritesALists) {
+    struct Case {
+        const char* language;
+        const char* name;
+    };
+    storeGroupFriend("20001", "Bob");
+    storeGroupFriend("20002", "Cy");
+    for (const Case c : {Case{"en", "Me, Bob, Cy"}, Case{"zh", "Me\u3001Bob\u3001Cy"}}) {
+        SCOPED_TRACE(c.language);
+        GroupsLanguageScope language(c.language);
+        auto picker = openPicker(false);
+        for (const char* id : {"20001", "20002"}) ASSERT_TRUE(tapPickerRow(*picker, id)) << id;
+        picker->onAdd();
+        settle(0.2);
+        EXPECT_EQ(picker->room->name.value_or(""), c.name);
         picker->actionQuit();
         settle(3);
     }

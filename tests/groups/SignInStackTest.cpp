@@ -3,13 +3,18 @@
 // the owner, opens the sign-in records, ticks Cy and then Bob and exchanges
 // their prizes: the stack redeems them in that order with its own counts,
 // the list comes back with the counts cleared, and a second tap sends
-// nothing.
+// nothing. Ann's own sign-in screen: her calendar marks the days the stack
+// holds as signed and today apart, and once she signs in on the screen,
+// today as signed.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "Database.h"
 #include "DateFormatter.h"
+#include "LDCalendarView.h"
 #include "LocalStack.h"
+#include "PixelProbe.h"
+#include "QV_GroupSignIn_QVViewController.h"
 #include "QCheckBox.h"
 #include "QV_RoomData.h"
 #include "QV_SignInRecord_QVViewController.h"
@@ -44,6 +49,7 @@ protected:
         AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
     }
     void TearDown() override {
+        platform::DateFormatter::setDefaultTimeZone("");
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
         platform::HttpClient::shared().resetForTesting();
@@ -98,6 +104,41 @@ protected:
                     return;
                 }
         ADD_FAILURE() << id << " is not listed";
+    }
+
+    // A room of Ann's with Bob, its sign-in on; its server id.
+    std::string makeSignInRoom(const std::string& jid, const std::vector<std::string>& members) {
+        QV_RoomData room;
+        room.roomJid = jid;
+        room.name = std::string("Team");
+        const auto made = client->request([&](ZPServer& server, const std::weak_ptr<ZPServerResult>& to) {
+            server.rooms().addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(room, nlohmann::json(members), true,
+                                                                            false, 0, to);
+        });
+        EXPECT_TRUE(made.ok()) << made.dict.dump();
+        room.roomId = made.dict.value("id", std::string());
+        EXPECT_TRUE(client->request([&](ZPServer& server, const std::weak_ptr<ZPServerResult>& to) {
+                              server.rooms().updateRoom(room, "isShowSignIn", "1", to);
+                          }).ok());
+        return room.roomId.value_or("");
+    }
+    // The calendar the sign-in screen's button opens, once its month came.
+    std::shared_ptr<LDCalendarView> openCalendar(QV_GroupSignIn_QVViewController& screen) {
+        EXPECT_TRUE(client->runUntil([&] {
+            auto hit = window->hitTest(driver->visibleFrame(*screen.calendarButton).center());
+            return hit && (hit == screen.calendarButton || hit->isDescendantOf(*screen.calendarButton));
+        }));
+        EXPECT_TRUE(driver->tap(screen.calendarButton));
+        std::shared_ptr<LDCalendarView> calendar;
+        for (const auto& view : screen.qv_tableBody->subviews())
+            if (auto shown = std::dynamic_pointer_cast<LDCalendarView>(view)) calendar = shown;
+        EXPECT_TRUE(calendar && client->runUntil([&] { return calendar->monthsAnswered == calendar->monthsAsked; }));
+        settle(0.1);
+        return calendar;
+    }
+    static platform::Color dayColour(LDCalendarView& calendar, int day) {
+        const auto& button = calendar.dayButtons[static_cast<size_t>(calendar.calculateStartIndex() + day - 1)];
+        return button ? button->backgroundColor().value_or(platform::Color::clearColor()) : platform::Color::clearColor();
     }
 
     std::atomic<double> stackTime{0};
@@ -164,6 +205,49 @@ TEST_F(SignInStackTest, CountsAtTheStackAndTheExchangeClearsThem) {
     settle();
     EXPECT_EQ(toasts, std::vector<std::string>{localized("ZPSignIn_PickSomeone")}) << "a second tap sends nothing";
     EXPECT_EQ(stored("SELECT COUNT(*) FROM room_sign_in_gifts WHERE roomId = ?"), "2");
+}
+
+TEST_F(SignInStackTest, TheCalendarMarksTheStacksSignedDaysAndTodayOnceSignedOnTheScreen) {
+    // The screen's today (the manual clock's start) is 2023-11-15 in the
+    // stack's zone; Ann signed in on the 13th and the 14th.
+    platform::DateFormatter::setDefaultTimeZone("Asia/Shanghai");
+    const double now = clock->wallNow();
+    const std::string bob = makeUser("13900000721", "Bob");
+    makeUser("13900000723", "Ann");
+    ASSERT_TRUE(client->signIn("13900000723", "pw-13900000723").ok());
+    stackTime = now - 2 * 86400;
+    roomId = makeSignInRoom("7b0c1d2e3a4b4c5d8e9f00112233aacc", {bob});
+    ASSERT_FALSE(roomId.empty());
+    EXPECT_TRUE(signInToRoom().ok());
+    stackTime = now - 86400;
+    EXPECT_TRUE(signInToRoom().ok());
+    stackTime = now;
+
+    auto room = std::make_shared<QV_RoomData>();
+    room->roomId = roomId;
+    room->roomJid = std::string("7b0c1d2e3a4b4c5d8e9f00112233aacc");
+    auto screen = std::make_shared<QV_GroupSignIn_QVViewController>();
+    screen->room = room;
+    screen->init();
+    navigation->pushViewController(screen, false);
+    auto calendar = openCalendar(*screen);
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->titleLab->text(), "2023-11");
+    for (int day : {13, 14}) EXPECT_TRUE(PixelProbe::near(dayColour(*calendar, day), LDCalendarView::signedColor())) << day;
+    EXPECT_TRUE(PixelProbe::near(dayColour(*calendar, 15), LDCalendarView::todayColor())) << "today, not signed yet";
+    EXPECT_TRUE(PixelProbe::near(dayColour(*calendar, 12), platform::Color::clearColor()));
+    driver->writeSnapshot("calendar-before");
+    calendar->closeBtnAction();
+    settle(1);
+
+    // Signed in on the screen: the stack holds today, the calendar shows it.
+    ASSERT_TRUE(driver->tap(screen->signInButton));
+    ASSERT_TRUE(client->runUntil([&] { return !screen->hadSignInView->isHidden(); }));
+    ASSERT_TRUE(client->runUntil([&] { return details().dict.value("status", 0) == 1; }));
+    calendar = openCalendar(*screen);
+    ASSERT_TRUE(calendar);
+    EXPECT_TRUE(PixelProbe::near(dayColour(*calendar, 15), LDCalendarView::signedColor())) << "today signed";
+    driver->writeSnapshot("calendar-after");
 }
 
 } // namespace
