@@ -152,6 +152,23 @@ TEST_F(LiveViewerAnchorTest, TheRechargeAlertOpensThePresetTopUpWithTheRoomAsIts
     settle(0.5);
 }
 
+TEST_F(LiveViewerAnchorTest, TheAnchorsToolBarButtonsLieWholeInsideTheBar) {
+    allowCapture(CaptureAuthorization::Denied, CaptureAuthorization::Denied);
+    auto room = openLoaded<Anchor>([](Anchor& a) { a.qv_publishUrl = "rtmp://127.0.0.1:1/live/s1?key=k1"; });
+    settle(0.6);
+    const auto bar = room->toolBar->bounds();
+    const auto start = room->startLiveButton->frame();
+    const auto camera = room->cameraButton->frame();
+    const auto beauty = room->beautyButton->frame();
+    EXPECT_NEAR(start.midX(), bar.midX(), 0.5) << "centred";
+    EXPECT_GE(camera.minX(), start.maxX() + 10);
+    EXPECT_GE(beauty.minX(), camera.maxX());
+    EXPECT_LE(beauty.maxX(), bar.maxX() - Anchor::kToolBarMargin) << "the beauty button is cut at the edge";
+    EXPECT_EQ(beauty.width(), Anchor::kToolButtonSide);
+    room->quitLiveRoom();
+    ASSERT_TRUE(answered("/liveRoom/quit"));
+}
+
 // ---- the anchor
 
 TEST_F(LiveViewerAnchorTest, TheAnchorPublishesWithTheRoomsKeyAndTellsTheServer) {
