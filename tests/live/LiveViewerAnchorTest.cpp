@@ -270,6 +270,41 @@ TEST_F(LiveViewerAnchorTest, TheAnchorAsksInItsOwnWordsOnlyForWhatWasNotAnswered
     }
 }
 
+// What the first room was told is kept with the app's privacy settings: a
+// later room, after the app started again, asks nothing, whichever way the
+// answer went.
+TEST_F(LiveViewerAnchorTest, TheAnchorsQuestionsAreAskedOnceAndTheAnswersKept) {
+    for (const char* answer : {"ZPDesktop_Allow", "ZPDesktop_DontAllow"}) {
+        SCOPED_TRACE(answer);
+        platform::CaptureDevices::resetForTesting();
+        platform::AudioSession::shared().resetForTesting();
+        installDesktopPermissionPrompts();
+        auto first = openLoaded<Anchor>([](Anchor& a) { a.qv_publishUrl = "rtmp://127.0.0.1:1/live/s1?key=k1"; });
+        ASSERT_EQ(driver->alerts().size(), 2u);
+        while (driver->answerAlert(localized(answer))) {
+        }
+        settle(0.6);
+        first->quitLiveRoom();
+        ASSERT_TRUE(answered("/liveRoom/quit"));
+        http.clearRequests();
+        shell.toasts.clear();
+
+        // The app starts again: nothing of the devices is in memory.
+        platform::CaptureDevices::relaunchForTesting();
+        platform::AudioSession::shared().relaunchForTesting();
+        installDesktopPermissionPrompts();
+        auto second = openLoaded<Anchor>([](Anchor& a) { a.qv_publishUrl = "rtmp://127.0.0.1:1/live/s1?key=k1"; });
+        std::vector<std::string> asked;
+        for (const auto& alert : driver->alerts()) asked.push_back(alert->message());
+        EXPECT_TRUE(asked.empty()) << asked.front();
+        settle(0.6);
+        second->quitLiveRoom();
+        ASSERT_TRUE(answered("/liveRoom/quit"));
+        http.clearRequests();
+        shell.toasts.clear();
+    }
+}
+
 TEST_F(LiveViewerAnchorTest, EnteredFromTheListTheAnchorAsksForItsKey) {
     allowCapture(CaptureAuthorization::Authorized, CaptureAuthorization::Authorized);
     http.reply("POST", "//liveRoom/getLiveRoom",
