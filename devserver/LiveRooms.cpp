@@ -424,9 +424,9 @@ Member requireManagedTarget(ApiCall& call, const LiveRoom& room, const std::stri
 // leave it and, with `ban`, may not come back; `voice` takes (false) or
 // gives back (true) a user's voice there.
 struct ChatEffects {
-    std::vector<int64_t> kick;
+    std::vector<int64_t> kick = {};
     bool ban = false;
-    std::map<int64_t, bool> voice;
+    std::map<int64_t, bool> voice = {};
     bool destroy = false;
 };
 
