@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -61,6 +62,12 @@ CREATE TABLE IF NOT EXISTS live_room_members (
   online INTEGER NOT NULL DEFAULT 1,
   createTime INTEGER NOT NULL,
   UNIQUE (roomId, userId)
+);
+CREATE TABLE IF NOT EXISTS live_room_outcasts (
+  roomId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  time INTEGER NOT NULL,
+  PRIMARY KEY (roomId, userId)
 );
 CREATE TABLE IF NOT EXISTS live_gifts (
   giftId INTEGER PRIMARY KEY,
@@ -413,10 +420,20 @@ Member requireManagedTarget(ApiCall& call, const LiveRoom& room, const std::stri
     return member;
 }
 
+// What a live-room message also does to the room's chat: `kick` users
+// leave it and, with `ban`, may not come back; `voice` takes (false) or
+// gives back (true) a user's voice there.
+struct ChatEffects {
+    std::vector<int64_t> kick = {};
+    bool ban = false;
+    std::map<int64_t, bool> voice = {};
+    bool destroy = false;
+};
+
 // Sends one live-room message into the room's chat once the change is
-// committed; `kick` users also leave the chat room.
+// committed, with its effects on the chat room.
 void announce(ApiCall& call, const LiveRoom& room, int type, int64_t from, int64_t to, const std::string& content,
-              std::vector<int64_t> kick = {}, bool destroy = false) {
+              ChatEffects effects = {}) {
     auto& db = call.db();
     const RoomMessageParties parties{room.jid,
                                      room.roomId,
@@ -426,10 +443,12 @@ void announce(ApiCall& call, const LiveRoom& room, int type, int64_t from, int64
                                      to ? model::nicknameOf(db, to) : std::string()};
     RoomMessage message;
     message.roomJid = room.jid;
-    message.alsoTo = kick;
+    message.alsoTo = effects.kick;
     message.body = roomMessageBody(type, parties, content, call.now);
-    message.destroy = destroy;
-    message.kick = std::move(kick);
+    message.destroy = effects.destroy;
+    if (effects.ban) message.ban = effects.kick;
+    message.kick = std::move(effects.kick);
+    message.voice = std::move(effects.voice);
     const Options& options = call.options();
     call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
 }
@@ -514,6 +533,10 @@ nlohmann::json enterRoom(ApiCall& call) {
     if (room.currentState == 1) fail(code::kNotPermitted, "The live room has been disabled");
     const bool anchor = call.userId == room.anchor;
     if (!anchor && room.status != 1) fail(code::kConflict, "The live room is not broadcasting");
+    auto outcast = model::query(call.db(), "SELECT 1 FROM live_room_outcasts WHERE roomId = ? AND userId = ?",
+                                room.roomId, call.userId);
+    if (outcast.next()) fail(code::kNotPermitted, "You were removed from this live room");
+    outcast.close();
     model::exec(call.db(),
                 "INSERT INTO live_room_members (roomId, userId, nickName, type, online, createTime) "
                 "VALUES (?, ?, ?, ?, 1, ?) ON CONFLICT (roomId, userId) DO UPDATE SET online = 1",
@@ -539,9 +562,10 @@ nlohmann::json deleteRoom(ApiCall& call) {
     const LiveRoom room = requireRoom(call);
     requireAnchor(call, room, "delete it");
     model::exec(call.db(), "DELETE FROM live_room_members WHERE roomId = ?", room.roomId);
+    model::exec(call.db(), "DELETE FROM live_room_outcasts WHERE roomId = ?", room.roomId);
     model::exec(call.db(), "DELETE FROM live_rooms WHERE roomId = ?", room.roomId);
     // Whoever is still in it learns the anchor left; the chat room goes.
-    announce(call, room, kLeft, room.anchor, room.anchor, "", {}, true);
+    announce(call, room, kLeft, room.anchor, room.anchor, "", {.destroy = true});
     if (LiveStreams* streams = call.service.liveStreams; streams && !room.stream.empty())
         call.afterCommit([streams, name = room.stream] { streams->forget(name); });
     return nullptr;
@@ -600,7 +624,9 @@ nlohmann::json shutUp(ApiCall& call) {
     const int64_t state = call.integer("state", 0, 1);
     member.talkTime = state ? call.nowSeconds() + kMuteSeconds : 0;
     model::exec(call.db(), "UPDATE live_room_members SET talkTime = ? WHERE id = ?", member.talkTime, member.id);
-    announce(call, room, kMuted, call.userId, member.userId, std::to_string(member.talkTime));
+    // The room's chat follows: a muted member cannot speak there.
+    announce(call, room, kMuted, call.userId, member.userId, std::to_string(member.talkTime),
+             {.voice = {{member.userId, state == 0}}});
     return memberItem(call, room.roomId, member);
 }
 
@@ -609,8 +635,11 @@ nlohmann::json kick(ApiCall& call) {
     Member member = requireManagedTarget(call, room, "remove");
     if (!member.online) fail(code::kNotFound, "This user is not in the live room");
     model::exec(call.db(), "UPDATE live_room_members SET online = 0 WHERE id = ?", member.id);
+    // Out for good: neither the room nor its chat takes the member back.
+    model::exec(call.db(), "INSERT OR IGNORE INTO live_room_outcasts (roomId, userId, time) VALUES (?, ?, ?)",
+                room.roomId, member.userId, call.nowSeconds());
     member.online = false;
-    announce(call, room, kLeft, call.userId, member.userId, "", {member.userId});
+    announce(call, room, kLeft, call.userId, member.userId, "", {.kick = {member.userId}, .ban = true});
     return memberItem(call, room.roomId, member);
 }
 
@@ -625,7 +654,8 @@ nlohmann::json barrage(ApiCall& call) {
     requireSelf(call, "userId");
     const LiveRoom room = requireRoom(call);
     const std::string text = call.text("text", 512);
-    requirePresent(call, room);
+    const Member me = requirePresent(call, room);
+    if (me.talkTime > call.nowSeconds()) fail(code::kNotPermitted, "You are muted in this live room");
     const int64_t left = charge(call, kBulletCents, room.roomId, 0, "a bullet comment");
     announce(call, room, kBullet, call.userId, 0, text);
     return {{"balance", yuan(left)}};

@@ -50,6 +50,16 @@ nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const 
             for (int64_t id : message.kick) kick.push_back(userJid(id, xmppDomain));
             entry["kick"] = std::move(kick);
         }
+        if (!message.ban.empty()) {
+            nlohmann::json ban = nlohmann::json::array();
+            for (int64_t id : message.ban) ban.push_back(userJid(id, xmppDomain));
+            entry["ban"] = std::move(ban);
+        }
+        if (!message.voice.empty()) {
+            nlohmann::json voice = nlohmann::json::object();
+            for (const auto& [id, on] : message.voice) voice[userJid(id, xmppDomain)] = on;
+            entry["voice"] = std::move(voice);
+        }
         if (!message.roomJid.empty()) entry["room"] = message.roomJid + "@muc." + xmppDomain;
         else if (message.fromUserId != 0) entry["from"] = userJid(message.fromUserId, xmppDomain);
         nlohmann::json to = nlohmann::json::array();

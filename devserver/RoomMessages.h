@@ -43,6 +43,11 @@ struct RoomMessage {
     std::map<int64_t, std::string> affiliations;
     // Users whose occupants the room removes (kicks) once the message is out.
     std::vector<int64_t> kick;
+    // Users the room then refuses when they come back (outcasts).
+    std::vector<int64_t> ban = {};
+    // Voice taken (false) or given back (true), by user id: an occupant
+    // without voice cannot speak in the room, now or when coming back.
+    std::map<int64_t, bool> voice = {};
     // Without a room: the account that speaks (0: the system account).
     int64_t fromUserId = 0;
 };

@@ -11,7 +11,8 @@
 --   {"room": ROOM-JID (absent: one-to-one), "to": [bare user JIDs],
 --    "body": TEXT, "destroy": true | false, "occupants": true | false,
 --    "create": true | false, "affiliations": {BARE-JID: AFFILIATION},
---    "kick": [bare user JIDs], "from": BARE-JID (one-to-one only)}
+--    "kick": [bare user JIDs], "ban": [bare user JIDs],
+--    "voice": {BARE-JID: true | false}, "from": BARE-JID (one-to-one only)}
 -- With "create" a room this server does not hold is made first (persistent,
 -- not listed, as the clients configure theirs: a room the API server made
 -- without a client, a face-to-face group). "affiliations" then sets each
@@ -24,7 +25,12 @@
 -- every online session of each user of "to" who is not in the room (a
 -- member just added); then the occupants of the users of "kick" are removed
 -- from the room (role none, status 307: a member kicked out of a live
--- room); with "destroy" the room is destroyed after that.
+-- room); the users of "ban" are then made outcasts of the room, which
+-- refuses them when they come back (a viewer kicked out of a live room);
+-- "voice" false takes a user's voice in the room (a muted member: an
+-- occupant becomes a visitor, and so does every later occupant of that
+-- user, whose messages the room refuses), true gives it back; with
+-- "destroy" the room is destroyed after that.
 -- An entry with "occupants" false about a room this server does not hold
 -- is dropped. For a room this server does not hold otherwise, and without
 -- "room", the system account (10000@ the main host, or
@@ -130,6 +136,68 @@ local function kick_occupants(room, room_jid, users)
 	end
 end
 
+-- Makes the users named (bare JIDs) outcasts of the room.
+local function ban_users(room, room_jid, users)
+	for _, user in ipairs(users) do
+		local bare = type(user) == "string" and jid_prep(user);
+		if bare then
+			local ok, err = room:set_affiliation(true, jid_bare(bare), "outcast", "Removed from the room");
+			if not ok then
+				module:log("warn", "Room %s: %s not made an outcast (%s)", room_jid, bare, tostring(err));
+			end
+		else
+			module:log("warn", "Room %s: ban entry dropped", room_jid);
+		end
+	end
+end
+
+-- The users without voice in a room, kept with the room.
+local function voiceless_of(room)
+	local voiceless = room._data.zin_voiceless;
+	if type(voiceless) ~= "table" then
+		voiceless = {};
+		room._data.zin_voiceless = voiceless;
+	end
+	return voiceless;
+end
+
+-- Takes or gives back the voice of the users named ({BARE-JID: bool}).
+local function set_voices(room, room_jid, voices)
+	local voiceless = voiceless_of(room);
+	for user, voice in pairs(voices) do
+		local bare = type(user) == "string" and jid_prep(user);
+		if bare and type(voice) == "boolean" then
+			bare = jid_bare(bare);
+			voiceless[bare] = (not voice) or nil;
+			local from, to = "participant", "visitor";
+			if voice then from, to = "visitor", "participant"; end
+			local nicks = {};
+			for nick, occupant in room:each_occupant() do
+				if occupant.bare_jid == bare and occupant.role == from then nicks[#nicks + 1] = nick; end
+			end
+			for _, nick in ipairs(nicks) do
+				local ok, err = room:set_role(true, nick, to, voice and "Voice given back" or "Muted");
+				if not ok then
+					module:log("warn", "Room %s: role of %s not changed (%s)", room_jid, nick, tostring(err));
+				end
+			end
+		else
+			module:log("warn", "Room %s: voice entry dropped", room_jid);
+		end
+	end
+	room:save(true);
+end
+
+-- A user without voice comes back as a visitor.
+module:hook("muc-occupant-pre-join", function(event)
+	local voiceless = event.room._data.zin_voiceless;
+	local occupant = event.occupant;
+	if type(voiceless) == "table" and occupant and voiceless[occupant.bare_jid]
+		and occupant.role == "participant" then
+		occupant.role = "visitor";
+	end
+end);
+
 local function deliver(entry)
 	local room_jid = type(entry.room) == "string" and jid_prep(entry.room) or nil;
 	local room, asked = prepare_room(entry, room_jid);
@@ -151,6 +219,8 @@ local function deliver(entry)
 		end
 		module:log("debug", "Room %s sent message %s", room_jid, id);
 		if type(entry.kick) == "table" then kick_occupants(room, room_jid, entry.kick); end
+		if type(entry.ban) == "table" then ban_users(room, room_jid, entry.ban); end
+		if type(entry.voice) == "table" then set_voices(room, room_jid, entry.voice); end
 		if entry.destroy then
 			room:destroy(nil, "The room was dissolved");
 			module:log("info", "Room %s destroyed", room_jid);

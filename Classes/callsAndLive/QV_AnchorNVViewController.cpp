@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using platform::CaptureAuthorization;
 using platform::CaptureDevices;
 using platform::CaptureMediaType;
@@ -128,7 +130,11 @@ void QV_AnchorNVViewController::viewDidLoad() {
     QV_ZPLiveRoom_QVViewController::viewDidLoad();
     auto weak = weakAnchor();
     const double barWidth = toolBar->bounds().width();
-    startLiveButton = std::make_shared<platform::Button>(Rect((barWidth - kStartButtonWidth) / 2, 0, kStartButtonWidth, kToolButtonSide));
+    // Centred, with the two buttons after it inside the bar.
+    const double startWidth =
+        std::min(kStartButtonWidth, barWidth - 2 * (10 + 2 * kToolButtonSide + kToolBarMargin));
+    startLiveButton =
+        std::make_shared<platform::Button>(Rect((barWidth - startWidth) / 2, 0, startWidth, kToolButtonSide));
     startLiveButton->setCornerRadius(kStartButtonRadius);
     startLiveButton->setClipsToBounds(true);
     startLiveButton->setBackgroundColor(Color::grayColor());

@@ -31,6 +31,9 @@ class QV_AnchorNVViewController : public QV_ZPLiveRoom_QVViewController {
 public:
     static constexpr double kStartButtonWidth = 200;
     static constexpr double kToolButtonSide = 40;
+    // The camera and beauty buttons end at least this far from the tool
+    // bar's right edge: on a narrow screen the start button gives way.
+    static constexpr double kToolBarMargin = 5;
     // The start button takes taps again this long after one.
     static constexpr double kStartButtonPause = 0.5;
     // A publisher error closes the room this long after.

@@ -35,8 +35,9 @@ constexpr double kCellSpacing = 10;
 constexpr double kCellHeight = 75;
 constexpr int kColumnsPerPage = 4;
 constexpr double kPictureWidth = 75;
-constexpr double kPictureHeight = 65;
-constexpr double kPriceHeight = 20;
+constexpr double kPictureHeight = 42;
+constexpr double kNameHeight = 15;
+constexpr double kPriceHeight = 18;
 constexpr double kPageControlWidth = 100;
 constexpr double kPageControlHeight = 20;
 constexpr double kRechargeWidth = 100;
@@ -70,7 +71,13 @@ std::string wholeNumber(ZPMoneyAmount value) {
 QV_ZPLiveGift_QVCell::QV_ZPLiveGift_QVCell() : platform::CollectionViewCell(kReuseIdentifier) {
     setBackgroundColor(Color::clearColor());
     qv_giftImgView = std::make_shared<platform::ImageView>();
+    qv_giftImgView->setContentMode(platform::ImageContentMode::AspectFit);
     contentView()->addSubview(qv_giftImgView);
+    qv_nameLabel = UIFactory::QV_create_QVLabelWithText(Rect(), "");
+    qv_nameLabel->setTextAlignment(platform::TextAlignment::Center);
+    qv_nameLabel->setTextColor(Color::whiteColor());
+    qv_nameLabel->setFont(Font::systemFont(11));
+    contentView()->addSubview(qv_nameLabel);
     qv_priceLabel = UIFactory::QV_create_QVLabelWithText(Rect(), "");
     qv_priceLabel->setTextAlignment(platform::TextAlignment::Center);
     qv_priceLabel->setTextColor(Color::whiteColor());
@@ -82,11 +89,13 @@ void QV_ZPLiveGift_QVCell::layoutSubviews() {
     platform::CollectionViewCell::layoutSubviews();
     const double w = bounds().width();
     qv_giftImgView->setFrame(Rect((w - kPictureWidth) / 2, 0, kPictureWidth, kPictureHeight));
-    qv_priceLabel->setFrame(Rect(0, kPictureHeight, w, kPriceHeight));
+    qv_nameLabel->setFrame(Rect(0, kPictureHeight, w, kNameHeight));
+    qv_priceLabel->setFrame(Rect(0, kPictureHeight + kNameHeight, w, kPriceHeight));
 }
 
 void QV_ZPLiveGift_QVCell::setGift(const QV_ZPLiveGift_QVObject& gift) {
     UIImageView_ZIDadaCache::setImageWithURL(qv_giftImgView, gift.qv_photo.value_or(""));
+    qv_nameLabel->setText(gift.qv_name.value_or(""));
     qv_priceLabel->setAttributedText(withCoin(gift.price.value_or("")));
 }
 
@@ -94,6 +103,7 @@ void QV_ZPLiveGift_QVCell::prepareForReuse() {
     platform::CollectionViewCell::prepareForReuse();
     UIImageView_ZIDadaCache::cancel(qv_giftImgView);
     qv_giftImgView->setImage(nullptr);
+    qv_nameLabel->setText("");
     qv_priceLabel->setText("");
 }
 

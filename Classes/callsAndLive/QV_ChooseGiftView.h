@@ -29,8 +29,8 @@ public:
     virtual void rechargeButtonAction() {}
 };
 
-// One gift of the chooser's grid: its picture and, under it, its price
-// followed by the wallet coin.
+// One gift of the chooser's grid: its picture and, under it, its name and
+// its price followed by the wallet coin.
 class QV_ZPLiveGift_QVCell : public platform::CollectionViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "QV_ZPLiveGift_QVCell";
@@ -39,12 +39,13 @@ public:
     std::string className() const override { return "QV_ZPLiveGift_QVCell"; }
 
     // Loads the gift's picture (no placeholder; a failed load leaves it
-    // empty) and shows its price.
+    // empty) and shows its name and price.
     void setGift(const QV_ZPLiveGift_QVObject& gift);
     void prepareForReuse() override;
     void layoutSubviews() override;
 
     std::shared_ptr<platform::ImageView> qv_giftImgView;
+    std::shared_ptr<platform::Label> qv_nameLabel;
     std::shared_ptr<platform::Label> qv_priceLabel;
 };
 

@@ -12,8 +12,13 @@ using platform::Rect;
 
 namespace {
 
-// The sender's names show in this purple.
-const Color kLiveChatNameColor = Color::rgba(0.5, 0, 0.5);
+// The sender's names show in this purple, light enough to read over the
+// room's picture.
+const Color kLiveChatNameColor = Color::rgba(0.8, 0.6, 1);
+
+// Over a picture of any brightness the line's texts stand on a dark
+// shadow.
+void liveChatShadowed(platform::Label& label) { label.setShadow(Color::blackColor(), {0.5, 1}, 1, 1); }
 
 } // namespace
 
@@ -25,12 +30,14 @@ QV_ZPLiveChat_QVCell::QV_ZPLiveChat_QVCell(std::string reuseIdentifier)
     const Font font = Font::systemFont(kFontSize);
     nameLabel = UIFactory::QV_create_QVLabelWithTextFontTextColorBackgroundColor(
         Rect(kNameX, 0, 50, kLineHeight), "", font, kLiveChatNameColor, Color::clearColor());
+    liveChatShadowed(*nameLabel);
     contentView()->addSubview(nameLabel);
     const double contentX = nameLabel->frame().maxX() + kGap;
     contentLabel = UIFactory::QV_create_QVLabelWithTextFontTextColorBackgroundColor(
         Rect(contentX, 0, contentView()->bounds().width() - nameLabel->frame().maxX() - 10, kLineHeight), "", font,
         Color::whiteColor(), Color::clearColor());
     contentLabel->setNumberOfLines(0);
+    liveChatShadowed(*contentLabel);
     contentView()->addSubview(contentLabel);
 }
 

@@ -17,6 +17,7 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLiveChat_QVCell.h"
+#include "QV_ZPLive_QVCell.h"
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPLiveMember_QVCell.h"
 #include "QV_ZPMessageObject.h"
@@ -400,9 +401,7 @@ void QV_ZPLiveRoom_QVViewController::didSelectItem(platform::CollectionView&, co
 
 void QV_ZPLiveRoom_QVViewController::refreshCount() {
     if (!countLabel) return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(count));
-    countLabel->setText(text + localized("ZPLiveVC_countPeople"));
+    countLabel->setText(QV_ZPLive_QVCell::countText(count));
 }
 
 // ---- the comment bar ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "TimeUtil.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPJsonRead.h"
+#include "ZPImageLoader.h"
 #include "ZPServer+Avatar.h"
 
 #include <nlohmann/json.hpp>
@@ -53,12 +54,12 @@ QV_ZPLive_QVCell::QV_ZPLive_QVCell(Rect frame, std::string reuseIdentifier)
     content->addSubview(timeLabel);
 
     countLabel = labelWithTitle(kCountUnfilled, Color::blackColor(), Font::systemFont(11));
-    countLabel->setFrame(Rect(w - 85, nickNameLabel->frame().y(), 80, 13));
+    countLabel->setFrame(Rect(w - 80 - kRightMargin, nickNameLabel->frame().y(), 80, 13));
     countLabel->setTextAlignment(platform::TextAlignment::Right);
     content->addSubview(countLabel);
 
     livinglabel = labelWithTitle("", Color::redColor(), Font::systemFont(13));
-    livinglabel->setFrame(Rect(w - 45, countLabel->frame().maxY() + 3, 45, 15));
+    livinglabel->setFrame(Rect(w - 45 - kRightMargin, countLabel->frame().maxY() + 3, 45, 15));
     livinglabel->setTextAlignment(platform::TextAlignment::Right);
     content->addSubview(livinglabel);
 
@@ -68,6 +69,10 @@ QV_ZPLive_QVCell::QV_ZPLive_QVCell(Rect frame, std::string reuseIdentifier)
     qv_btnDelete->setBackgroundImage(deleteImage, platform::ControlState::Highlighted);
     qv_btnDelete->setHidden(true);
     content->addSubview(qv_btnDelete);
+}
+
+std::string QV_ZPLive_QVCell::countText(int64_t count) {
+    return std::to_string(count) + localized(count == 1 ? "ZPLiveVC_countOnePerson" : "ZPLiveVC_countPeople");
 }
 
 std::shared_ptr<platform::Label> QV_ZPLive_QVCell::labelWithTitle(const std::string& title, const Color& textColor,
@@ -91,21 +96,29 @@ void QV_ZPLive_QVCell::doRefreshNearExpert(const nlohmann::json& room) {
     const std::string userId = ZPIdText(ZPEntry(room, "userId")).value_or("");
     const std::string name = ZPTextOrEmpty(ZPEntry(room, "name"));
     const std::string notice = ZPTextOrEmpty(ZPEntry(room, "notice"));
+    const std::string nickName = ZPTextOrEmpty(ZPEntry(room, "nickName"));
     // The placeholders first, so that nothing of the previous room shows
     // while the pictures load.
-    coverView->setImage(QV_SkinManage::imageNamed(kCoverPlaceholder));
+    const auto coverPlaceholder = QV_SkinManage::imageNamed(kCoverPlaceholder);
+    coverView->setImage(coverPlaceholder);
     headImg->setImage(QV_SkinManage::imageNamed(kAvatarPlaceholder));
     auto avatars = ZPServer::sharedServer().avatars();
-    avatars.QV_getHeadImageLargeWithUserId(userId, name, coverView);
-    avatars.QV_getHeadImageLargeWithUserId(userId, name, headImg);
+    // The anchor's picture as the cover; without one the placeholder
+    // stays (a name tile is the avatar's, not a cover's).
+    if (const auto& loader = ZPServer::sharedServer().imageLoader; loader && !userId.empty()) {
+        loader->removeSubviewsOfView(coverView);
+        loader->setImageWithUrl(coverView, avatars.QV_getHeadImageOUrlWithUserId(userId), coverPlaceholder,
+                                ZPImageLoader::None, nullptr);
+    }
+    // The tile of an avatar without a picture names the anchor, not the room.
+    avatars.QV_getHeadImageLargeWithUserId(userId, nickName, headImg);
 
     const auto created = ZPDate(ZPEntry(room, "createTime"));
     timeLabel->setText(created ? TimeUtil::getTimeStrStyle1(static_cast<int64_t>(*created)) : std::string());
     titleLabel->setText(notice.empty() ? name : name + " : " + notice);
-    nickNameLabel->setText(ZPTextOrEmpty(ZPEntry(room, "nickName")));
+    nickNameLabel->setText(nickName);
     const nlohmann::json* numbers = ZPEntry(room, "numbers");
-    countLabel->setText(numbers ? std::to_string(ZPInteger(*numbers)) + localized("ZPLiveVC_countPeople")
-                                : std::string());
+    countLabel->setText(numbers ? countText(ZPInteger(*numbers)) : std::string());
     const nlohmann::json* status = ZPEntry(room, "status");
     const bool live = status && ZPInteger(*status) == kStatusLive;
     livinglabel->setText(live ? localized("ZPLive_inLiving") : std::string());

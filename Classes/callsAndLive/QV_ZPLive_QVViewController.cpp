@@ -1,6 +1,9 @@
 #include "QV_ZPLive_QVViewController.h"
 
 #include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "ListEmptyText.h"
 #include "CollectionViewFlowLayout.h"
 #include "ZPLiveNotifications.h"
 #include "Log.h"
@@ -123,6 +126,19 @@ void QV_ZPLive_QVViewController::buildGrid() {
     collectionView->setDelegate(std::static_pointer_cast<platform::CollectionViewDelegate>(self()));
     view()->addSubview(collectionView);
 
+    emptyCreateButton = std::make_shared<platform::Button>();
+    emptyCreateButton->setTitle(localized("ZPLiveVC_CreatLiveRoom"));
+    emptyCreateButton->setTitleColor(platform::Color::whiteColor());
+    emptyCreateButton->titleLabel()->setFont(platform::Font::systemFont(15));
+    emptyCreateButton->setBackgroundColor(QV_SkinManage::sharedInstance().themeColor());
+    emptyCreateButton->setCornerRadius(kEmptyCreateHeight / 2);
+    emptyCreateButton->setClipsToBounds(true);
+    emptyCreateButton->setHidden(true);
+    emptyCreateButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto screen = weak.lock()) screen->createButtonAction();
+    });
+    collectionView->addSubview(emptyCreateButton);
+
     refreshHeader = std::make_shared<platform::RefreshControl>([weak] {
         if (auto screen = weak.lock()) screen->QV_scrollToPageUp();
     });
@@ -143,6 +159,24 @@ void QV_ZPLive_QVViewController::QV_getServerData() {
                       .onFail([this, asked] { return listFailed(asked); })
                       .onError([this, asked] { return listFailed(asked); });
     ZPServer::sharedServer().live().listLiveRoom(page, kListStatusLive, answer);
+}
+
+void QV_ZPLive_QVViewController::followFirstPage() {
+    // Nobody asked: no busy indicator, and a failure leaves the list as it
+    // was, told to nobody but the log.
+    auto answer = reply()
+                      .onOk([this](const Json&, const Json& rooms) {
+                          if (page == 0) showRooms(0, rooms);
+                      })
+                      .onFail([] {
+                          ZPLOG_INFO("live rooms: the first page was not read again");
+                          return 0;
+                      })
+                      .onError([] {
+                          ZPLOG_INFO("live rooms: the first page was not read again");
+                          return 0;
+                      });
+    ZPServer::sharedServer().live().listLiveRoom(0, kListStatusLive, answer);
 }
 
 void QV_ZPLive_QVViewController::QV_scrollToPageUp() {
@@ -180,6 +214,10 @@ void QV_ZPLive_QVViewController::roomChanged(const ZPRoomChange& change) {
 void QV_ZPLive_QVViewController::listCame(int asked, const Json& rooms) {
     stopWaiting();
     endPulls();
+    showRooms(asked, rooms);
+}
+
+void QV_ZPLive_QVViewController::showRooms(int asked, const Json& rooms) {
     const bool isList = rooms.is_array();
     if (!isList && !rooms.is_null()) ZPLOG_WARN("live rooms: the list reply is no list, nothing shown of it");
     const size_t count = isList ? rooms.size() : 0;
@@ -191,6 +229,46 @@ void QV_ZPLive_QVViewController::listCame(int asked, const Json& rooms) {
     }
     if (refreshFooter) refreshFooter->setHidden(count < static_cast<size_t>(kFullPage));
     if (collectionView) collectionView->reloadData();
+    placeEmptyCreateButton();
+}
+
+void QV_ZPLive_QVViewController::placeEmptyCreateButton() {
+    if (!emptyCreateButton || !collectionView) return;
+    collectionView->layoutIfNeeded();
+    const auto& empty = collectionView->emptyText();
+    const auto& below = empty.hintLabel() ? empty.hintLabel() : empty.label();
+    const bool show = collectionView->saysItIsEmpty() && below;
+    emptyCreateButton->setHidden(!show);
+    if (!show) return;
+    const double width = collectionView->bounds().width();
+    const double wanted = emptyCreateButton->titleLabel()->sizeThatFits({width, kEmptyCreateHeight}).width + 48;
+    const double buttonWidth = std::min(width - 2 * platform::ListEmptyText::kMargin, wanted);
+    emptyCreateButton->setFrame(Rect((width - buttonWidth) / 2, below->frame().maxY() + kEmptyCreateGap, buttonWidth,
+                                     kEmptyCreateHeight));
+    collectionView->bringSubviewToFront(emptyCreateButton);
+}
+
+// ---- following the rooms while on screen -------------------------------------------------------
+
+void QV_ZPLive_QVViewController::viewDidAppear(bool animated) {
+    TGBaseViewController::viewDidAppear(animated);
+    followRooms();
+}
+
+void QV_ZPLive_QVViewController::viewWillDisappear(bool animated) {
+    TGBaseViewController::viewWillDisappear(animated);
+    followTimer_.reset();
+}
+
+void QV_ZPLive_QVViewController::followRooms() {
+    std::weak_ptr<QV_ZPLive_QVViewController> weak = self();
+    followTimer_ = platform::RunLoop::main().postAfter(kFollowInterval, [weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        // Further pages stay as they are: asking again would drop them.
+        if (screen->page == 0 && !screen->selected) screen->followFirstPage();
+        screen->followRooms();
+    });
 }
 
 int QV_ZPLive_QVViewController::listFailed(int asked) {

@@ -16,6 +16,10 @@
 // button; a room goes from the list once the server agreed to delete it
 // (somebody else's only after a warning).
 //
+// While the list is on screen and shows its first page, it asks for that
+// page again every kFollowInterval, so that a room that ended elsewhere
+// leaves it; an empty list says so and offers to create a room.
+//
 // Create, init() (builds the screen and asks for page 0), push. Main
 // thread only.
 
@@ -75,6 +79,12 @@ public:
     static constexpr long kDeleteAlertTag = 1222;
     // A room item's "currentState" when the server disabled the room.
     static constexpr int64_t kStateDisabled = 1;
+    // While on screen at page 0, the list asks for it again this often.
+    static constexpr double kFollowInterval = 15;
+    // The empty list's create button: its height, and its gap below the
+    // empty text.
+    static constexpr double kEmptyCreateHeight = 36;
+    static constexpr double kEmptyCreateGap = 20;
 
     QV_ZPLive_QVViewController();
     ~QV_ZPLive_QVViewController() override;
@@ -85,6 +95,9 @@ public:
     std::shared_ptr<QV_ZPCollectionView> collectionView;
     std::shared_ptr<platform::RefreshControl> refreshHeader;
     std::shared_ptr<platform::LoadMoreControl> refreshFooter;
+    // Under the empty list's text, while the list is empty: the header's
+    // action (the own room, or the create form).
+    std::shared_ptr<platform::Button> emptyCreateButton;
 
     // ---- state
     // The rooms shown, in server order, page after page.
@@ -138,6 +151,9 @@ public:
 
     void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
 
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
     // ---- grid
     int numberOfItems(platform::CollectionView&, int) override;
     std::shared_ptr<platform::CollectionViewCell> cellForItem(platform::CollectionView& grid,
@@ -152,6 +168,8 @@ private:
     std::shared_ptr<QV_ZPLive_QVViewController> self();
     void buildGrid();
     void listCame(int asked, const nlohmann::json& rooms);
+    // The rooms of the page asked for, shown: page 0 replaces the list.
+    void showRooms(int asked, const nlohmann::json& rooms);
     int listFailed(int asked);
     void endPulls();
     // The busy indicator with a caption, hidden after kBusyLimit at the
@@ -169,10 +187,17 @@ private:
     // Destroys the chat room made for a room the server did not create.
     void destroyChatRoom();
     void hideDeleteButton();
+    // The next look at page 0 while on screen; a new wait replaces the last.
+    void followRooms();
+    // Page 0 asked for again without the busy indicator or an alert.
+    void followFirstPage();
+    // Shows the create button under the empty text, or hides it.
+    void placeEmptyCreateButton();
     std::optional<nlohmann::json> itemAt(int row) const;
     static std::string myUserId();
 
     platform::TimerToken tapGuard_;
     platform::TimerToken enterTimer_;
     platform::TimerToken busyLimit_;
+    platform::TimerToken followTimer_;
 };

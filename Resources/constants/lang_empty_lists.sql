@@ -25,7 +25,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_GroupMembers', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_GroupMembersHint', '在群资料页邀请好友加入', '在群資料頁邀請好友加入', 'Jemput rakan dari halaman maklumat kumpulan', 'เชิญเพื่อนได้จากหน้าข้อมูลกลุ่ม', 'Invite friends from the group''s information page');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_Courses', '还没有课程', '還沒有課程', 'Belum ada kursus', 'ยังไม่มีคอร์ส', 'No courses yet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_Live', '现在没有人在直播', '現在沒有人在直播', 'Tiada siaran langsung sekarang', 'ขณะนี้ไม่มีใครไลฟ์อยู่', 'Nobody is live right now');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_LiveHint', '点右上角的按钮开始你的直播', '點右上角的按鈕開始你的直播', 'Ketik butang di penjuru kanan atas untuk bersiaran langsung sendiri', 'แตะปุ่มที่มุมขวาบนเพื่อเริ่มไลฟ์ของคุณ', 'Tap the button at the top right to go live yourself');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_LiveHint', '创建你自己的直播间，开始直播', '創建你自己的直播間，開始直播', 'Cipta bilik anda sendiri dan mulakan siaran langsung', 'สร้างห้องของคุณเองแล้วเริ่มไลฟ์', 'Create a room of your own and go live');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_Feed', '还没有动态', '還沒有動態', 'Belum ada kiriman', 'ยังไม่มีโพสต์', 'No posts yet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_FeedHint', '点右上角的相机发第一条', '點右上角的相機發第一則', 'Ketik kamera di penjuru kanan atas untuk berkongsi yang pertama', 'แตะกล้องที่มุมขวาบนเพื่อโพสต์ครั้งแรก', 'Tap the camera at the top right to share the first');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmpty_FeedNotices', '还没有消息', '還沒有訊息', 'Belum ada mesej', 'ยังไม่มีข้อความ', 'No messages yet');

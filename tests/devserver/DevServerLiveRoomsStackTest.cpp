@@ -1,7 +1,8 @@
 // A live room's messages on their way through a real Prosody: the anchor's
 // client made the room's chat, a viewer is in it; what the two do through
-// the API reaches both as the room's own messages, and a kicked viewer is
-// put out of the chat room too.
+// the API reaches both as the room's own messages; a kicked viewer is put
+// out of the chat room and neither the room nor its chat takes him back,
+// and a muted one cannot speak in the chat until the mute is lifted.
 
 #include "DevServerProsodySupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -21,7 +23,11 @@ protected:
         return options;
     }
 
-    RoomCommandsClient& connect(const Account& who) { return DevServerStackSuite::connect(who, kRoom); }
+    // The user's client in the room's chat (each test's room its own: the
+    // suite's Prosody keeps them).
+    RoomCommandsClient& connect(const Account& who, const std::string& room = kRoom) {
+        return DevServerStackSuite::connect(who, room);
+    }
 
     RecordingCaller::Event as(const Account& who, const std::string& path, const std::vector<ZPServer::Field>& fields) {
         actAs(who);
@@ -46,7 +52,51 @@ protected:
         return seen;
     }
 
+    // Ann's room, live, with its chat made by her client; its id.
+    std::string liveRoomOf(const Account& ann, RoomCommandsClient& anchor, const std::string& jid) {
+        bool configured = false;
+        anchor.room->createAndConfigure({}, [&](bool ok) { configured = ok; });
+        EXPECT_TRUE(wait([&] { return configured; }));
+        const auto created = as(ann, "liveRoom/create", {{"userId", std::to_string(ann.userId)}, {"name", "Ann live"},
+                                                         {"notice", ""}, {"jid", jid}});
+        EXPECT_EQ(created.kind, "success") << created.dict.dump();
+        const std::string roomId = created.dict.value("roomId", std::string());
+        EXPECT_EQ(as(ann, "liveRoom/start", {{"roomId", roomId}, {"status", 1}}).kind, "success");
+        return roomId;
+    }
+    // Joins the client's room; the error condition when the room refused.
+    std::string joins(RoomCommandsClient& client) {
+        client.joined = false;
+        std::string refused;
+        client.room->onError = [&](const std::string& condition) { refused = condition; };
+        client.room->join();
+        wait([&] { return client.joined || !refused.empty(); });
+        client.room->onError = nullptr;
+        return refused;
+    }
+    // The client says `text` in the room's chat: "" once `hearer` heard it,
+    // else the error condition the room answered with.
+    std::string says(RoomCommandsClient& client, RoomCommandsClient& hearer, const std::string& text) {
+        std::vector<std::string> heard;
+        hearer.room->onMessage = [&](const platform::XmppRoom::Message& m) {
+            if (!m.nick.empty()) heard.push_back(m.body);
+        };
+        const std::size_t before = client.direct.size();
+        const std::string id = client.room->sendMessage(text);
+        std::string condition;
+        wait([&] {
+            for (std::size_t i = before; i < client.direct.size(); ++i)
+                if (client.direct[i].id() == id && client.direct[i].type() == "error")
+                    if (const auto error = client.direct[i].child("error"))
+                        condition = error->children().empty() ? "error" : error->children().front().name();
+            return !condition.empty() || std::find(heard.begin(), heard.end(), text) != heard.end();
+        });
+        hearer.room->onMessage = nullptr;
+        return condition.empty() && std::find(heard.begin(), heard.end(), text) == heard.end() ? "unheard" : condition;
+    }
+
     static constexpr const char* kRoom = "7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e";
+    static constexpr const char* kMutedRoom = "7d7d7d7d7d7d7d7d7d7d7d7d7d7d7d7d";
 };
 
 TEST_F(DevServerLiveRoomsStackTest, TheRoomsMessagesReachItsOccupantsAndAKickedViewerLeavesTheChat) {
@@ -91,6 +141,41 @@ TEST_F(DevServerLiveRoomsStackTest, TheRoomsMessagesReachItsOccupantsAndAKickedV
     EXPECT_EQ(types(viewer).back(), 927) << "told before being put out";
     ASSERT_TRUE(wait([&] { return types(anchor).size() >= 4; }));
     EXPECT_EQ(types(anchor).back(), 927);
+
+    // Out for good: the room refuses him, and so does its chat.
+    const auto again = as(bob, "liveRoom/enterInto", {{"roomId", roomId}});
+    EXPECT_EQ(again.kind, "failed");
+    EXPECT_NE(again.dict.dump().find("You were removed from this live room"), std::string::npos) << again.dict.dump();
+    EXPECT_EQ(joins(viewer), "forbidden");
+    EXPECT_FALSE(viewer.joined);
+}
+
+TEST_F(DevServerLiveRoomsStackTest, AMutedViewerCannotSpeakInTheRoomsChatUntilTheMuteIsLifted) {
+    auto carol = signedInAccount("13700000403", "Carol");
+    auto ann = signedInAccount("13700000401", "Ann");
+    auto& anchor = connect(ann, kMutedRoom);
+    const std::string roomId = liveRoomOf(ann, anchor, kMutedRoom);
+    auto& viewer = connect(carol, kMutedRoom);
+    ASSERT_EQ(joins(viewer), "");
+    ASSERT_EQ(as(carol, "liveRoom/enterInto", {{"roomId", roomId}}).kind, "success");
+    ASSERT_EQ(says(viewer, anchor, "before"), "");
+
+    ASSERT_EQ(as(ann, "liveRoom/shutup", {{"roomId", roomId}, {"userId", carol.userId}, {"state", 1}}).kind, "success");
+    ASSERT_TRUE(wait([&] { return !types(viewer).empty() && types(viewer).back() == 928; }));
+    EXPECT_EQ(says(viewer, anchor, "muted"), "forbidden");
+    command("set-balance", {{"userId", std::to_string(carol.userId)}, {"cents", "100"}});
+    const auto bullet = as(carol, "liveRoom/barrage", {{"text", "hi"}, {"userId", carol.userId}, {"roomId", roomId}});
+    EXPECT_EQ(bullet.kind, "failed");
+    EXPECT_NE(bullet.dict.dump().find("You are muted in this live room"), std::string::npos) << bullet.dict.dump();
+    // Coming back does not give the voice back.
+    viewer.room->leave();
+    ASSERT_TRUE(wait([&] { return !viewer.room->joined(); }));
+    ASSERT_EQ(joins(viewer), "");
+    EXPECT_EQ(says(viewer, anchor, "back"), "forbidden");
+
+    ASSERT_EQ(as(ann, "liveRoom/shutup", {{"roomId", roomId}, {"userId", carol.userId}, {"state", 0}}).kind, "success");
+    ASSERT_TRUE(wait([&] { return types(viewer).size() >= 2 && types(viewer).back() == 928; }));
+    EXPECT_EQ(says(viewer, anchor, "free"), "");
 }
 
 } // namespace

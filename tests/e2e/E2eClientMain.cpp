@@ -55,6 +55,10 @@
 //                                              "room/member/delete") with
 //                                              those fields, as the group
 //                                              screens send them
+//   {"op":"liveCall","path":P,"fields":{...}}  one live-room endpoint
+//                                              ("liveRoom/..."), with those
+//                                              fields, as the live screens
+//                                              send them
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -97,6 +101,15 @@ nlohmann::json answerOf(const StackClient::Result& r) {
             {"code", r.code()},
             {"data", r.dict.is_object() && r.dict.contains("data") ? r.dict["data"] : r.dict},
             {"error", r.error}};
+}
+
+// One endpoint with the command's "fields", as a screen sends them.
+nlohmann::json callWithFields(StackClient& client, const std::string& path, const nlohmann::json& given) {
+    std::vector<std::string> keys;
+    for (auto it = given.begin(); it != given.end(); ++it) keys.push_back(it.key());
+    std::vector<ZPServer::Field> fields;
+    for (const auto& key : keys) fields.emplace_back(key.c_str(), given[key]);
+    return answerOf(client.request([&](ZPServer& s, const auto& to) { s.call(path, fields, to); }));
 }
 
 std::string text(const nlohmann::json& command, const char* key) {
@@ -252,12 +265,12 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate &&
             path != zpendpoints::kRoomMemberDelete)
             return {{"ok", false}, {"error", "no room call: " + path}};
-        const nlohmann::json given = c.value("fields", nlohmann::json::object());
-        std::vector<std::string> keys;
-        for (auto it = given.begin(); it != given.end(); ++it) keys.push_back(it.key());
-        std::vector<ZPServer::Field> fields;
-        for (const auto& key : keys) fields.emplace_back(key.c_str(), given[key]);
-        return answerOf(client.request([&](ZPServer& s, const auto& to) { s.call(path, fields, to); }));
+        return callWithFields(client, path, c.value("fields", nlohmann::json::object()));
+    }
+    if (op == "liveCall") {
+        const std::string path = text(c, "path");
+        if (path.rfind("liveRoom/", 0) != 0) return {{"ok", false}, {"error", "no live-room call: " + path}};
+        return callWithFields(client, path, c.value("fields", nlohmann::json::object()));
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {

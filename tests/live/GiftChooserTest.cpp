@@ -62,7 +62,7 @@ protected:
         std::vector<QV_ZPLiveGiftRef> list;
         for (size_t i = 0; i < n; ++i)
             list.push_back(QV_ZPLiveGift_QVObject::liveGiftObjectWith(
-                {{"giftId", "g" + std::to_string(i)}, {"name", "gift"}, {"price", i + 1},
+                {{"giftId", "g" + std::to_string(i)}, {"name", "gift " + std::to_string(i + 1)}, {"price", i + 1},
                  {"photo", photo ? photo(i) : std::string()}}));
         return list;
     }
@@ -266,7 +266,12 @@ TEST_F(GiftChooserTest, APageShowsTheServedPicturesInColumnOrderWithPricesAndThe
         const Color at = probe.at(picture.center());
         EXPECT_TRUE(PixelProbe::near(at, colors[i])) << PixelProbe::describe(at);
         EXPECT_EQ(shown(*c->qv_priceLabel), std::to_string(i + 1) + kCoinText);
-        // The price is written in white under the picture.
+        // Its name is written in white under the picture, the price under it.
+        EXPECT_EQ(c->qv_nameLabel->text(), "gift " + std::to_string(i + 1));
+        const Rect name = c->qv_nameLabel->frameInWindow();
+        EXPECT_GE(name.minY(), picture.maxY());
+        EXPECT_GE(c->qv_priceLabel->frameInWindow().minY(), name.maxY());
+        EXPECT_GT(probe.count(name, [](Color p) { return p.red > 0.9 && p.green > 0.9 && p.blue > 0.9; }), 5);
         EXPECT_GT(probe.count(c->qv_priceLabel->frameInWindow(),
                               [](Color p) { return p.red > 0.9 && p.green > 0.9 && p.blue > 0.9; }),
                   5);

@@ -4,6 +4,7 @@
 // text-width layout.
 
 #include "Font.h"
+#include "PixelProbe.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "QV_SkinManage.h"
@@ -111,7 +112,8 @@ TEST_F(LiveCellsTest, TheRoomCellLaysItsViewsOutFromItsSize) {
     EXPECT_EQ(cell->nickNameLabel->frame(), platform::Rect(43, h - 35, 75, 15));
     EXPECT_EQ(cell->timeLabel->frame(), platform::Rect(43, h - 17, 80, 12));
     EXPECT_EQ(cell->countLabel->frame(), platform::Rect(w - 85, h - 35, 80, 13));
-    EXPECT_EQ(cell->livinglabel->frame(), platform::Rect(w - 45, h - 19, 45, 15));
+    // The live mark keeps the count's margin from the edge.
+    EXPECT_EQ(cell->livinglabel->frame(), platform::Rect(w - 50, h - 19, 45, 15));
     EXPECT_EQ(cell->qv_btnDelete->frame(), platform::Rect(w - 30, 0, 30, 30));
     EXPECT_EQ(cell->timeLabel->text(), "--:--");
     EXPECT_EQ(cell->countLabel->text(), "1w");
@@ -161,6 +163,25 @@ TEST_F(LiveCellsTest, TheChatLineWithANameEndingAt50WrapsAt205) {
     const double end = cell->nameLabel->frame().maxX();
     EXPECT_DOUBLE_EQ(cell->contentLabel->frame().width(), 375 - end - 120);
     EXPECT_NEAR(cell->contentLabel->frame().width(), 205, 5);
+}
+
+// A chat line lies over the room's picture, light or dark: its texts keep
+// a dark edge to stand out from a light one.
+TEST_F(LiveCellsTest, TheChatLineStaysReadableOverALightPicture) {
+    auto backdrop = add(std::make_shared<platform::View>(platform::Rect(0, 0, 375, 60)));
+    backdrop->setBackgroundColor(platform::Color::whiteColor());
+    auto cell = std::make_shared<QV_ZPLiveChat_QVCell>();
+    cell->setFrame(platform::Rect(0, 10, 375, 40));
+    backdrop->addSubview(cell);
+    auto message = std::make_shared<QV_ZPMessageObject>();
+    message->fromUserName = "Cy";
+    message->content = "Good evening";
+    cell->setLiveChatCellData(message);
+    driver->settle();
+    const PixelProbe probe(window->snapshot());
+    const auto dark = [](platform::Color p) { return p.red < 0.5 && p.green < 0.5 && p.blue < 0.5; };
+    EXPECT_GT(probe.count(cell->contentLabel->frameInWindow(), dark), 20) << "the message";
+    EXPECT_GT(probe.count(cell->nameLabel->frameInWindow(), dark), 10) << "the name";
 }
 
 TEST_F(LiveCellsTest, TheMemberCellShowsThePlaceholderUntilTheThumbnailComes) {

@@ -6,6 +6,12 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "HttpTestServer.h"
+#include "Label.h"
+#include "PixelProbe.h"
+#include "QV_SkinManage.h"
+#include "TextsShownCut.h"
+#include "UserDefaults.h"
+#include "WorkerPool.h"
 #include "LoadMoreControl.h"
 #include "NotificationCenter.h"
 #include "ZPLiveNotifications.h"
@@ -34,6 +40,7 @@ namespace {
 
 using Json = nlohmann::json;
 using List = QV_ZPLive_QVViewController;
+using platform::Rect;
 
 class LiveListTest : public ChatScreenTest {
 protected:
@@ -57,6 +64,8 @@ protected:
     void TearDown() override {
         ChatScreenTest::TearDown();
         QV_ZPLiveJid_QVManager::resetForTesting();
+        platform::UserDefaults::standard().remove("kLocalLanguage");
+        QV_ZPConstant::resetForTesting();
     }
 
     static TestReply ok(const Json& data = Json::object()) {
@@ -84,6 +93,11 @@ protected:
         return rooms;
     }
     static int64_t myId() { return std::stoll(kMe); }
+    // The interface language, as the language setting chooses it.
+    static void useLanguage(const std::string& code) {
+        platform::UserDefaults::standard().set("kLocalLanguage", code);
+        QV_ZPConstant::resetForTesting();
+    }
 
     // Real time passes while the manual clock stands still: replies come in.
     bool requested(const std::string& path, size_t n = 1) {
@@ -199,6 +213,37 @@ TEST_F(LiveListTest, TheRefreshAfterLeavingReloadsPageZeroReplacingTheList) {
     list->actionQuit();
     platform::post(zplive::kLiveListRefreshNotification);
     pump(0.5);
+    EXPECT_EQ(http.requestsTo("/liveRoom/list").size(), 3u);
+}
+
+// A room that ended elsewhere leaves the list on screen by itself; the
+// looks go quietly, and not while another screen covers the list.
+TEST_F(LiveListTest, WhileOnScreenTheListFollowsTheRoomsThatEnded) {
+    pages[0] = roomsFrom(0, 2);
+    auto list = openList();
+    ASSERT_EQ(roomIds(*list), (std::vector<std::string>{"r0", "r1"}));
+    pages[0] = roomsFrom(1, 1);
+    advance(List::kFollowInterval - 1);
+    drain();
+    EXPECT_EQ(http.requestsTo("/liveRoom/list").size(), 1u);
+    advance(1);
+    ASSERT_TRUE(answered("/liveRoom/list", 2));
+    EXPECT_EQ(roomIds(*list), (std::vector<std::string>{"r1"})) << "the ended room stays listed";
+    EXPECT_FALSE(list->wait->isShowing());
+
+    // A failed look changes nothing and tells nobody.
+    http.reply("POST", "/liveRoom/list", refused());
+    advance(List::kFollowInterval);
+    ASSERT_TRUE(answered("/liveRoom/list", 3));
+    EXPECT_EQ(roomIds(*list), (std::vector<std::string>{"r1"}));
+    EXPECT_TRUE(shell.toasts.empty());
+    EXPECT_TRUE(shell.alerts.empty());
+
+    // Covered by another screen: no looks.
+    auto other = std::make_shared<TGBaseViewController>(TGBaseViewController::kScreenDefaults);
+    navigation->pushViewController(other, false);
+    advance(List::kFollowInterval * 3);
+    drain();
     EXPECT_EQ(http.requestsTo("/liveRoom/list").size(), 3u);
 }
 
@@ -504,3 +549,85 @@ TEST_F(LiveListTest, SomebodyElsesRoomIsDeletedOnlyAfterTheWarning) {
 }
 
 } // namespace
+
+// ---- how the list looks --------------------------------------------------------------------------
+
+TEST_F(LiveListTest, AnEmptyListSaysSoAndOffersToCreateARoom) {
+    replyOk("//liveRoom/getLiveRoom");
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        auto list = openList();
+        const auto& grid = *list->collectionView;
+        ASSERT_TRUE(list->collectionView->saysItIsEmpty());
+        ASSERT_TRUE(list->emptyCreateButton && !list->emptyCreateButton->isHidden());
+        EXPECT_EQ(driver->textOf(list->emptyCreateButton), localized("ZPLiveVC_CreatLiveRoom"));
+        // Under the empty text, whole, in the theme colour.
+        const Rect button = list->emptyCreateButton->frameInWindow();
+        EXPECT_GT(button.minY(), grid.emptyText().hintLabel()->frameInWindow().maxY());
+        EXPECT_LT(button.maxY(), grid.frameInWindow().maxY());
+        EXPECT_EQ(textsShownCut(*driver), "");
+        driver->writeSnapshot(std::string("empty-") + language);
+        const PixelProbe probe(window->snapshot());
+        const auto fill = probe.at({button.minX() + button.height(), button.midY() - 8});
+        EXPECT_TRUE(PixelProbe::near(fill, QV_SkinManage::sharedInstance().themeColor(), 0.1))
+            << PixelProbe::describe(fill);
+
+        // It does what the header's button does: without an own room, the
+        // create form.
+        ASSERT_TRUE(driver->tap(list->emptyCreateButton));
+        ASSERT_TRUE(answered("//liveRoom/getLiveRoom"));
+        EXPECT_TRUE(std::dynamic_pointer_cast<QV_CreateLiveRoomNVVC>(navigation->topViewController()));
+        navigation->popToViewController<List>(false);
+
+        // Rooms came: the offer goes.
+        pages[0] = roomsFrom(0, 1);
+        list->QV_scrollToPageUp();
+        ASSERT_TRUE(answered("/liveRoom/list", 2));
+        EXPECT_TRUE(list->emptyCreateButton->isHidden());
+        pages.clear();
+        navigation->popViewController(false);
+        http.clearRequests();
+        drain();
+    }
+}
+
+TEST_F(LiveListTest, ARoomsCellNamesItsAnchorAndShowsItsCountAndLiveMarkWhole) {
+    // No picture of the anchor: every avatar address answers 404.
+    server().config->downloadAvatarUrl = http.url("/");
+    ScopedDesktopImageLoader loader;
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        pages[0] = Json::array({roomItem(1)});
+        pages[0][0]["name"] = "Ann's evening show";
+        pages[0][0]["nickName"] = "Ann";
+        pages[0][0]["numbers"] = 1;
+        auto list = openList();
+        auto cell = std::dynamic_pointer_cast<QV_ZPLive_QVCell>(list->collectionView->cellForItem({0, 0}));
+        ASSERT_TRUE(cell);
+        const auto tileOf = [](const platform::View& view) -> std::string {
+            for (const auto& sub : view.subviews())
+                if (auto tile = std::dynamic_pointer_cast<platform::Label>(sub)) return tile->text();
+            return "";
+        };
+        ASSERT_TRUE(runUntil([&] { return !tileOf(*cell->headImg).empty(); }, kPatienceSeconds, 0))
+            << "no tile on the avatar";
+        platform::WorkerPool::shared().waitIdle();
+        drain();
+        EXPECT_EQ(tileOf(*cell->headImg), "Ann") << "the anchor's name, not the room's";
+        EXPECT_EQ(tileOf(*cell->coverView), "") << "the cover keeps its picture";
+        EXPECT_EQ(cell->countLabel->text(), "1" + localized("ZPLiveVC_countOnePerson"));
+        EXPECT_EQ(textsShownCut(*driver), "");
+        driver->writeSnapshot(std::string("room-") + language);
+        // The red live mark ends before the cell's edge.
+        const PixelProbe probe(window->snapshot());
+        const Rect mark = cell->livinglabel->frameInWindow();
+        const Rect ink = probe.inkBounds(mark, [](platform::Color p) { return p.red > 0.7 && p.green < 0.4; });
+        EXPECT_GT(ink.width(), 5);
+        EXPECT_LE(ink.maxX(), cell->frameInWindow().maxX() - 3);
+        navigation->popViewController(false);
+        http.clearRequests();
+        drain();
+    }
+}

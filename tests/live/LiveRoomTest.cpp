@@ -20,7 +20,9 @@
 #include "Label.h"
 #include "QV_BulletGroupView.h"
 #include "QV_ZPLiveMemDetail_QVView.h"
+#include "TextLayout.h"
 #include "TextView.h"
+#include "UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,35 @@ TEST_F(LiveRoomTest, AnEmptyRoomShowsACountOfNought) {
     ASSERT_TRUE(runUntil([&] { return room->anchorMember != nullptr; }));
     EXPECT_TRUE(room->membersArray.empty());
     EXPECT_EQ(room->countLabel->text(), "0" + localized("ZPLiveVC_countPeople"));
+}
+
+// One viewer is one person; a bullet's price names the wallet's unit, in
+// every language, on one line of the comment bar.
+TEST_F(LiveRoomTest, TheCountAndTheBulletHintSayWhatTheyCount) {
+    http.reply("POST", "/liveRoom/memberList",
+               ok(Json::array({{{"userId", 10060}, {"type", 1}}, {{"userId", 10050}, {"type", 3}}})));
+    for (const char* language : {"zh", "big5", "en", "malay", "th"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string(language));
+        QV_ZPConstant::resetForTesting();
+        auto room = open<Viewer>();
+        ASSERT_TRUE(runUntil([&] { return room->membersArray.size() == 1; }));
+        EXPECT_EQ(room->countLabel->text(), "1" + localized("ZPLiveVC_countOnePerson"));
+        room->commentButtonAction();
+        room->barrageButton->sendActions(platform::ControlEvent::TouchUpInside);
+        const std::string hint = room->placeholderLabel->text();
+        std::string unit = localized("ZP_ChinaMoney");
+        EXPECT_NE(hint.find(unit), std::string::npos) << hint;
+        EXPECT_LE(platform::TextLayout::measure(hint, room->placeholderLabel->font(), 0).width,
+                  room->placeholderLabel->bounds().width())
+            << hint;
+        room->commentTextView->resignFirstResponder();
+        room->quitLiveRoom();
+        ASSERT_TRUE(answered("/liveRoom/quit"));
+        http.clearRequests();
+    }
+    platform::UserDefaults::standard().remove("kLocalLanguage");
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(LiveRoomTest, ArrivalsAndDeparturesKeepTheStripAndTheCount) {

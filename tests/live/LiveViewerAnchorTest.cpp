@@ -152,6 +152,23 @@ TEST_F(LiveViewerAnchorTest, TheRechargeAlertOpensThePresetTopUpWithTheRoomAsIts
     settle(0.5);
 }
 
+TEST_F(LiveViewerAnchorTest, TheAnchorsToolBarButtonsLieWholeInsideTheBar) {
+    allowCapture(CaptureAuthorization::Denied, CaptureAuthorization::Denied);
+    auto room = openLoaded<Anchor>([](Anchor& a) { a.qv_publishUrl = "rtmp://127.0.0.1:1/live/s1?key=k1"; });
+    settle(0.6);
+    const auto bar = room->toolBar->bounds();
+    const auto start = room->startLiveButton->frame();
+    const auto camera = room->cameraButton->frame();
+    const auto beauty = room->beautyButton->frame();
+    EXPECT_NEAR(start.midX(), bar.midX(), 0.5) << "centred";
+    EXPECT_GE(camera.minX(), start.maxX() + 10);
+    EXPECT_GE(beauty.minX(), camera.maxX());
+    EXPECT_LE(beauty.maxX(), bar.maxX() - Anchor::kToolBarMargin) << "the beauty button is cut at the edge";
+    EXPECT_EQ(beauty.width(), Anchor::kToolButtonSide);
+    room->quitLiveRoom();
+    ASSERT_TRUE(answered("/liveRoom/quit"));
+}
+
 // ---- the anchor
 
 TEST_F(LiveViewerAnchorTest, TheAnchorPublishesWithTheRoomsKeyAndTellsTheServer) {
@@ -250,6 +267,41 @@ TEST_F(LiveViewerAnchorTest, TheAnchorAsksInItsOwnWordsOnlyForWhatWasNotAnswered
         room->quitLiveRoom();
         ASSERT_TRUE(answered("/liveRoom/quit"));
         http.clearRequests();
+    }
+}
+
+// What the first room was told is kept with the app's privacy settings: a
+// later room, after the app started again, asks nothing, whichever way the
+// answer went.
+TEST_F(LiveViewerAnchorTest, TheAnchorsQuestionsAreAskedOnceAndTheAnswersKept) {
+    for (const char* answer : {"ZPDesktop_Allow", "ZPDesktop_DontAllow"}) {
+        SCOPED_TRACE(answer);
+        platform::CaptureDevices::resetForTesting();
+        platform::AudioSession::shared().resetForTesting();
+        installDesktopPermissionPrompts();
+        auto first = openLoaded<Anchor>([](Anchor& a) { a.qv_publishUrl = "rtmp://127.0.0.1:1/live/s1?key=k1"; });
+        ASSERT_EQ(driver->alerts().size(), 2u);
+        while (driver->answerAlert(localized(answer))) {
+        }
+        settle(0.6);
+        first->quitLiveRoom();
+        ASSERT_TRUE(answered("/liveRoom/quit"));
+        http.clearRequests();
+        shell.toasts.clear();
+
+        // The app starts again: nothing of the devices is in memory.
+        platform::CaptureDevices::relaunchForTesting();
+        platform::AudioSession::shared().relaunchForTesting();
+        installDesktopPermissionPrompts();
+        auto second = openLoaded<Anchor>([](Anchor& a) { a.qv_publishUrl = "rtmp://127.0.0.1:1/live/s1?key=k1"; });
+        std::vector<std::string> asked;
+        for (const auto& alert : driver->alerts()) asked.push_back(alert->message());
+        EXPECT_TRUE(asked.empty()) << asked.front();
+        settle(0.6);
+        second->quitLiveRoom();
+        ASSERT_TRUE(answered("/liveRoom/quit"));
+        http.clearRequests();
+        shell.toasts.clear();
     }
 }
 
