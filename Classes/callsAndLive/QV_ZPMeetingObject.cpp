@@ -146,6 +146,8 @@ std::shared_ptr<Msg> QV_ZPMeetingObject::sendAsk(int type, const std::string& to
         return nullptr;
     }
     meetUrl = address;
+    // The records of this call stand on my side, whoever sends them.
+    Msg::noteCallStarted(toUserId, myId(), platform::wallNow() + ZPServer::sharedServer().timeDifference / 1000.0);
     return doSendMsg(type, std::string(), toUserId, toUserName, 0);
 }
 
@@ -237,6 +239,8 @@ void QV_ZPMeetingObject::oneToOneInvitation(const std::shared_ptr<Msg>& msg) {
     }
     isInCall = true;
     pendingInvitation = msg;
+    // The records of this call stand on the caller's side.
+    if (msg->timeSend) Msg::noteCallStarted(caller, caller, *msg->timeSend);
     std::weak_ptr<QV_ZPMeetingObject> weak = weak_from_this();
     platform::RunLoop::main().postAfter(kRingDelay, [weak, msg] {
         if (auto self = weak.lock()) self->ring(msg);
