@@ -164,3 +164,31 @@ TEST_F(CallRecordsTest, TheRingingScreensRefusalReadsDecline) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CallRecordsTest, AfterACallTheChatsFirstBackTapLeavesIt) {
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "an ended call" : "a declined call");
+        auto chat = openChat(friendRow());
+        call(AskCallViewController::kAudioCall);
+        if (accepted) {
+            receive(Msg::kTypeAudioCallAccepted);
+            settle(2);
+            ASSERT_TRUE(meeting->meetingScreen());
+            meeting->meetingScreen()->hangUp();
+        } else {
+            arrives(Msg::kTypeAudioCallCancelled, 1);
+        }
+        settle(2);
+        ASSERT_EQ(navigation->topViewController(), chat);
+        ASSERT_TRUE(chat->qv_gotoBackBtn);
+        ASSERT_TRUE(driver->tap(chat->qv_gotoBackBtn));
+        settle(1);
+        EXPECT_EQ(navigation->topViewController(), home);
+        navigation->popToRootViewController(false);
+        settle();
+    }
+}
+
+} // namespace
