@@ -238,7 +238,8 @@ TEST_F(ChatCallsTest, TheCallSheetAndTheCallScreensAsSeen) {
     const auto conference = meeting->conferenceView();
     EXPECT_EQ(driver->visibleFrame(*conference), window->bounds());
     ASSERT_EQ(conference->tiles().size(), 1u);
-    EXPECT_EQ(conference->tiles()[0]->nameLabel()->text(), "Team");
+    // The user's own tile names the user, not the room.
+    EXPECT_EQ(conference->tiles()[0]->nameLabel()->text(), server().myself->userNickname);
     const auto button = driver->visibleFrame(*conference->hangUpButton());
     EXPECT_GT(probe.count(button, red), static_cast<int>(button.width() * button.height() / 2));
 }
