@@ -212,18 +212,22 @@ std::string ZPAVCallViewController::participantName(const platform::ConferencePa
     const std::string me = server.myself ? server.myself->userId : std::string();
     if (participant.isLocal || (!me.empty() && participant.userId == me))
         return server.myself ? server.myself->userNickname : std::string();
-    if (participant.userId.empty()) return {};
+    return nameKnownHere(participant.userId, isGroup ? roomNum : std::string());
+}
+
+std::string ZPAVCallViewController::nameKnownHere(const std::string& userId, const std::string& roomJid) {
+    if (userId.empty()) return {};
     QV_ZPUserObject rows;
-    if (const auto row = rows.getFriendWithUserId(participant.userId)) {
+    if (const auto row = rows.getFriendWithUserId(userId)) {
         if (row->remarkName && !row->remarkName->empty()) return *row->remarkName;
         if (!row->userNickname.empty()) return row->userNickname;
     }
-    if (!isGroup) return {};
-    const auto room = rows.getUserById(roomNum);
+    if (roomJid.empty()) return {};
+    const auto room = rows.getUserById(roomJid);
     if (!room || !room->roomId || room->roomId->empty()) return {};
     memberData lookup;
     lookup.roomId = room->roomId;
-    if (const auto member = lookup.getCardNameById(participant.userId)) {
+    if (const auto member = lookup.getCardNameById(userId)) {
         if (member->cardName && !member->cardName->empty()) return *member->cardName;
         if (member->userName && !member->userName->empty()) return *member->userName;
     }

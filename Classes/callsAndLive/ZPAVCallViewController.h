@@ -129,6 +129,10 @@ public:
     // a group's meeting) the member's card or user name; empty when nothing
     // is known (the tile keeps the name it joined with).
     std::string participantName(const platform::ConferenceParticipant& participant) const;
+    // Another user's name as this user knows them: my remark, else the
+    // stored nickname, else (given a group's room) the member's card or
+    // user name there; empty when nothing is known.
+    static std::string nameKnownHere(const std::string& userId, const std::string& roomJid);
     // "mm:ss" of a call time in seconds (minutes past 99 as they come).
     static std::string callTimeText(int64_t seconds);
 
