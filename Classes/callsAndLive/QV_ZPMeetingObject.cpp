@@ -146,6 +146,8 @@ std::shared_ptr<Msg> QV_ZPMeetingObject::sendAsk(int type, const std::string& to
         return nullptr;
     }
     meetUrl = address;
+    // The records of this call stand on my side, whoever sends them.
+    Msg::noteCallStarted(toUserId, myId(), platform::wallNow() + ZPServer::sharedServer().timeDifference / 1000.0);
     return doSendMsg(type, std::string(), toUserId, toUserName, 0);
 }
 
@@ -202,6 +204,45 @@ std::shared_ptr<Msg> QV_ZPMeetingObject::sendAVBusy(const std::string& toUserId)
     return msg;
 }
 
+std::shared_ptr<Msg> QV_ZPMeetingObject::leaveMeetingNotice(const std::string& roomJid, const std::string& starterId,
+                                                            const std::string& starterName, int type, double timeSend,
+                                                            bool corrected) {
+    if (!isMeetingInvite(type) || starterId.empty()) return nullptr;
+    const auto group = QV_ZPUserObject::sharedUserInstance()->getUserById(roomJid);
+    if (!group || !group->roomId || group->roomId->empty()) return nullptr;
+    const bool video = type == kVideoMeetingInvite;
+    std::string text;
+    if (starterId == myId()) {
+        text = localized(video ? "ZPMeeting_YouStartedVideoMeeting" : "ZPMeeting_YouStartedAudioMeeting");
+    } else {
+        std::string name = ZPAVCallViewController::nameKnownHere(starterId, roomJid);
+        if (name.empty()) name = starterName;
+        text = localized(video ? "ZPMeeting_StartedVideoMeeting" : "ZPMeeting_StartedAudioMeeting");
+        if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, name);
+    }
+    auto notice = std::make_shared<Msg>();
+    notice->setMsgId();
+    notice->type = Msg::kTypeTip;
+    notice->fromUserId = starterId;
+    notice->fromUserName = starterName;
+    notice->toUserId = roomJid;
+    notice->isGroup = true;
+    notice->content = text;
+    notice->timeSend = timeSend;
+    notice->isTimeSendCorrected = corrected;
+    // A line of this device's own: nothing goes out, nothing to read.
+    notice->isSend = 1;
+    notice->isRead = 1;
+    notice->isReadDel = 0;
+    if (!notice->insert(roomJid)) {
+        ZPLOG_WARN("meeting: the meeting's line in its group's chat could not be stored");
+        return nullptr;
+    }
+    notice->updateLastSend(0);
+    notice->notifyNewMsg();
+    return notice;
+}
+
 // ---- receiving -----------------------------------------------------------------------------------
 
 long long QV_ZPMeetingObject::invitationAge(const Msg& msg) {
@@ -221,7 +262,13 @@ void QV_ZPMeetingObject::newMsgCome(const std::shared_ptr<Msg>& msg) {
     if (from == me && (isOneToOneInvite(type) || isMeetingInvite(type) || isAccept(type))) return;
     if (QV_ZPLiveJid_QVManager::containsJid(to) || QV_ZPLiveJid_QVManager::containsJid(from)) return;
     if (to == me && isOneToOneInvite(type)) return oneToOneInvitation(msg);
-    if (to == me && isMeetingInvite(type)) meetingInvitation(msg);
+    if (to == me && isMeetingInvite(type)) {
+        // A group's meeting is told in the group's chat, whether it rings
+        // here or not.
+        leaveMeetingNotice(msg->objectId.value_or(std::string()), from, msg->fromUserName.value_or(std::string()),
+                           type, msg->timeSend.value_or(platform::wallNow()), msg->isTimeSendCorrected);
+        meetingInvitation(msg);
+    }
     if (isCancel(type)) callCancelled(*msg);
 }
 
@@ -237,6 +284,8 @@ void QV_ZPMeetingObject::oneToOneInvitation(const std::shared_ptr<Msg>& msg) {
     }
     isInCall = true;
     pendingInvitation = msg;
+    // The records of this call stand on the caller's side.
+    if (msg->timeSend) Msg::noteCallStarted(caller, caller, *msg->timeSend);
     std::weak_ptr<QV_ZPMeetingObject> weak = weak_from_this();
     platform::RunLoop::main().postAfter(kRingDelay, [weak, msg] {
         if (auto self = weak.lock()) self->ring(msg);

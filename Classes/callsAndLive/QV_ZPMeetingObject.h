@@ -107,6 +107,16 @@ public:
                                                           int type);
     // 124 to that user: only sent, neither stored nor announced, no resend.
     std::shared_ptr<QV_ZPMessageObject> sendAVBusy(const std::string& toUserId);
+    // The line a meeting of a group leaves in that group's chat: "You
+    // started a video meeting" for mine, "<name> started a video meeting"
+    // (the starter as I know them) for another's, at `timeSend` (seconds
+    // by the corrected clock when `corrected`). Local only: stored in the
+    // room, its conversation's preview, kNewMsgNotification. Null for a
+    // room that is no group of mine (a meeting in someone's own room).
+    static std::shared_ptr<QV_ZPMessageObject> leaveMeetingNotice(const std::string& roomJid,
+                                                                  const std::string& starterId,
+                                                                  const std::string& starterName, int type,
+                                                                  double timeSend, bool corrected);
 
     // ---- receiving
     // The observer of kNewMsgNotification (a null record is ignored).

@@ -176,6 +176,12 @@ void ZPAVCallViewController::join() {
     };
     const auto conference = conferenceView();
     conference->client()->setDelegate(std::move(delegate));
+    std::weak_ptr<ZPAVCallViewController> weakSelf =
+        std::static_pointer_cast<ZPAVCallViewController>(shared_from_this());
+    conference->setNameOf([weakSelf](const platform::ConferenceParticipant& participant) {
+        const auto self = weakSelf.lock();
+        return self ? self->participantName(participant) : std::string();
+    });
 
     const ZPServer& server = ZPServer::sharedServer();
     platform::ConferenceJoinOptions options;
@@ -201,8 +207,45 @@ void ZPAVCallViewController::join() {
         localized("ZPDesktop_CallMicrophoneQuestion"));
 }
 
+std::string ZPAVCallViewController::participantName(const platform::ConferenceParticipant& participant) const {
+    const ZPServer& server = ZPServer::sharedServer();
+    const std::string me = server.myself ? server.myself->userId : std::string();
+    if (participant.isLocal || (!me.empty() && participant.userId == me))
+        return server.myself ? server.myself->userNickname : std::string();
+    return nameKnownHere(participant.userId, isGroup ? roomNum : std::string());
+}
+
+std::string ZPAVCallViewController::nameKnownHere(const std::string& userId, const std::string& roomJid) {
+    if (userId.empty()) return {};
+    QV_ZPUserObject rows;
+    if (const auto row = rows.getFriendWithUserId(userId)) {
+        if (row->remarkName && !row->remarkName->empty()) return *row->remarkName;
+        if (!row->userNickname.empty()) return row->userNickname;
+    }
+    if (roomJid.empty()) return {};
+    const auto room = rows.getUserById(roomJid);
+    if (!room || !room->roomId || room->roomId->empty()) return {};
+    memberData lookup;
+    lookup.roomId = room->roomId;
+    if (const auto member = lookup.getCardNameById(userId)) {
+        if (member->cardName && !member->cardName->empty()) return *member->cardName;
+        if (member->userName && !member->userName->empty()) return *member->userName;
+    }
+    return {};
+}
+
 void ZPAVCallViewController::addButtons() {
     const auto conference = conferenceView();
+    callClockLabel = std::make_shared<platform::Label>(
+        platform::Rect(conference->bounds().width() / 2 - 60, 36, 120, 26));
+    callClockLabel->setTextColor(platform::Color::whiteColor());
+    callClockLabel->setTextAlignment(platform::TextAlignment::Center);
+    callClockLabel->setFont(platform::Font::systemFont(17));
+    callClockLabel->setText(callTimeText(0));
+    callClockLabel->setHidden(true);
+    callClockLabel->setUserInteractionEnabled(false);
+    conference->addSubview(callClockLabel);
+
     hideBtn = std::make_shared<platform::Button>(platform::Rect(20, 30, 38, 38));
     hideBtn->setImage(QV_SkinManage::imageNamed(kHideImage));
     const auto later = zpAVCallLater(weak_from_this());
@@ -234,11 +277,16 @@ void ZPAVCallViewController::conferenceJoined() {
     }
     ZPLOG_INFO("call screen: joined room {}", roomNum);
     timerIndex = 0;
+    if (callClockLabel) {
+        callClockLabel->setText(callTimeText(0));
+        callClockLabel->setHidden(false);
+    }
     const auto later = zpAVCallLater(weak_from_this());
     timer = platform::RunLoop::main().scheduleTimer(1, true, [later] {
         later([](ZPAVCallViewController& self) {
             ++self.timerIndex;
             if (self.suspensionLabel) self.suspensionLabel->setText(callTimeText(self.timerIndex));
+            if (self.callClockLabel) self.callClockLabel->setText(callTimeText(self.timerIndex));
         });
     });
 }

@@ -17,6 +17,7 @@
 namespace platform {
 class Button;
 class ConferenceView;
+struct ConferenceParticipant;
 class Label;
 class PanGestureRecognizer;
 class View;
@@ -123,6 +124,15 @@ public:
     // avatar/o/<id mod 10000>/<id>.jpg"; empty without a user id.
     static std::string myHeadUrl();
     static std::string getMyHeadUrl() { return myHeadUrl(); }
+    // The name a participant's tile shows here: mine for my own tile; for
+    // another, my remark for that user, else the stored nickname, else (in
+    // a group's meeting) the member's card or user name; empty when nothing
+    // is known (the tile keeps the name it joined with).
+    std::string participantName(const platform::ConferenceParticipant& participant) const;
+    // Another user's name as this user knows them: my remark, else the
+    // stored nickname, else (given a group's room) the member's card or
+    // user name there; empty when nothing is known.
+    static std::string nameKnownHere(const std::string& userId, const std::string& roomJid);
     // "mm:ss" of a call time in seconds (minutes past 99 as they come).
     static std::string callTimeText(int64_t seconds);
 
@@ -158,6 +168,8 @@ public:
     std::shared_ptr<platform::View> subWindow;
     std::shared_ptr<platform::Button> suspensionBtn;
     std::shared_ptr<platform::Label> suspensionLabel;
+    // The call time over the full screen, shown from the join.
+    std::shared_ptr<platform::Label> callClockLabel;
     platform::Rect subWindowFrame;
     std::shared_ptr<platform::Button> hideBtn;
     std::shared_ptr<platform::Button> recorderBtn;

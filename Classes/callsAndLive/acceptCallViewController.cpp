@@ -25,7 +25,7 @@ void acceptCallViewController::init() {
     std::weak_ptr<acceptCallViewController> weak =
         std::static_pointer_cast<acceptCallViewController>(shared_from_this());
     buttonHangup = views.createBottomButton(
-        "hangup", localized("ZPMeeting_Hangup"),
+        "hangup", localized("ZPMeeting_Decline"),
         [weak] {
             if (auto self = weak.lock()) self->onCancel();
         },

@@ -5,6 +5,7 @@
 
 #include "AppDelegateHooks.h"
 #include "AskCallViewController.h"
+#include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_RoomData.h"
@@ -215,9 +216,16 @@ void QV_ZPChat_QVViewController::meetingAddMember(QV_ZPSelectFriends_QVVC& picke
     }
     // The picks as the picker keeps them, whatever the list showed when
     // each was made.
+    bool invited = false;
     for (const auto& member : picker.pickedRows) {
         if (!member) continue;
-        meeting->sendMeetingInvite(member->userId, member->userNickname, *roomJid, meetingNo, type);
+        invited = meeting->sendMeetingInvite(member->userId, member->userNickname, *roomJid, meetingNo, type) || invited;
+    }
+    // The group's chat keeps the meeting I started.
+    if (invited) {
+        const auto& myself = ZPServer::sharedServer().myself;
+        QV_ZPMeetingObject::leaveMeetingNotice(*roomJid, ZPXMPP::myUserId(), myself ? myself->userNickname : std::string(),
+                                               type, platform::wallNow(), false);
     }
     // The screen outlives this chat: it takes the values, not the chat.
     const std::string roomNum = *roomJid;

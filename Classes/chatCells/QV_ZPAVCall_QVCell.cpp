@@ -57,7 +57,7 @@ void QV_ZPAVCall_QVCell::creatUI() {
 void QV_ZPAVCall_QVCell::setCellData() {
     QV_ZPBaseChat_QVCell::setCellData();
     if (!msg) return;
-    const bool mine = msg->getIsMySend();
+    const bool mine = standsOnMySide();
     avLabel->setFont(platform::Font::systemFont(avCallCellChatFont()));
     avLabel->setTextColor(mine ? ownTextColor() : receivedTextColor());
     avLabel->setText(msg->content.value_or(""));
@@ -66,8 +66,10 @@ void QV_ZPAVCall_QVCell::setCellData() {
     creatBubbleBg();
 }
 
+bool QV_ZPAVCall_QVCell::standsOnMySide() const { return msg && msg->callPlacedByMe(); }
+
 void QV_ZPAVCall_QVCell::creatBubbleBg() {
-    const bool mine = msg && msg->getIsMySend();
+    const bool mine = standsOnMySide();
     // An empty record leaves only the icon: no line to measure.
     const platform::Size text =
         avLabel->text().empty()

@@ -6,8 +6,9 @@
 #include <string>
 
 // A call record (types 103, 104, 120 by voice; 113, 114, 115 by video): a
-// speech bubble with a phone or camera icon of the sender's side and the
-// record's text as the store wrote it. A tap posts
+// speech bubble with a phone or camera icon and the record's text as the
+// store wrote it, on the side of whoever placed the call
+// (QV_ZPMessageObject::callPlacedByMe), with that person's avatar. A tap posts
 // kCellSystemAVCallNotifaction so the chat screen calls back. Main thread
 // only.
 class QV_ZPAVCall_QVCell : public QV_ZPBaseChat_QVCell {
@@ -31,6 +32,7 @@ public:
     std::shared_ptr<platform::ImageView> avImageView;
     std::shared_ptr<platform::Label> avLabel;
 
+    bool standsOnMySide() const override;
     void creatUI() override;
     void setCellData() override;
     void didTouch(platform::Button& button) override;

@@ -164,7 +164,8 @@ void QV_ZPBaseChat_QVCell::setHeaderImage() {
     const double W = screenWidth();
     const double top = msg->isShowTime ? kMargin + kTimeLineBand : kMargin;
     const double nameTop = msg->isShowTime ? 46 : 6;
-    if (msg->getIsMySend()) {
+    const bool mySide = standsOnMySide();
+    if (mySide) {
         headImage->setFrame(Rect(W - kMargin - kAvatarSide, top, kAvatarSide, kAvatarSide));
         const Rect h = headImage->frame();
         cerImgView->setFrame(Rect(h.x() - 1.5, h.y() - 1.5, kRingSide, kRingSide));
@@ -183,9 +184,16 @@ void QV_ZPBaseChat_QVCell::setHeaderImage() {
     checkBox->setFrame(box);
 
     headImage->setImage(nullptr);
-    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(
-        nlohmann::json(msg->fromUserId.value_or("")), msg->fromUserName.value_or(""), headImage);
+    // The avatar of the side's person: the sender's, or on the other side
+    // the receiver's.
+    const bool senderSide = mySide == msg->getIsMySend();
+    const auto& id = senderSide ? msg->fromUserId : msg->toUserId;
+    const auto& name = senderSide ? msg->fromUserName : msg->toUserName;
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(nlohmann::json(id.value_or("")),
+                                                                      name.value_or(""), headImage);
 }
+
+bool QV_ZPBaseChat_QVCell::standsOnMySide() const { return msg && msg->getIsMySend(); }
 
 std::shared_ptr<memberData> QV_ZPBaseChat_QVCell::senderMember() const {
     std::shared_ptr<memberData> found;
@@ -291,7 +299,7 @@ void QV_ZPBaseChat_QVCell::isShowSendTime() {
 platform::Point QV_ZPBaseChat_QVCell::bubbleOrigin(double bubbleWidth) const {
     const double W = screenWidth();
     const double band = msg && msg->isShowTime ? kTimeLineBand : 0;
-    if (msg && msg->getIsMySend()) return {W - kMargin - kAvatarSide - kBubbleGap - bubbleWidth, kMargin + band};
+    if (standsOnMySide()) return {W - kMargin - kAvatarSide - kBubbleGap - bubbleWidth, kMargin + band};
     const double y = (msg && msg->getIsGroup() ? kGroupBubbleTop : kMargin) + band;
     return {headImage->frame().maxX() + kBubbleGap, y};
 }
@@ -312,7 +320,7 @@ void QV_ZPBaseChat_QVCell::setBackgroundImage() {
     const int h = static_cast<int>(bubble.height());
     const int y0 = (h - static_cast<int>(kMarkSide)) / 2 + static_cast<int>(kMargin);
     Rect waitFrame;
-    if (msg->getIsMySend()) {
+    if (standsOnMySide()) {
         waitFrame = Rect(bubble.x() - kMarkSide - kMargin, y0, kMarkSide, kMarkSide);
         Rect r = readView->frame();
         r.origin = {bubble.x() - r.width() - kMargin - 2, bubble.y() + 2};
@@ -354,7 +362,7 @@ void QV_ZPBaseChat_QVCell::setBackgroundImage() {
         bubbleBg->setBackgroundImage(nullptr, platform::ControlState::Highlighted);
         return;
     }
-    const bool mine = msg->getIsMySend();
+    const bool mine = standsOnMySide();
     bubbleBg->setBackgroundImage(returnResizableImageWithImageName(mine ? "chat_bg_blue" : "chat_bg_white"),
                                  platform::ControlState::Normal);
     bubbleBg->setBackgroundImage(
@@ -389,7 +397,7 @@ platform::ImageRef QV_ZPBaseChat_QVCell::returnResizableImageWithImageName(const
 }
 
 void QV_ZPBaseChat_QVCell::setMaskLayer(platform::View& view) {
-    const bool mine = msg && msg->getIsMySend();
+    const bool mine = standsOnMySide();
     view.setMaskImage(returnResizableImageWithImageName(mine ? "chat_bg_blue" : "chat_bg_white"), view.bounds());
 }
 

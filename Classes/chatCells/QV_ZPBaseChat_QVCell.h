@@ -155,6 +155,10 @@ public:
     void isShowSendTime();
 
     // ---- what subclasses override
+    // Whether the row stands on my side (right, my avatar): the sender's
+    // side, unless the record says otherwise (a call record stands on its
+    // caller's). Delivery and read marks stay the sender's.
+    virtual bool standsOnMySide() const;
     virtual void creatUI() {}
     virtual void didTouch(platform::Button&) {}
     virtual void drawIsRead();

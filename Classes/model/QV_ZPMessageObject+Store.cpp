@@ -74,6 +74,7 @@ constexpr platform::TableColumn kMessageColumns[] = {
     {"deleteTime", "DATETIME"},
     {"chatMsgHeight", "VARCHAR"},
     {"isShowTime", "INTEGER"},
+    {"callerId", "VARCHAR"},
 };
 constexpr platform::TableSchema kMessageTable{"", kMessageColumns};
 
@@ -185,6 +186,7 @@ std::vector<SqlValue> rowValues(const Msg& m) {
         finiteOrNull(m.deleteTime),
         m.chatMsgHeight,
         m.isShowTime ? 1 : 0,
+        m.callerId,
     };
 }
 

@@ -31,6 +31,7 @@
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 using nlohmann::json;
@@ -549,12 +550,76 @@ std::string QV_ZPMessageObject::getContentMsg(const QV_ZPMessageObject& m) {
     return *m.content;
 }
 
+namespace {
+
+// The one-to-one call under way with each peer, as the call service noted
+// it. Main thread only.
+struct TextsCallStart {
+    std::string callerId;
+    double startTime = 0;
+};
+std::map<std::string, TextsCallStart>& textsCallStarts() {
+    static std::map<std::string, TextsCallStart> starts;
+    return starts;
+}
+
+bool textsIsCallRecord(int t) {
+    return t == Msg::kTypeAudioCallCancelled || t == Msg::kTypeVideoCallCancelled ||
+           t == Msg::kTypeAudioCallEnded || t == Msg::kTypeVideoCallEnded;
+}
+
+// A call record's send time by the corrected clock.
+std::optional<double> textsCorrectedSendTime(const Msg& m) {
+    if (!m.timeSend || !std::isfinite(*m.timeSend)) return std::nullopt;
+    if (m.isTimeSendCorrected) return m.timeSend;
+    const double offsetMs = ZPServer::sharedServer().timeDifference;
+    return std::isfinite(offsetMs) ? *m.timeSend + offsetMs / 1000 : *m.timeSend;
+}
+
+// The noted call a record belongs to: one with its peer that started no
+// later than a few seconds after the record was sent.
+const TextsCallStart* textsCallOf(const Msg& m) {
+    if (m.getIsGroup()) return nullptr;
+    const auto& peer = m.getIsMySend() ? m.toUserId : m.fromUserId;
+    if (!peer || peer->empty()) return nullptr;
+    const auto found = textsCallStarts().find(*peer);
+    if (found == textsCallStarts().end()) return nullptr;
+    const auto sent = textsCorrectedSendTime(m);
+    if (!sent || *sent + 5 < found->second.startTime) return nullptr;
+    return &found->second;
+}
+
+} // namespace
+
+void QV_ZPMessageObject::noteCallStarted(const std::string& peerId, const std::string& callerId, double startTime) {
+    if (peerId.empty() || callerId.empty() || !std::isfinite(startTime)) return;
+    textsCallStarts()[peerId] = TextsCallStart{callerId, startTime};
+}
+
+void QV_ZPMessageObject::clearCallsForTesting() { textsCallStarts().clear(); }
+
+bool QV_ZPMessageObject::callPlacedByMe() const {
+    const int t = typeValue();
+    if (changeMySend != 0 || !textsIsCallRecord(t)) return getIsMySend();
+    if (callerId && !callerId->empty()) {
+        const std::string me = myUserId();
+        return !me.empty() && *callerId == me;
+    }
+    if (t == kTypeAudioCallCancelled || t == kTypeVideoCallCancelled) {
+        const double length = timeLen && std::isfinite(*timeLen) ? *timeLen : 0;
+        return length < 1 ? getIsMySend() : !getIsMySend();
+    }
+    return getIsMySend();
+}
+
 void QV_ZPMessageObject::changeVideoChatContent() {
     const int t = typeValue();
     if (t < kTypeAudioCallInvite || t > kTypeAudioMeetingInvite) return;
     const bool video = t >= kTypeVideoCallInvite && t <= kTypeVideoCallEnded;
     const std::string kind = localized(video ? "ZPSip_Videocall" : "ZPSip_Audiocall");
     const double length = timeLen && std::isfinite(*timeLen) ? *timeLen : 0;
+    const TextsCallStart* call = textsIsCallRecord(t) ? textsCallOf(*this) : nullptr;
+    if (call && (!callerId || callerId->empty())) callerId = call->callerId;
     switch (t) {
     case kTypeAudioCallInvite:
     case kTypeVideoCallInvite: content = localized("ZPSip_invite") + kind; break;
@@ -563,10 +628,24 @@ void QV_ZPMessageObject::changeVideoChatContent() {
     case kTypeAudioCallAccepted:
     case kTypeVideoCallAccepted: content = localized("ZPSip_Accepted") + kind; break;
     case kTypeAudioCallCancelled:
-    case kTypeVideoCallCancelled:
-        if (length < 1) content = localized("ZPSip_Canceled") + kind;
-        else content = localized(getIsMySend() ? "ZP_MeetingHangUpToMe" : "ZPSip_noanswer");
+    case kTypeVideoCallCancelled: {
+        if (length < 1) {
+            content = localized("ZPSip_Canceled") + kind;
+            break;
+        }
+        const bool mine = getIsMySend();
+        if (mine == callPlacedByMe()) {
+            // The caller's own refusal: the invitation never came through.
+            content = localized("ZPSip_noanswer");
+            break;
+        }
+        // The callee's: declined, or left ringing until the screen gave up.
+        const auto sent = textsCorrectedSendTime(*this);
+        const bool rangOut = call && sent && *sent - call->startTime >= kUnansweredSeconds;
+        if (mine) content = rangOut ? localized("ZPSip_Missed") + kind : localized("ZP_MeetingHangUpToMe");
+        else content = localized(call && !rangOut ? "ZPSip_Declined" : "ZPSip_noanswer");
         break;
+    }
     case kTypeAudioCallEnded:
     case kTypeVideoCallEnded:
         content = join({localized("ZPSip_finished"), kind, ",", localized("ZPSip_timeLenth"), ":", wholeText(length),

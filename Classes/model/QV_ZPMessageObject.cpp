@@ -520,6 +520,7 @@ std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::copyWithZone() const {
     c->updateLastContent = updateLastContent;
     c->showRead = showRead;
     c->chatMsgHeight = chatMsgHeight;
+    c->callerId = callerId;
     c->dictionary = dictionary;
     c->isTimeSendCorrected = isTimeSendCorrected;
     return c;
@@ -755,6 +756,7 @@ void QV_ZPMessageObject::fromRs(const platform::ResultSet& rs) {
     fromId = columnText(rs, "fromId");
     toId = columnText(rs, "toId");
     chatMsgHeight = columnText(rs, "chatMsgHeight");
+    callerId = columnText(rs, "callerId");
 
     timeSend = columnDate(rs, "timeSend");
     isTimeSendCorrected = true; // stored rows were corrected when inserted

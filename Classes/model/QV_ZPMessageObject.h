@@ -226,6 +226,9 @@ public:
     std::optional<double> readTime;
     // Cached bubble height in points as text; "0" = not measured yet.
     std::optional<std::string> chatMsgHeight;
+    // A call record's (103, 104, 113, 114) caller: the user id of whoever
+    // placed the call. Kept in the table, never in a body.
+    std::optional<std::string> callerId;
     bool isNotUpdateHeight = false;
     // A group message; read with getIsGroup().
     bool isGroup = false;
@@ -356,6 +359,19 @@ public:
     // changeMySend 1: no; 2: yes; otherwise fromUserId equals my user id
     // (never when nobody is signed in).
     bool getIsMySend() const;
+    // A call record stands on the side of whoever placed the call: whether
+    // that was me. Its callerId decides; without one, a cancel (103, 113
+    // with timeLen below 1) is the caller's and a refusal (timeLen 1 or
+    // more) the callee's; anything else follows getIsMySend(), as does every
+    // record while changeMySend is set.
+    bool callPlacedByMe() const;
+    // The one-to-one call under way with `peerId`: who placed it and when
+    // (seconds since 1970 by the corrected clock). Call records stored with
+    // that peer take the caller from it, and a refusal sent
+    // kUnansweredSeconds or more after the start counts as unanswered.
+    static void noteCallStarted(const std::string& peerId, const std::string& callerId, double startTime);
+    static void clearCallsForTesting();
+    static constexpr double kUnansweredSeconds = 31;
     // A new message id: a random UUID's 32 hex digits in lower case.
     void setMsgId();
     // Seconds the session waits for a delivery receipt before resending.

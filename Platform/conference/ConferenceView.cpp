@@ -240,12 +240,29 @@ void ConferenceView::update() {
         }
         setNeedsLayout();
     }
-    for (size_t i = 0; i < participants.size(); ++i) tiles_[i]->show(participants[i], avatarFor(participants[i].avatarUrl));
+    for (size_t i = 0; i < participants.size(); ++i) {
+        ConferenceParticipant named = participants[i];
+        named.displayName = nameOf(participants[i]);
+        tiles_[i]->show(named, avatarFor(participants[i].avatarUrl));
+    }
     const ConferenceParticipant& own = client_->localParticipant();
     microphone_->setSelected(own.audioMuted);
     camera_->setSelected(own.videoMuted);
     microphone_->setNeedsDisplay();
     camera_->setNeedsDisplay();
+}
+
+void ConferenceView::setNameOf(NameOf nameOf) {
+    nameOf_ = std::move(nameOf);
+    update();
+}
+
+std::string ConferenceView::nameOf(const ConferenceParticipant& participant) const {
+    if (nameOf_) {
+        std::string name = nameOf_(participant);
+        if (!name.empty()) return name;
+    }
+    return participant.displayName;
 }
 
 void ConferenceView::layoutSubviews() {

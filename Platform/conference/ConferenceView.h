@@ -5,6 +5,7 @@
 #include "Label.h"
 #include "View.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,12 @@ public:
 
     const std::shared_ptr<ConferenceClient>& client() const { return client_; }
     void join(ConferenceJoinOptions options) { client_->join(std::move(options)); }
+    // The name a tile shows for its participant: what this answers when
+    // it answers some text, else the display name the participant joined
+    // with.
+    using NameOf = std::function<std::string(const ConferenceParticipant&)>;
+    void setNameOf(NameOf nameOf);
+    std::string nameOf(const ConferenceParticipant& participant) const;
     void leave() { client_->leave(); }
 
     const std::vector<std::shared_ptr<ConferenceTileView>>& tiles() const { return tiles_; }
@@ -95,6 +102,7 @@ private:
     std::shared_ptr<ConferenceControlButton> hangUp_;
     std::shared_ptr<ConferenceControlButton> microphone_;
     std::shared_ptr<ConferenceControlButton> camera_;
+    NameOf nameOf_;
     // Avatars by address: null while loading or when none loads.
     std::map<std::string, ImageRef> avatars_;
 };

@@ -144,7 +144,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSip_invite', '邀请�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSip_ready', '准备进行', '準備進行', 'Bersedia untuk ', 'กำลังเตรียม', 'Getting ready for a ');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSip_Accepted', '已接听', '已接聽', 'Dijawab: ', 'รับสายแล้ว: ', 'Answered ');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSip_Canceled', '已取消', '已取消', 'Dibatalkan: ', 'ยกเลิกแล้ว: ', 'Cancelled ');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MeetingHangUpToMe', '对方已挂断', '對方已掛斷', 'Pihak lain telah menamatkan panggilan', 'อีกฝ่ายวางสายแล้ว', 'The other party hung up');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MeetingHangUpToMe', '已拒绝', '已拒絕', 'Anda menolak', 'คุณปฏิเสธสาย', 'You declined');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSip_noanswer', '未接听', '未接聽', 'Tidak dijawab', 'ไม่ได้รับสาย', 'No answer');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSip_finished', '已结束', '已結束', 'Tamat ', 'สิ้นสุด', 'Ended ');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSip_timeLenth', '通话时长', '通話時長', ' Tempoh', ' ระยะเวลา', ' Duration');

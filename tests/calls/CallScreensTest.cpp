@@ -328,7 +328,7 @@ TEST_F(CallScreensTest, SnapshotsOfTheOutgoingAndIncomingScreens) {
     EXPECT_GT(probe.count(platform::Rect(hangUp.x() + 5, hangUp.y() + 5, 70, 70), isRed), 70 * 70 / 2);
     EXPECT_GT(probe.count(platform::Rect(accept.x() + 5, accept.y() + 5, 70, 70), isGreen), 70 * 70 / 2);
     EXPECT_TRUE(driver->findByText(localized("ZPMeeting_Accept")));
-    EXPECT_TRUE(driver->findByText(localized("ZPMeeting_Hangup")));
+    EXPECT_TRUE(driver->findByText(localized("ZPMeeting_Decline")));
     EXPECT_TRUE(driver->findByText(localized("ZPMeeting_AudioCall_title")));
     EXPECT_GT(probe.count(driver->visibleFrame(*incoming->views.labelRemoteParty), isWhite), 40) << "no name";
 }

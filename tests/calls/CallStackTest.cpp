@@ -8,6 +8,10 @@
 #include "AppInfo.h"
 #include "AudioPlayer.h"
 #include "ConferenceView.h"
+#include "QV_ZPAVCall_QVCell.h"
+#include "QV_ZPSelectImageView.h"
+#include "Screen.h"
+#include "ZPChatComposer.h"
 #include "LocalStack.h"
 #include "StackClientSetup.h"
 #include "TestRun.h"
@@ -107,7 +111,7 @@ protected:
     // name she gives (a meeting invitation with its room; a text with its
     // content).
     MsgRef annSends(int type, const std::string& name = "Ann", const std::string& meetingRoom = {},
-                    const std::string& content = {}) {
+                    const std::string& content = {}, double timeLen = 0) {
         auto m = std::make_shared<Msg>();
         m->setMsgId();
         m->type = type;
@@ -120,7 +124,7 @@ protected:
         if (!content.empty()) m->content = content;
         m->toUserId = me;
         m->toUserName = "Bob";
-        m->timeLen = 0;
+        m->timeLen = timeLen;
         m->timeSend = platform::wallNow() + server().timeDifference / 1000.0;
         auto stanza = platform::XmlElement::message("chat", stack->xmpp().jid(me), *m->messageId);
         platform::xmppstanza::addReceiptRequest(stanza);
@@ -148,6 +152,47 @@ protected:
                                                                    {"audioMuted", "0"},
                                                                    {"videoMuted", "1"}});
         return r && r->status == 200;
+    }
+
+    // My chat with Ann, opened from the home screen.
+    std::shared_ptr<Chat> openAnnsChat() {
+        auto chat = openChat(QV_ZPUserObject::sharedUserInstance()->getUserById(annId));
+        settle(0.4);
+        return chat;
+    }
+    // The voice call a person places from the chat: the more panel's call
+    // key, then the sheet's voice row; the ringing screen it opens.
+    std::shared_ptr<AskCallViewController> callAnnByTaps(Chat& chat) {
+        EXPECT_TRUE(driver->tap(chat.composer().shareMoreBtn));
+        settle(0.6);
+        std::shared_ptr<platform::View> key;
+        for (const auto& item : chat.composer().selectImageView->items())
+            if (item.title == "ZP_VideoChat") key = item.view;
+        EXPECT_TRUE(key && driver->tap(key)) << "no call key in the more panel";
+        settle();
+        EXPECT_TRUE(driver->tap(driver->findByText(localized("ZP_VoiceChat")))) << "no voice row";
+        settle(1.0);
+        return outgoingScreen();
+    }
+    // The chat's last row, a call record: its words and its side.
+    void expectLastRecord(Chat& chat, const std::string& text, bool mySide) {
+        ASSERT_FALSE(chat.array.empty());
+        auto row = std::dynamic_pointer_cast<QV_ZPAVCall_QVCell>(cellAt(chat, static_cast<int>(chat.array.size()) - 1));
+        ASSERT_TRUE(row) << "the last row is no call record";
+        EXPECT_EQ(row->avLabel->text(), text);
+        EXPECT_EQ(row->standsOnMySide(), mySide);
+        EXPECT_EQ(row->headImage->frame().x() > platform::Screen::width() / 2, mySide);
+    }
+    // The chat's back key: one tap leaves it for the home screen.
+    void leaveByBackTap(Chat& chat) {
+        ASSERT_EQ(navigation->topViewController().get(), &chat);
+        ASSERT_TRUE(driver->tap(chat.qv_gotoBackBtn));
+        settle(1);
+        EXPECT_EQ(navigation->topViewController(), home);
+    }
+    static std::string endedText(int seconds) {
+        return localized("ZPSip_finished") + localized("ZPSip_Audiocall") + "," + localized("ZPSip_timeLenth") + ":" +
+               std::to_string(seconds) + localized("ZP_second");
     }
 
     static inline std::unique_ptr<LocalStack> stack;
@@ -304,6 +349,91 @@ TEST_F(CallStackTest, ACallToAnOfflineUserIsKeptByTheStackSentOnceAndCancelledAt
     // The invitation went once: the stack's receipt settled it.
     EXPECT_EQ(sent(Msg::kTypeAudioCallInvite).size(), 1u);
     EXPECT_EQ(session().poolSend.count(inviteId), 0u);
+}
+
+// Voice calls I place from the chat by taps, Ann on her own client: she
+// declines the first and accepts the second, which I end on the call
+// screen's hang-up. Both rows stand on my side (I called) in the words of
+// what happened, and each time the chat's first back tap leaves it.
+TEST_F(CallStackTest, MyVoiceCallsFromTheChatDeclinedAndAcceptedReadSoOnMySide) {
+    {
+        SCOPED_TRACE("declined");
+        auto chat = openAnnsChat();
+        auto ask = callAnnByTaps(*chat);
+        ASSERT_TRUE(ask);
+        ASSERT_TRUE(client->runUntil([&] { return annGotOf(Msg::kTypeAudioCallInvite).size() == 1; }));
+        settle(3);
+        annSends(Msg::kTypeAudioCallCancelled, "Ann", {}, {}, 1);
+        ASSERT_TRUE(client->runUntil([&] { return outgoingScreen() == nullptr; })) << "the ringing did not stop";
+        settle(1);
+        EXPECT_FALSE(meeting->isMeeting());
+        ASSERT_NO_FATAL_FAILURE(expectLastRecord(*chat, localized("ZPSip_Declined"), true));
+        driver->writeSnapshot("stack-call-declined-caller");
+        leaveByBackTap(*chat);
+    }
+    {
+        SCOPED_TRACE("accepted");
+        auto chat = openAnnsChat();
+        auto ask = callAnnByTaps(*chat);
+        ASSERT_TRUE(ask);
+        ASSERT_TRUE(client->runUntil([&] { return annGotOf(Msg::kTypeAudioCallInvite).size() == 2; }));
+        annSends(Msg::kTypeAudioCallAccepted);
+        ASSERT_TRUE(client->runUntil([&] {
+            const auto& screen = meeting->meetingScreen();
+            return screen && screen->conferenceView()->client()->state() == platform::ConferenceClient::State::Joined;
+        })) << "the call did not join";
+        settle(4.2);
+        ASSERT_TRUE(driver->tap(meeting->meetingScreen()->conferenceView()->hangUpButton()));
+        ASSERT_TRUE(client->runUntil([&] { return annGotOf(Msg::kTypeAudioCallEnded).size() == 1; }));
+        const auto ended = annGotOf(Msg::kTypeAudioCallEnded)[0];
+        ASSERT_TRUE(ended->timeLen);
+        EXPECT_GE(*ended->timeLen, 4);
+        settle(1.5);
+        EXPECT_FALSE(meeting->meetingScreen());
+        ASSERT_NO_FATAL_FAILURE(
+            expectLastRecord(*chat, endedText(static_cast<int>(*ended->timeLen)), true));
+        driver->writeSnapshot("stack-call-ended-caller");
+        leaveByBackTap(*chat);
+    }
+}
+
+// Ann's voice calls to me: I decline the first on the ringing screen, accept
+// the second, and she ends it. Both rows stand on her side (she called):
+// "You declined", then the ended call with its length.
+TEST_F(CallStackTest, AnnsVoiceCallsDeclinedAndAcceptedReadSoOnHerSide) {
+    ASSERT_TRUE(annJoinsHerRoom());
+    {
+        SCOPED_TRACE("declined");
+        annSends(Msg::kTypeAudioCallInvite);
+        ASSERT_TRUE(client->runUntil([&] { return incomingScreen() != nullptr; })) << "no ringing";
+        ASSERT_TRUE(driver->tap(incomingScreen()->buttonHangup));
+        ASSERT_TRUE(client->runUntil([&] { return annGotOf(Msg::kTypeAudioCallCancelled).size() == 1; }));
+        EXPECT_EQ(annGotOf(Msg::kTypeAudioCallCancelled)[0]->timeLen, std::optional<double>(1));
+        settle(1);
+        auto chat = openAnnsChat();
+        ASSERT_NO_FATAL_FAILURE(expectLastRecord(*chat, localized("ZP_MeetingHangUpToMe"), false));
+        driver->writeSnapshot("stack-call-declined-callee");
+        leaveByBackTap(*chat);
+    }
+    {
+        SCOPED_TRACE("accepted");
+        annSends(Msg::kTypeAudioCallInvite);
+        ASSERT_TRUE(client->runUntil([&] { return incomingScreen() != nullptr; })) << "no ringing";
+        ASSERT_TRUE(driver->tap(incomingScreen()->buttonAccept));
+        ASSERT_TRUE(client->runUntil([&] { return annGotOf(Msg::kTypeAudioCallAccepted).size() == 1; }));
+        ASSERT_TRUE(client->runUntil([&] {
+            const auto& screen = meeting->meetingScreen();
+            return screen && screen->conferenceView()->client()->state() == platform::ConferenceClient::State::Joined;
+        })) << "the call did not join";
+        settle(3);
+        annSends(Msg::kTypeAudioCallEnded, "Ann", {}, {}, 3);
+        ASSERT_TRUE(client->runUntil([&] { return !meeting->meetingScreen(); })) << "the call screen stayed";
+        settle(1.5);
+        auto chat = openAnnsChat();
+        ASSERT_NO_FATAL_FAILURE(expectLastRecord(*chat, endedText(3), false));
+        driver->writeSnapshot("stack-call-ended-callee");
+        leaveByBackTap(*chat);
+    }
 }
 
 } // namespace

@@ -120,14 +120,14 @@ protected:
     }
     // A join of the conference service as that user (the form the
     // conference component sends); its HTTP status.
-    int joinAs(const User& who, const std::string& room) const {
+    int joinAs(const User& who, const std::string& room, const std::string& displayName = "member") const {
         httplib::Client http("127.0.0.1", stack->api().conferencePort());
         http.set_read_timeout(30);
         const auto reply = http.Post("/conference/join",
                                      httplib::Params{{"userId", std::to_string(who.userId)},
                                                      {"token", who.token},
                                                      {"room", room},
-                                                     {"displayName", "member"},
+                                                     {"displayName", displayName},
                                                      {"email", ""},
                                                      {"avatar", ""},
                                                      {"audioMuted", "1"},
@@ -135,12 +135,13 @@ protected:
         return reply ? reply->status : 0;
     }
 
-    std::shared_ptr<ZPAVCallViewController> openMeeting(const std::string& room, bool audio) {
+    std::shared_ptr<ZPAVCallViewController> openMeeting(const std::string& room, bool audio,
+                                                        const std::string& title = "Ann") {
         auto screen = std::make_shared<ZPAVCallViewController>();
         screen->roomNum = room;
         screen->isGroup = true;
         screen->isAudio = audio;
-        screen->toUserName = "Ann";
+        screen->toUserName = title;
         screen->show();
         EXPECT_TRUE(client->runUntil([&] {
             return screen->conferenceView()->client()->state() == platform::ConferenceClient::State::Joined;
@@ -186,7 +187,16 @@ TEST_F(CallScreenStackTest, AGroupsVideoMeetingInvitesItsMembersAndAMemberJoinsT
     const auto made = api("room/add", {{"jid", kCallScreenGroupJid}, {"name", "Team"}, {"text", ids.dump()}});
     ASSERT_EQ(made.value("resultCode", 0), 1) << made.dump();
 
-    auto screen = openMeeting(kCallScreenGroupJid, false);
+    // Bob is Ann's friend under the remark she gave him.
+    auto bob = std::make_shared<QV_ZPUserObject>();
+    bob->userId = std::to_string(members[0].user.userId);
+    bob->userNickname = "Bob";
+    bob->remarkName = "Bobby";
+    bob->status = 2;
+    ASSERT_TRUE(bob->insert());
+
+    // The meeting opened under the group's title of before its rename.
+    auto screen = openMeeting(kCallScreenGroupJid, false, "Old team name");
     ASSERT_FALSE(HasFailure());
     ASSERT_NO_FATAL_FAILURE(invite(*screen, QV_ZPSelectFriends_QVVC::kTypeRoomMembers,
                                    {&members[0], &members[1], &members[2]}));
@@ -203,8 +213,19 @@ TEST_F(CallScreenStackTest, AGroupsVideoMeetingInvitesItsMembersAndAMemberJoinsT
 
     // Bob accepts: he joins the group's room and shows on Ann's screen; Eve,
     // no member, is refused.
-    EXPECT_EQ(joinAs(members[0].user, kCallScreenGroupJid), 200);
+    // His app joins under the inviter's name; each tile still names its
+    // own participant, cameras off: Ann's her nickname, Bob's her remark.
+    EXPECT_EQ(joinAs(members[0].user, kCallScreenGroupJid, "Ann"), 200);
     ASSERT_TRUE(client->runUntil([&] { return screen->conferenceView()->tiles().size() == 2; }));
+    std::vector<std::string> names;
+    for (const auto& tile : screen->conferenceView()->tiles()) {
+        EXPECT_FALSE(tile->nameLabel()->isHidden());
+        names.push_back(tile->nameLabel()->text());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bobby"}));
+    if (screen->selVC) screen->selVC->view()->removeFromSuperview();
+    window->layoutIfNeeded();
+    driver->writeSnapshot("meeting-tiles");
     EXPECT_EQ(joinAs(eve, kCallScreenGroupJid), 403);
     screen->actionQuit();
 

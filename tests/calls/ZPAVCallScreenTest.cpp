@@ -91,6 +91,10 @@ TEST_F(CallScreenTest, TheMiniWindowClockReadsMinutesAndSecondsSinceTheJoin) {
         clock->advance(c.at - now + 0.01);
         now = c.at + 0.01;
         EXPECT_EQ(screen->suspensionLabel->text(), c.reads);
+        // The full screen shows the same running clock.
+        ASSERT_TRUE(screen->callClockLabel);
+        EXPECT_FALSE(screen->callClockLabel->isHidden());
+        EXPECT_EQ(screen->callClockLabel->text(), c.reads);
         EXPECT_EQ(screen->timerIndex, static_cast<int64_t>(c.at));
     }
     EXPECT_EQ(Screen::callTimeText(6000), "100:00");
@@ -205,6 +209,12 @@ TEST_F(CallScreenTest, TheCallScreenAndTheMiniWindowAsSeen) {
     }
     screen->conferenceJoined();
     clock->advance(65.01);
+    window->layoutIfNeeded();
+    ASSERT_FALSE(driver->writeSnapshot("call_screen_clock").empty());
+    {
+        const PixelProbe probe(window->snapshot());
+        EXPECT_GT(probe.count(driver->visibleFrame(*screen->callClockLabel), white), 15) << "the call time";
+    }
     screen->hideAudioView();
     clock->advance(Screen::kSlideDuration + 0.01);
     window->layoutIfNeeded();

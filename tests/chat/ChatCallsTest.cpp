@@ -8,6 +8,8 @@
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
 #include "AskCallViewController.h"
+#include "UserDefaults.h"
+#include "acceptCallViewController.h"
 #include "QV_ZPCustomButton.h"
 #include "CaptureDevices.h"
 #include "NotificationCenter.h"
@@ -238,7 +240,8 @@ TEST_F(ChatCallsTest, TheCallSheetAndTheCallScreensAsSeen) {
     const auto conference = meeting->conferenceView();
     EXPECT_EQ(driver->visibleFrame(*conference), window->bounds());
     ASSERT_EQ(conference->tiles().size(), 1u);
-    EXPECT_EQ(conference->tiles()[0]->nameLabel()->text(), "Team");
+    // The user's own tile names the user, not the room.
+    EXPECT_EQ(conference->tiles()[0]->nameLabel()->text(), server().myself->userNickname);
     const auto button = driver->visibleFrame(*conference->hangUpButton());
     EXPECT_GT(probe.count(button, red), static_cast<int>(button.width() * button.height() / 2));
 }
@@ -543,6 +546,17 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
     ASSERT_NO_FATAL_FAILURE(inviteFromPicker(3, true));
     EXPECT_EQ(shown.count, 3);
     EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
+    // The group's chat keeps the meeting I started, in my words, kept for
+    // its next opening.
+    const std::string started = localized("ZPMeeting_YouStartedVideoMeeting");
+    EXPECT_EQ(started, "You started a video meeting");
+    EXPECT_EQ(navigation->topViewController(), chat);
+    ASSERT_FALSE(chat->array.empty());
+    EXPECT_EQ(chat->array.back()->typeValue(), QV_ZPMessageObject::kTypeTip);
+    EXPECT_EQ(chat->array.back()->content, started);
+    EXPECT_TRUE(session().findMessageWithUserId(kRoomJid, chat->array.back()->messageId.value_or("")));
+    window->layoutIfNeeded();
+    EXPECT_TRUE(driver->findByTextContaining(started));
 
     // The meeting screen comes half a second later, over the key window.
     clock->advance(0.45);
@@ -572,6 +586,53 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
     settle(0.8);
     EXPECT_EQ(meetingScreen(), first);
     EXPECT_EQ(window->subviews().size(), windowViews + kMeetingViews);
+}
+
+// A member's meeting reaches me as his invitation: the group's chat, open
+// under the ringing screen, tells who started it, in the words of my
+// language.
+TEST_F(ChatCallsRoomTest, AMembersMeetingIsToldInTheGroupsChat) {
+    ASSERT_NO_FATAL_FAILURE(enterRoom(zpmember::kMember));
+    allowConference(true);
+    // The owner as I know him: my friend under his nickname.
+    friendRow();
+    // The call service listens, as the app's does.
+    AppDelegate::shared().meetingObject->init();
+    auto chat = openRoomChat();
+    struct Case {
+        const char* language;
+        int type;
+        const char* told;
+    } cases[] = {
+        {"en", QV_ZPMeetingObject::kAudioMeetingInvite, "Ann started a voice meeting"},
+        {"zh", QV_ZPMeetingObject::kVideoMeetingInvite, "Ann发起了视频会议"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::UserDefaults::standard().set("kLocalLanguage", c.language);
+        QV_ZPConstant::resetForTesting();
+        auto invitation = callRecord(c.type, kRoomJid, "m-7");
+        invitation->setMsgId();
+        invitation->fromUserName = "N" + std::string(kFriend);
+        invitation->content = localized(c.type == QV_ZPMeetingObject::kVideoMeetingInvite ? "ZPMeeting_InviteVideoMeeting" : "ZPMeeting_InviteAudioMeeting");
+        invitation->timeSend = platform::wallNow();
+        owner->sendChat(session().myJid(), invitation->toBodyText(), *invitation->messageId);
+        std::shared_ptr<acceptCallViewController> ringing;
+        ASSERT_TRUE(runUntil([&] {
+            ringing = std::dynamic_pointer_cast<acceptCallViewController>(navigation->topViewController());
+            return ringing != nullptr;
+        })) << "the invitation did not ring";
+        ASSERT_TRUE(driver->tap(ringing->buttonHangup));
+        settle(1.0);
+        ASSERT_EQ(navigation->topViewController(), chat);
+        ASSERT_FALSE(chat->array.empty());
+        EXPECT_EQ(chat->array.back()->typeValue(), QV_ZPMessageObject::kTypeTip);
+        EXPECT_EQ(chat->array.back()->content, std::string(c.told));
+        EXPECT_TRUE(driver->findByTextContaining(c.told));
+        driver->writeSnapshot(std::string("group-meeting-told-") + c.language);
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+    QV_ZPConstant::resetForTesting();
 }
 
 } // namespace

@@ -138,7 +138,7 @@ TEST_F(MessageStoreTest, ANewTableHasItsColumnsInOrderAndTheIndexesOfTheLookups)
         {"objectId", "VARCHAR"},     {"isReceive", "INTEGER"},  {"isUpload", "INTEGER"},   {"fromUserName", "VARCHAR"},
         {"toUserName", "VARCHAR"},   {"isReadDel", "INTEGER"},  {"fromId", "VARCHAR"},     {"toId", "VARCHAR"},
         {"readPersons", "INTEGER"},  {"readTime", "DATETIME"},  {"deleteTime", "DATETIME"}, {"chatMsgHeight", "VARCHAR"},
-        {"isShowTime", "INTEGER"},
+        {"isShowTime", "INTEGER"},   {"callerId", "VARCHAR"},
     };
     EXPECT_EQ(columns, expected);
     std::set<std::string> indexes;
