@@ -1,6 +1,8 @@
 // The tables of the user's database as the records create them: the
 // statement each table was created with is kept in the file, and must stay
-// what files made by earlier versions hold, column for column.
+// what files made by earlier versions hold, column for column; a column is
+// only ever added at the end (the message tables' callerId), as the add-
+// missing-columns step adds it to an older file's tables.
 
 #include "StoreTestSupport.h"
 
@@ -55,7 +57,7 @@ TEST_F(StoreTablesTest, EachTableIsCreatedWithTheStatementOlderFilesHold) {
          "location_x INTEGER, location_y INTEGER, timeLen INTEGER, isRead INTEGER, isSend INTEGER, "
          "objectId VARCHAR, isReceive INTEGER, isUpload INTEGER, fromUserName VARCHAR, "
          "toUserName VARCHAR, isReadDel INTEGER, fromId VARCHAR, toId VARCHAR, readPersons INTEGER, "
-         "readTime DATETIME, deleteTime DATETIME, chatMsgHeight VARCHAR, isShowTime INTEGER)"},
+         "readTime DATETIME, deleteTime DATETIME, chatMsgHeight VARCHAR, isShowTime INTEGER, callerId VARCHAR)"},
         {"member_5f1e2d3c4b5a", [] { return memberData().checkTableCreatedInDb("5f1e2d3c4b5a"); },
          "CREATE TABLE \"member_5f1e2d3c4b5a\" (userId INTEGER PRIMARY KEY NOT NULL UNIQUE, roomId VARCHAR, "
          "userName VARCHAR, cardName VARCHAR, role INTEGER, createTime VARCHAR, remarkName VARCHAR, "
