@@ -223,10 +223,12 @@ TEST_F(LiveListTest, WhileOnScreenTheListFollowsTheRoomsThatEnded) {
     auto list = openList();
     ASSERT_EQ(roomIds(*list), (std::vector<std::string>{"r0", "r1"}));
     pages[0] = roomsFrom(1, 1);
-    advance(List::kFollowInterval - 1);
+    // The looks are timed from the list's appearance, which falls within
+    // the second openList lets pass.
+    advance(List::kFollowInterval - 2);
     drain();
     EXPECT_EQ(http.requestsTo("/liveRoom/list").size(), 1u);
-    advance(1);
+    advance(2);
     ASSERT_TRUE(answered("/liveRoom/list", 2));
     EXPECT_EQ(roomIds(*list), (std::vector<std::string>{"r1"})) << "the ended room stays listed";
     EXPECT_FALSE(list->wait->isShowing());
