@@ -590,6 +590,8 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const ZPRoomChange& change) {
         const auto parsed = nlohmann::json::parse(content, nullptr, false);
         if (parsed.is_object() && ZPEntry(parsed, "text")) text = ZPTextOrEmpty(ZPEntry(parsed, "text"));
         if (content.empty()) text = localized("ZP_NotAch");
+        // The newest announcement heads the list, so a redraw keeps it.
+        else noticeArr.insert(noticeArr.begin(), nlohmann::json{{"text", text}});
         qv_room->note = text;
         if (noticeLabel) noticeLabel->setText(text);
         break;
