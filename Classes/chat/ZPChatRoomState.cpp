@@ -158,6 +158,18 @@ void ZPChatRoomState::applyMuteAll() {
         lockInput(localized("ZP_ProhibitToSpeak"), true);
         return;
     }
+    if (personallyMuted()) {
+        // Locked until my own mute ends, then looked at again.
+        lockInput(mutedUntilText(), true);
+        std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
+        muteAllEnd_ = platform::RunLoop::main().postAfter(state.personalBannedTime - platform::wallNow(), [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            ZPLOG_INFO("chat: my mute in the group has ended");
+            static_cast<QV_ZPChat_QVViewController&>(*self).roomState().applyMuteAll();
+        });
+        return;
+    }
     if (person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), state.isAdmin)) {
         lockInput(localized("ZP_TotalSilence"), true);
         watchMuteAllEnd();
@@ -168,16 +180,27 @@ void ZPChatRoomState::applyMuteAll() {
 
 // ---- the personal mute check ---------------------------------------------------------------
 
+bool ZPChatRoomState::personallyMuted() const {
+    return state.isGroup() && !state.isAdmin && platform::wallNow() <= state.personalBannedTime;
+}
+
+std::string ZPChatRoomState::mutedUntilText() const {
+    std::string text = localized("ZPChatRoom_MutedUntil");
+    const std::string until = TimeUtil::formatDate(state.personalBannedTime, "MM-dd HH:mm");
+    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, until);
+    return text;
+}
+
 bool ZPChatRoomState::isMutedNow() const {
     if (!state.isGroup() || state.isAdmin) return false;
-    if (platform::wallNow() <= state.personalBannedTime) return true;
+    if (personallyMuted()) return true;
     const auto& person = screen.chatPerson();
     return person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), false);
 }
 
 bool ZPChatRoomState::showDisableSay() {
     if (!isMutedNow()) return false;
-    if (platform::wallNow() <= state.personalBannedTime) {
+    if (personallyMuted()) {
         state.bannedRemind = TimeUtil::formatDate(state.personalBannedTime, "yyyy-MM-dd HH:mm") +
                              localized("ZPChatVC_GagTime");
     } else {
@@ -259,7 +282,10 @@ void ZPChatRoomState::onReceiveRoomRemind(const ZPRoomChange& change) {
         setCountTitle(content, state.groupSize);
         break;
     case M::kTypeRoomMute:
-        if (toMe) state.personalBannedTime = static_cast<double>(ZPIntegerOfText(content));
+        if (toMe) {
+            state.personalBannedTime = static_cast<double>(ZPIntegerOfText(content));
+            applyMuteAll();
+        }
         break;
     case M::kTypeRoomMemberLeft:
         if (toMe) state.groupStatus = kZPChatRoomRemoved;
@@ -429,8 +455,12 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     }
     const int64_t role = ZPInteger(ZPValueIn(*member, "role"));
     if (person) person->talkTime = ZPInteger(ZPValueIn(dict, "talkTime"));
+    if (const auto* mine = ZPEntry(*member, "talkTime"))
+        state.personalBannedTime = static_cast<double>(ZPInteger(*mine));
     const bool muteAll = person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), state.isAdmin);
-    if (!muteAll && role != zpmember::kInvisible) {
+    if (personallyMuted() && role != zpmember::kInvisible) {
+        applyMuteAll();
+    } else if (!muteAll && role != zpmember::kInvisible) {
         unlockInput(true);
     } else {
         lockInput(localized(role == zpmember::kInvisible ? "ZP_ProhibitToSpeak" : "ZPChatRoom_AllMuted"), true);
@@ -477,7 +507,9 @@ void ZPChatRoomState::membershipDidLoad(const nlohmann::json& dict) {
         ZPLOG_WARN("chat: a membership reply without a member; ignored");
         return;
     }
+    const bool wasMuted = personallyMuted();
     state.personalBannedTime = static_cast<double>(ZPInteger(ZPValueIn(dict, "talkTime")));
+    if (wasMuted || personallyMuted()) applyMuteAll();
     state.audioMeetingNo = ZPTextOrEmpty(ZPEntry(dict, "call"));
     state.videoMeetingNo = ZPTextOrEmpty(ZPEntry(dict, "videoMeetingNo"));
     state.userNickName = ZPTextOrEmpty(ZPEntry(dict, "nickname"));

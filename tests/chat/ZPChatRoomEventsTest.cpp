@@ -10,6 +10,7 @@
 
 #include "QV_ZPMsg_QVViewController.h"
 #include "TestRun.h"
+#include "TimeUtil.h"
 #include "ZPLabel.h"
 #include "ZPJsonRead.h"
 
@@ -83,12 +84,19 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
              EXPECT_DOUBLE_EQ(c.personalBannedTime, static_cast<double>(ZPIntegerOfText(soon)));
              EXPECT_TRUE(c.showDisableSay());
              EXPECT_NE(c.bannedRemind.find(localized("ZPChatVC_GagTime")), std::string::npos);
-             EXPECT_TRUE(inputOpen(c)) << "a personal mute refuses sends, it does not lock the bar";
+             EXPECT_TRUE(inputShut(c)) << "the bar shows my mute";
+             std::string until = localized("ZPChatRoom_MutedUntil");
+             until.replace(until.find("%@"), 2,
+                           TimeUtil::formatDate(static_cast<double>(ZPIntegerOfText(soon)), "MM-dd HH:mm"));
+             EXPECT_EQ(c.composer().talkTimeLabel->text(), until);
          }},
         {"906 another member's mute leaves mine", 906, "0", kThird, Via::Owner,
          [&](Chat& c) { EXPECT_TRUE(c.showDisableSay()); }},
         {"906 my mute ended in the past", 906, past, kMe, Via::Owner,
-         [&](Chat& c) { EXPECT_FALSE(c.showDisableSay()); }},
+         [&](Chat& c) {
+             EXPECT_FALSE(c.showDisableSay());
+             EXPECT_TRUE(inputOpen(c));
+         }},
         switchStep("915 read list", 915, &QV_ZPUserObject::showRead),
         switchStep("918 member list", 918, &QV_ZPUserObject::showMember),
         {"919 cards", 919, "1", "", Via::Owner,
