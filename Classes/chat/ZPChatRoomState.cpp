@@ -483,6 +483,9 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
             person->QV_updateUserChatRecordTimeOut();
         }
     }
+    // The room's announcements, newest first, as the group page lists them.
+    if (const auto* notices = ZPEntry(dict, "notices"); notices && notices->is_array())
+        state.noticesArry() = *notices;
     if (state.chatRoom && !state.chatRoom->roomJid.empty()) {
         const auto* notice = ZPEntry(dict, "notice");
         if (notice && notice->is_object())
