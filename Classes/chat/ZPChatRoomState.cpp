@@ -92,6 +92,12 @@ int ZPChatRoomState::myRole() const {
 }
 
 void ZPChatRoomState::setCountTitle(const std::string& name, long long count) {
+    // Out of the group (removed, or the group dissolved) I count nobody.
+    const int64_t status = ZPInteger(state.groupStatus);
+    if (status == kZPChatRoomRemoved || status == kZPChatRoomEnded) {
+        screen.setTitle(name);
+        return;
+    }
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "(%lld)", count);
     screen.setTitle(name + suffix);
