@@ -52,7 +52,8 @@
 //                                              server and joined
 //   {"op":"roomCall","path":P,"fields":{...}}  one room endpoint ("room/add",
 //                                              "room/update",
-//                                              "room/member/delete") with
+//                                              "room/member/delete",
+//                                              "room/member/update") with
 //                                              those fields, as the group
 //                                              screens send them
 //   {"op":"dbFile"}                            -> "path" of my database file
@@ -250,7 +251,7 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
     if (op == "roomCall") {
         const std::string path = text(c, "path");
         if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate &&
-            path != zpendpoints::kRoomMemberDelete)
+            path != zpendpoints::kRoomMemberDelete && path != zpendpoints::kRoomMemberUpdate)
             return {{"ok", false}, {"error", "no room call: " + path}};
         const nlohmann::json given = c.value("fields", nlohmann::json::object());
         std::vector<std::string> keys;
