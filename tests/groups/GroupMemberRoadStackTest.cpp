@@ -1,17 +1,22 @@
 // A plain member's side of a group against the whole local server stack:
-// Ann owns "Weekend" in a client process of her own, Bob (this process,
-// with the window) is in it with his group chat open. Ann announces, mutes
+// Ann owns "Weekend", which verifies joins, in a client process of her
+// own; Bob (this process, with the window) finds it by the public search
+// and asks in, is told so, and is let in by Ann. Then Ann announces, mutes
 // Bob and removes him; Bob's chat and information page follow each step:
-// one row per announcement, the page's announcement row, the mute on the
-// input with its end and a refused send, the title without a count once
-// he is out.
+// the room's notice of the announcement once, the page's announcement
+// row, the mute on the input with its end and a refused send, the title
+// without a count once he is out.
 
 #include "GroupStackTestSupport.h"
 
 #include "AppDelegate.h"
 #include "Label.h"
 #include "QV_StrongReminderView.h"
+#include "QV_ZPInput_QVVC.h"
 #include "QV_ZPRoomMember_QVVC.h"
+#include "QV_ZPRoomPool.h"
+#include "QV_ZPSearchGroup_QVVC.h"
+#include "TextField.h"
 #include "SystemSound.h"
 #include "TestRun.h"
 #include "TextView.h"
@@ -62,26 +67,50 @@ protected:
     std::vector<std::string> toasts;
 };
 
-TEST_F(GroupMemberRoadStackTest, BobFollowsAnnouncementMuteAndRemovalInHisChatAndOnHisPage) {
+TEST_F(GroupMemberRoadStackTest, BobAsksInFollowsAnnouncementMuteAndRemovalInHisChatAndOnHisPage) {
     makeUser("13900000741", "Ann", false);
     const std::string bob = makeUser("13900000742", "Bob", false);
+    const std::string cy = makeUser("13900000743", "Cy", false);
     ann = startMember("13900000741", "Ann");
     ASSERT_TRUE(does(*ann, {{"op", "makeRoom"}, {"room", kMemberRoadRoom}, {"title", "Weekend"}}));
-    const auto added =
-        annCalls("room/add", {{"jid", kMemberRoadRoom}, {"name", "Weekend"}, {"text", "[" + bob + "]"}});
+    const auto added = annCalls(
+        "room/add", {{"jid", kMemberRoadRoom}, {"name", "Weekend"}, {"isNeedVerify", 1}, {"text", "[" + cy + "]"}});
     const std::string roomId = added["data"].value("id", "");
     ASSERT_FALSE(roomId.empty()) << added.dump();
 
+    // Bob finds the group by its name and asks to join: he is told the
+    // request went to the owner, and the search is back on top.
     ASSERT_TRUE(client->signIn("13900000742", "pw-13900000742").ok());
     ASSERT_TRUE(client->loginXmpp());
-    ASSERT_TRUE(client->enterRoom(kMemberRoadRoom, "Weekend", false));
-    auto row = std::make_shared<QV_ZPUserObject>();
-    row->userId = kMemberRoadRoom;
-    row->roomId = roomId;
-    row->userNickname = "Weekend";
-    row->roomFlag = 1;
+    auto search = std::make_shared<QV_ZPSearchGroup_QVVC>();
+    search->searchName = "Weekend";
+    search->init();
+    navigation->pushViewController(search, false);
+    ASSERT_TRUE(client->runUntil([&] { return search->array.size() == 1 && !search->_isLoading; }));
+    ASSERT_TRUE(idle());
+    search->didSelectRow(*search->tableView, {0, 0});
+    ASSERT_TRUE(idle());
+    auto input = search->reasonInput.lock();
+    ASSERT_TRUE(input);
+    input->value->setText("Bob from the club");
+    toasts.clear();
+    input->onEnter();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZPGroupJoin_RequestSent")});
+    EXPECT_EQ(top<QV_ZPSearchGroup_QVVC>(), search);
+    EXPECT_FALSE(ZPXMPP::sharedInstance().roomPool().getRoom(kMemberRoadRoom));
+
+    // Ann lets him in: his client keeps the room's row and joins its room.
+    annCalls("room/member/update", {{"roomId", roomId}, {"userId", bob}});
+    std::shared_ptr<QV_ZPUserObject> row;
+    ASSERT_TRUE(client->runUntil([&] {
+        row = QV_ZPUserObject::sharedUserInstance()->getUserById(kMemberRoadRoom);
+        auto room = ZPXMPP::sharedInstance().roomPool().getRoom(kMemberRoadRoom);
+        return row && room && room->isConnected;
+    })) << "Bob is not let in";
+    navigation->popViewController(false);
     auto chat = openGroupChat(row);
-    ASSERT_TRUE(client->runUntil([&] { return chat->room && chat->room->curCount() == 2; }));
+    ASSERT_TRUE(client->runUntil([&] { return chat->room && chat->room->curCount() == 3; }));
     ASSERT_TRUE(idle());
 
     // An announcement with the strong-reminder box, as the list sends it:
