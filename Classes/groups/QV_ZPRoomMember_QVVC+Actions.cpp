@@ -472,8 +472,15 @@ void QV_ZPRoomMember_QVVC::onDelRoom() {
 }
 
 void QV_ZPRoomMember_QVVC::dissolveConfirmed() {
-    ZPServer::sharedServer().rooms().delRoom(qv_room->roomId.value_or(qv_roomId),
-                                             reply().onOk([this] { finishDissolve(); }));
+    dissolving = true;
+    auto answer = reply().onOk([this] { finishDissolve(); }).onFail([this] {
+        dissolving = false;
+        return 1;
+    }).onError([this] {
+        dissolving = false;
+        return 1;
+    });
+    ZPServer::sharedServer().rooms().delRoom(qv_room->roomId.value_or(qv_roomId), answer);
 }
 
 void QV_ZPRoomMember_QVVC::finishDissolve() {

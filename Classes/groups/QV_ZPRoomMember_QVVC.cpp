@@ -583,7 +583,9 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const ZPRoomChange& change) {
         break;
     }
     case M::kTypeRoomDissolved:
-        if (target == me) closeOnce();
+        if (target != me) break;
+        if (dissolving) finishDissolve();
+        else closeOnce();
         break;
     case M::kTypeRoomNotice: {
         std::string text = content;
