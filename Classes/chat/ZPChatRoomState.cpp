@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,6 +42,8 @@ namespace {
 // Group states of the screen and of the room's row.
 constexpr int kZPChatRoomRemoved = 1;
 constexpr int kZPChatRoomEnded = 2;
+// How long after a mute's end its timer looks again.
+constexpr double kZPChatRoomPastTheEnd = 0.001;
 
 std::string zpChatRoomText(const nlohmann::json& dict, const char* key) { return ZPTextOrEmpty(ZPEntry(dict, key)); }
 
@@ -165,10 +168,12 @@ void ZPChatRoomState::applyMuteAll() {
         return;
     }
     if (personallyMuted()) {
-        // Locked until my own mute ends, then looked at again.
+        // Locked until my own mute ends (it holds through its last
+        // instant), then looked at again.
         lockInput(mutedUntilText(), true);
         std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
-        muteAllEnd_ = platform::RunLoop::main().postAfter(state.personalBannedTime - platform::wallNow(), [weak] {
+        const double left = std::max(0.0, state.personalBannedTime - platform::wallNow()) + kZPChatRoomPastTheEnd;
+        muteAllEnd_ = platform::RunLoop::main().postAfter(left, [weak] {
             auto self = weak.lock();
             if (!self) return;
             ZPLOG_INFO("chat: my mute in the group has ended");

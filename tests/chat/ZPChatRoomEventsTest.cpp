@@ -289,6 +289,19 @@ TEST_F(ZPChatRoomEventsTest, AMuteTheDispatchRefusesChangesNothingAndAMuteEndsOn
     EXPECT_TRUE(inputOpen(*chat));
     EXPECT_TRUE(chat->composer().recordBtn->isEnabled());
     EXPECT_FALSE(chat->showDisableSay());
+
+    // My own mute shuts the input until its end too.
+    const int64_t mine = static_cast<int64_t>(clock->wallNow()) + 120;
+    occupantSends(*owner, command(906, kFriend, std::to_string(mine), kMe));
+    ASSERT_TRUE(eventArrived(events, 1));
+    EXPECT_TRUE(inputShut(*chat));
+    EXPECT_NE(chat->composer().talkTimeLabel->text().find(TimeUtil::formatDate(static_cast<double>(mine), "MM-dd HH:mm")),
+              std::string::npos);
+    clock->advance(static_cast<double>(mine) - clock->wallNow() - 1);
+    EXPECT_TRUE(inputShut(*chat)) << "a second before its end my mute still holds";
+    clock->advance(1.5);
+    EXPECT_TRUE(inputOpen(*chat));
+    EXPECT_FALSE(chat->showDisableSay());
 }
 
 } // namespace
