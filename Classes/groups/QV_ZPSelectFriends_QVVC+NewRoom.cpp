@@ -134,7 +134,7 @@ void QV_ZPSelectFriends_QVVC::createNewRoom() {
         if (!picker) return;
         picker->stopWaiting();
         ZPGroupCreation::insertRoom(*picker->room, std::nullopt);
-        if (picker->room->roomJid) zpNewRoomNoteMyInvitation(*picker->room->roomJid, picker->userNames);
+        if (picker->room->roomJid) zpNewRoomNoteMyInvitation(*picker->room->roomJid, picker->userNamesArray);
         platform::post(zpaccount::kUpdateUserNotification, nullptr);
         platform::post(zpchat::kActionRelayQuitNotification);
         picker->addRoomMembers();
