@@ -122,6 +122,18 @@ TEST_F(GroupOwnerRoadStackTest, AnnMakesRenamesAnnouncesMutesRemovesAndDissolves
     EXPECT_FALSE(page->nameLabels.count(cy));
     driver->writeSnapshot("removed");
 
+    // The chat counts two, and the page opened again from it as well.
+    ASSERT_TRUE(page->qv_gotoBackBtn && tapWhenFree(*page->qv_gotoBackBtn));
+    ASSERT_TRUE(client->runUntil([&] { return top<Chat>() == chat; }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(chat->qv_headerTitle->text(), "Weekend(2)");
+    ASSERT_TRUE(tapWhenFree(*chat->memberBtn));
+    ASSERT_TRUE(client->runUntil([&] { return top<QV_ZPRoomMember_QVVC>() && top<QV_ZPRoomMember_QVVC>() != page; }));
+    page = top<QV_ZPRoomMember_QVVC>();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(page->seeAllBtn->title(), seeAllMembersTitle(2));
+    EXPECT_FALSE(page->nameLabels.count(cy));
+
     // Bob quits on his device: the page follows.
     const auto quit = ask(*group.bobsClient, {{"op", "roomCall"},
                                               {"path", "room/member/delete"},
