@@ -33,6 +33,8 @@ void QV_ZPChat_QVViewController::onMember() {
     info->qv_chatRoom = chatRoom;
     info->delegate = sharedSelf();
     info->membersNum = room ? room->curCount() : 0;
+    // The page names the announcement the chat's bar shows.
+    info->noticeArr = noticesArry();
     info->init();
     ZPNavigation::push(info);
 }

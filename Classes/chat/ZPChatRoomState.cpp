@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,6 +42,8 @@ namespace {
 // Group states of the screen and of the room's row.
 constexpr int kZPChatRoomRemoved = 1;
 constexpr int kZPChatRoomEnded = 2;
+// How long after a mute's end its timer looks again.
+constexpr double kZPChatRoomPastTheEnd = 0.001;
 
 std::string zpChatRoomText(const nlohmann::json& dict, const char* key) { return ZPTextOrEmpty(ZPEntry(dict, key)); }
 
@@ -92,6 +95,12 @@ int ZPChatRoomState::myRole() const {
 }
 
 void ZPChatRoomState::setCountTitle(const std::string& name, long long count) {
+    // Out of the group (removed, or the group dissolved) I count nobody.
+    const int64_t status = ZPInteger(state.groupStatus);
+    if (status == kZPChatRoomRemoved || status == kZPChatRoomEnded) {
+        screen.setTitle(name);
+        return;
+    }
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "(%lld)", count);
     screen.setTitle(name + suffix);
@@ -158,6 +167,20 @@ void ZPChatRoomState::applyMuteAll() {
         lockInput(localized("ZP_ProhibitToSpeak"), true);
         return;
     }
+    if (personallyMuted()) {
+        // Locked until my own mute ends (it holds through its last
+        // instant), then looked at again.
+        lockInput(mutedUntilText(), true);
+        std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
+        const double left = std::max(0.0, state.personalBannedTime - platform::wallNow()) + kZPChatRoomPastTheEnd;
+        muteAllEnd_ = platform::RunLoop::main().postAfter(left, [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            ZPLOG_INFO("chat: my mute in the group has ended");
+            static_cast<QV_ZPChat_QVViewController&>(*self).roomState().applyMuteAll();
+        });
+        return;
+    }
     if (person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), state.isAdmin)) {
         lockInput(localized("ZP_TotalSilence"), true);
         watchMuteAllEnd();
@@ -168,16 +191,27 @@ void ZPChatRoomState::applyMuteAll() {
 
 // ---- the personal mute check ---------------------------------------------------------------
 
+bool ZPChatRoomState::personallyMuted() const {
+    return state.isGroup() && !state.isAdmin && platform::wallNow() <= state.personalBannedTime;
+}
+
+std::string ZPChatRoomState::mutedUntilText() const {
+    std::string text = localized("ZPChatRoom_MutedUntil");
+    const std::string until = TimeUtil::formatDate(state.personalBannedTime, "MM-dd HH:mm");
+    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, until);
+    return text;
+}
+
 bool ZPChatRoomState::isMutedNow() const {
     if (!state.isGroup() || state.isAdmin) return false;
-    if (platform::wallNow() <= state.personalBannedTime) return true;
+    if (personallyMuted()) return true;
     const auto& person = screen.chatPerson();
     return person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), false);
 }
 
 bool ZPChatRoomState::showDisableSay() {
     if (!isMutedNow()) return false;
-    if (platform::wallNow() <= state.personalBannedTime) {
+    if (personallyMuted()) {
         state.bannedRemind = TimeUtil::formatDate(state.personalBannedTime, "yyyy-MM-dd HH:mm") +
                              localized("ZPChatVC_GagTime");
     } else {
@@ -259,7 +293,10 @@ void ZPChatRoomState::onReceiveRoomRemind(const ZPRoomChange& change) {
         setCountTitle(content, state.groupSize);
         break;
     case M::kTypeRoomMute:
-        if (toMe) state.personalBannedTime = static_cast<double>(ZPIntegerOfText(content));
+        if (toMe) {
+            state.personalBannedTime = static_cast<double>(ZPIntegerOfText(content));
+            applyMuteAll();
+        }
         break;
     case M::kTypeRoomMemberLeft:
         if (toMe) state.groupStatus = kZPChatRoomRemoved;
@@ -429,8 +466,12 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     }
     const int64_t role = ZPInteger(ZPValueIn(*member, "role"));
     if (person) person->talkTime = ZPInteger(ZPValueIn(dict, "talkTime"));
+    if (const auto* mine = ZPEntry(*member, "talkTime"))
+        state.personalBannedTime = static_cast<double>(ZPInteger(*mine));
     const bool muteAll = person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), state.isAdmin);
-    if (!muteAll && role != zpmember::kInvisible) {
+    if (personallyMuted() && role != zpmember::kInvisible) {
+        applyMuteAll();
+    } else if (!muteAll && role != zpmember::kInvisible) {
         unlockInput(true);
     } else {
         lockInput(localized(role == zpmember::kInvisible ? "ZP_ProhibitToSpeak" : "ZPChatRoom_AllMuted"), true);
@@ -453,6 +494,9 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
             person->QV_updateUserChatRecordTimeOut();
         }
     }
+    // The room's announcements, newest first, as the group page lists them.
+    if (const auto* notices = ZPEntry(dict, "notices"); notices && notices->is_array())
+        state.noticesArry() = *notices;
     if (state.chatRoom && !state.chatRoom->roomJid.empty()) {
         const auto* notice = ZPEntry(dict, "notice");
         if (notice && notice->is_object())
@@ -477,7 +521,9 @@ void ZPChatRoomState::membershipDidLoad(const nlohmann::json& dict) {
         ZPLOG_WARN("chat: a membership reply without a member; ignored");
         return;
     }
+    const bool wasMuted = personallyMuted();
     state.personalBannedTime = static_cast<double>(ZPInteger(ZPValueIn(dict, "talkTime")));
+    if (wasMuted || personallyMuted()) applyMuteAll();
     state.audioMeetingNo = ZPTextOrEmpty(ZPEntry(dict, "call"));
     state.videoMeetingNo = ZPTextOrEmpty(ZPEntry(dict, "videoMeetingNo"));
     state.userNickName = ZPTextOrEmpty(ZPEntry(dict, "nickname"));

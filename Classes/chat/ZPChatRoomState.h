@@ -49,6 +49,10 @@ public:
     // speak now: muted in person until a later time, or a plain member
     // under the group's mute-all.
     bool showDisableSay();
+    // Whether my own mute in the group holds now, and the input's words
+    // saying until when.
+    bool personallyMuted() const;
+    std::string mutedUntilText() const;
     // The same answer without a word (the cells' banned mark).
     bool isMutedNow() const;
     // The message actions' check: true while the group's mute-all holds

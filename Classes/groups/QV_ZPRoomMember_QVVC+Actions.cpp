@@ -165,10 +165,10 @@ void QV_ZPRoomMember_QVVC::onInputHello(const std::string& reason) {
     notice->type = QV_ZPMessageObject::kTypeTip;
     notice->content = localized("ZP_WaitGroupConfirm");
     notice->insert(qv_room->roomJid);
-    if (auto told = delegate.lock()) {
-        toast("ZPGroupInfo_InviteSentToOwner");
-        told->needVerify(notice);
-    }
+    // Said wherever the page was opened from; an opening chat shows the
+    // waiting notice too.
+    toast("ZPGroupInfo_InviteSentToOwner");
+    if (auto told = delegate.lock()) told->needVerify(notice);
 }
 
 void QV_ZPRoomMember_QVVC::onShowDel() {
@@ -472,8 +472,15 @@ void QV_ZPRoomMember_QVVC::onDelRoom() {
 }
 
 void QV_ZPRoomMember_QVVC::dissolveConfirmed() {
-    ZPServer::sharedServer().rooms().delRoom(qv_room->roomId.value_or(qv_roomId),
-                                             reply().onOk([this] { finishDissolve(); }));
+    dissolving = true;
+    auto answer = reply().onOk([this] { finishDissolve(); }).onFail([this] {
+        dissolving = false;
+        return 1;
+    }).onError([this] {
+        dissolving = false;
+        return 1;
+    });
+    ZPServer::sharedServer().rooms().delRoom(qv_room->roomId.value_or(qv_roomId), answer);
 }
 
 void QV_ZPRoomMember_QVVC::finishDissolve() {

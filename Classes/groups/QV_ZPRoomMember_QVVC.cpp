@@ -109,6 +109,9 @@ void QV_ZPRoomMember_QVVC::init() {
     deriveRoom();
     if (!qv_room) qv_room = std::make_shared<QV_RoomData>();
     if (qv_roomId.empty() && qv_room->roomId) qv_roomId = *qv_room->roomId;
+    // The opener's announcements win over the room record's own one, which
+    // an opener that hands over a room alone leaves to show.
+    if (noticeArr.is_array() && !noticeArr.empty()) qv_room->note = noticeText();
     deriveRoles();
     setTitle(localized("Quvo_ZPRoomMember_QuvoVC_RoomInfo"));
     createHeadAndFoot();
@@ -253,7 +256,9 @@ double QV_ZPRoomMember_QVVC::createRoomMember(double top) {
         roomNameLabel = makeValueLabel(*name, qv_room->name.value_or(std::string()));
         auto notice = makeRow(*card, kRowHeight, "Quvo_ZPRoomMember_QuvoVC_RoomAdv", &QV_ZPRoomMember_QVVC::onNewNote,
                               true);
-        qv_room->note = noticeText();
+        // The announcement shown last (the opener's, an event's or an
+        // edit's) stays through redraws.
+        if (!hasText(qv_room->note)) qv_room->note = noticeText();
         noticeLabel = makeValueLabel(*notice, *qv_room->note);
         auto qr = makeRow(*card, 2 * kRowHeight, "ZPQR_QRImage", &QV_ZPRoomMember_QVVC::showUserQRCode, true);
         auto qrImage = std::make_shared<platform::ImageView>(
@@ -540,6 +545,7 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
         qv_chatRoom = ZPXMPP::sharedInstance().roomPool().joinRoom(*room->roomJid, room->name.value_or(std::string()),
                                                                    false);
     qv_room = room;
+    qv_room->note = noticeText();
     if (!qv_room->roomId) qv_room->roomId = qv_roomId;
     deriveRoles();
     const auto* size = ZPEntry(dict, "userSize");
@@ -583,13 +589,17 @@ void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const ZPRoomChange& change) {
         break;
     }
     case M::kTypeRoomDissolved:
-        if (target == me) closeOnce();
+        if (target != me) break;
+        if (dissolving) finishDissolve();
+        else closeOnce();
         break;
     case M::kTypeRoomNotice: {
         std::string text = content;
         const auto parsed = nlohmann::json::parse(content, nullptr, false);
         if (parsed.is_object() && ZPEntry(parsed, "text")) text = ZPTextOrEmpty(ZPEntry(parsed, "text"));
         if (content.empty()) text = localized("ZP_NotAch");
+        // The newest announcement heads the list, so a redraw keeps it.
+        else noticeArr.insert(noticeArr.begin(), nlohmann::json{{"text", text}});
         qv_room->note = text;
         if (noticeLabel) noticeLabel->setText(text);
         break;

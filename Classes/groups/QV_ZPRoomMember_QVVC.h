@@ -196,7 +196,8 @@ public:
     // kQuitRoomNotification, the page closes.
     void finishQuit();
     void dissolveConfirmed();
-    // The dissolve's end after "room/delete" was accepted.
+    // The dissolve's end, once, on the accepted "room/delete" or on the
+    // 903 naming the user, whichever comes first.
     void finishDissolve();
     // A picture for the group avatar: filled to 640 x 640 and uploaded.
     void uploadRoomHead(const platform::ImageRef& image);
@@ -246,6 +247,8 @@ public:
     // grid asks no (further) one.
     bool roomRequested = false;
     bool quitting = false;
+    // A dissolve is under way: the room's 903 may come before its reply.
+    bool dissolving = false;
     bool closed = false;
 
 private:

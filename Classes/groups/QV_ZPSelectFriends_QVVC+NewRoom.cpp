@@ -6,9 +6,11 @@
 
 #include "AppDelegateHooks.h"
 #include "Button.h"
+#include "Clock.h"
 #include "Log.h"
 #include "QV_RoomData.h"
 #include "QV_VersionManageTool.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPRoomObject.h"
@@ -28,6 +30,31 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+
+namespace {
+
+// My own invitation as the first notice of the group I made: the room tells
+// the members it added, not me, who did the adding.
+void zpNewRoomNoteMyInvitation(const std::string& roomJid, const std::vector<std::string>& names) {
+    // Listed as the interface language lists names, like the group's name.
+    const std::string separator = localized("ZPGroupCreate_NameSeparator");
+    std::string joined;
+    for (const auto& name : names) joined += (joined.empty() ? "" : separator) + name;
+    std::string text = localized("ZPGroup_YouInvited");
+    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, joined);
+    auto notice = std::make_shared<QV_ZPMessageObject>();
+    notice->setMsgId();
+    notice->type = QV_ZPMessageObject::kTypeTip;
+    notice->content = text;
+    notice->fromUserId = roomJid;
+    notice->toUserId = roomJid;
+    notice->isGroup = true;
+    notice->isRead = 1;
+    notice->setTimeSend(platform::wallNow());
+    if (!notice->insert(roomJid)) ZPLOG_INFO("picker: the notice of my invitation could not be stored");
+}
+
+} // namespace
 
 void QV_ZPSelectFriends_QVVC::onAdd() {
     // Taps within a second of a confirm are dropped.
@@ -111,6 +138,7 @@ void QV_ZPSelectFriends_QVVC::createNewRoom() {
         if (!picker) return;
         picker->stopWaiting();
         ZPGroupCreation::insertRoom(*picker->room, std::nullopt);
+        if (picker->room->roomJid) zpNewRoomNoteMyInvitation(*picker->room->roomJid, picker->userNamesArray);
         platform::post(zpaccount::kUpdateUserNotification, nullptr);
         platform::post(zpchat::kActionRelayQuitNotification);
         picker->addRoomMembers();

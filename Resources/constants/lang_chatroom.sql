@@ -10,3 +10,5 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPChatRoom_AllMuted', '
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CollectionSuccess', '收藏成功', '收藏成功', 'Disimpan ke kegemaran', 'บันทึกเป็นรายการโปรดแล้ว', 'Added to favourites');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AudioAndVideoCalls', '音视频通话', '音視頻通話', 'Panggilan suara dan video', 'การโทรด้วยเสียงและวิดีโอ', 'Voice and video calls');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPChatRoom_MutedNoAction', '禁言状态下不能进行此操作！', '禁言狀態下不能進行此操作！', 'Tindakan ini tidak dibenarkan semasa dibisukan!', 'ทำรายการนี้ไม่ได้ขณะถูกห้ามพูด!', 'Not allowed while everyone is muted!');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPChatRoom_MutedUntil', '禁言至 %@', '禁言至 %@', 'Dibisukan hingga %@', 'ถูกห้ามพูดถึง %@', 'Muted until %@');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroup_YouInvited', '你邀请%@加入了群聊', '你邀請%@加入了群聊', 'Anda menjemput %@ ke sembang kumpulan', 'คุณเชิญ %@ เข้าร่วมแชทกลุ่ม', 'You invited %@ to the group chat');

@@ -10,6 +10,7 @@
 
 #include "QV_ZPMsg_QVViewController.h"
 #include "TestRun.h"
+#include "TimeUtil.h"
 #include "ZPLabel.h"
 #include "ZPJsonRead.h"
 
@@ -83,12 +84,19 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
              EXPECT_DOUBLE_EQ(c.personalBannedTime, static_cast<double>(ZPIntegerOfText(soon)));
              EXPECT_TRUE(c.showDisableSay());
              EXPECT_NE(c.bannedRemind.find(localized("ZPChatVC_GagTime")), std::string::npos);
-             EXPECT_TRUE(inputOpen(c)) << "a personal mute refuses sends, it does not lock the bar";
+             EXPECT_TRUE(inputShut(c)) << "the bar shows my mute";
+             std::string until = localized("ZPChatRoom_MutedUntil");
+             until.replace(until.find("%@"), 2,
+                           TimeUtil::formatDate(static_cast<double>(ZPIntegerOfText(soon)), "MM-dd HH:mm"));
+             EXPECT_EQ(c.composer().talkTimeLabel->text(), until);
          }},
         {"906 another member's mute leaves mine", 906, "0", kThird, Via::Owner,
          [&](Chat& c) { EXPECT_TRUE(c.showDisableSay()); }},
         {"906 my mute ended in the past", 906, past, kMe, Via::Owner,
-         [&](Chat& c) { EXPECT_FALSE(c.showDisableSay()); }},
+         [&](Chat& c) {
+             EXPECT_FALSE(c.showDisableSay());
+             EXPECT_TRUE(inputOpen(c));
+         }},
         switchStep("915 read list", 915, &QV_ZPUserObject::showRead),
         switchStep("918 member list", 918, &QV_ZPUserObject::showMember),
         {"919 cards", 919, "1", "", Via::Owner,
@@ -280,6 +288,19 @@ TEST_F(ZPChatRoomEventsTest, AMuteTheDispatchRefusesChangesNothingAndAMuteEndsOn
     clock->advance(1.5);
     EXPECT_TRUE(inputOpen(*chat));
     EXPECT_TRUE(chat->composer().recordBtn->isEnabled());
+    EXPECT_FALSE(chat->showDisableSay());
+
+    // My own mute shuts the input until its end too.
+    const int64_t mine = static_cast<int64_t>(clock->wallNow()) + 120;
+    occupantSends(*owner, command(906, kFriend, std::to_string(mine), kMe));
+    ASSERT_TRUE(eventArrived(events, 1));
+    EXPECT_TRUE(inputShut(*chat));
+    EXPECT_NE(chat->composer().talkTimeLabel->text().find(TimeUtil::formatDate(static_cast<double>(mine), "MM-dd HH:mm")),
+              std::string::npos);
+    clock->advance(static_cast<double>(mine) - clock->wallNow() - 1);
+    EXPECT_TRUE(inputShut(*chat)) << "a second before its end my mute still holds";
+    clock->advance(1.5);
+    EXPECT_TRUE(inputOpen(*chat));
     EXPECT_FALSE(chat->showDisableSay());
 }
 

@@ -52,7 +52,8 @@
 //                                              server and joined
 //   {"op":"roomCall","path":P,"fields":{...}}  one room endpoint ("room/add",
 //                                              "room/update",
-//                                              "room/member/delete") with
+//                                              "room/member/delete",
+//                                              "room/member/update") with
 //                                              those fields, as the group
 //                                              screens send them
 //   {"op":"liveCall","path":P,"fields":{...}}  one live-room endpoint
@@ -263,7 +264,7 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
     if (op == "roomCall") {
         const std::string path = text(c, "path");
         if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate &&
-            path != zpendpoints::kRoomMemberDelete)
+            path != zpendpoints::kRoomMemberDelete && path != zpendpoints::kRoomMemberUpdate)
             return {{"ok", false}, {"error", "no room call: " + path}};
         return callWithFields(client, path, c.value("fields", nlohmann::json::object()));
     }

@@ -90,18 +90,21 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
     ASSERT_TRUE(row);
     EXPECT_EQ(ZPInteger(row->roomFlag), 1);
-    EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
+    // The row's preview is the chat's first notice: my own invitation.
+    std::string invited = localized("ZPGroup_YouInvited");
+    invited.replace(invited.find("%@"), 2, "Bob, Cy");
+    EXPECT_EQ(row->content.value_or(""), invited);
     EXPECT_EQ(row->roomId, picker->room->roomId);
     EXPECT_EQ(row->userNickname, "Ann, Bob, Cy");
     // Bob, online elsewhere, is told by the room and joins it under its name.
     const auto bobs = ask(*bobsClient, {{"op", "waitRoom"}, {"room", jid}});
     EXPECT_TRUE(bobs.value("ok", false)) << bobs.dump() << "\n" << bobsClient->logText();
     EXPECT_EQ(bobs.value("name", std::string()), "Ann, Bob, Cy");
-    // Ann, who made it, keeps her welcome row: the room told her nothing.
+    // Ann, who made it, keeps her row's preview: the room told her nothing.
     settle(0.5);
     row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
+    EXPECT_EQ(row->content.value_or(""), invited);
 
     // Ann renames the group, then removes Bob: his row follows the name
     // (902), then marks him out of the group and his client leaves the
@@ -203,6 +206,15 @@ TEST_F(GroupCreationStackTest, FromAOneToOneChatThePartnerJoinsWithoutBeingNamed
     ASSERT_TRUE(groupChatOnTop(jid));
     EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann, Bob");
     EXPECT_EQ(storedMembers(jid), "Ann,Bob,Dan");
+    // My invitation names everyone I brought in, the partner too.
+    std::string invited = localized("ZPGroup_YouInvited");
+    invited.replace(invited.find("%@"), 2, "Bob, Dan");
+    auto chat = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
+    ASSERT_TRUE(chat);
+    EXPECT_TRUE(runUntil([&] {
+        return std::any_of(chat->array.begin(), chat->array.end(),
+                           [&](const auto& m) { return m && m->tipText() == invited; });
+    }));
 }
 
 TEST_F(GroupCreationStackTest, NinePicksWithChineseNamesMakeOneRoomNamedInPickingOrder) {

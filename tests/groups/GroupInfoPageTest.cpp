@@ -252,10 +252,42 @@ TEST_F(GroupInfoPageTest, RoomEventsChangeThePageInPlace) {
     post(904, "10061", "");
     EXPECT_EQ(storedIds(), (std::vector<int64_t>{10050, 10060, 10062}));
     EXPECT_FALSE(page->qv_room->getMember("10061"));
+    EXPECT_EQ(page->noticeLabel->text(), "News") << "the redraw after the 904 keeps the announcement";
     EXPECT_EQ(top<Page>(), page);
     post(904, "10050", "");
     settle();
     EXPECT_NE(top<Page>(), page) << "a 904 naming me closes the page";
+}
+
+TEST_F(GroupInfoPageTest, TheAnnouncementComesFromTheOpenersListElseFromTheRoomRecord) {
+    struct Case {
+        const char* what;
+        const char* recordNote;
+        Json notices;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"the opener's list", "Old", Json::array({{{"text", "Newest"}}, {{"text", "Old"}}}), "Newest"},
+        {"the record alone, as the group list hands it", "Fire drill", Json::array(), "Fire drill"},
+        {"neither", nullptr, Json::array(), text("ZP_NotAch")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto room = teamWithMe(3);
+        if (c.recordNote) room->note = std::string(c.recordNote);
+        auto page = std::make_shared<Page>();
+        page->qv_roomId = kRoomId;
+        page->qv_room = room;
+        page->noticeArr = c.notices;
+        page->init();
+        navigation->pushViewController(page, false);
+        settle();
+        EXPECT_EQ(page->noticeLabel->text(), c.shown);
+        page->redrawView();
+        EXPECT_EQ(page->noticeLabel->text(), c.shown) << "after a redraw";
+        page->actionQuit();
+        settle();
+    }
 }
 
 TEST_F(GroupInfoPageTest, SnapshotsOfTheOwnersAndAMembersPage) {

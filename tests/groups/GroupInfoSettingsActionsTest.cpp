@@ -317,6 +317,17 @@ TEST_F(GroupInfoActionsTest, TheJoinRequestNamesBothPicksAndLeavesAWaitingNotice
     ASSERT_EQ(stored->size(), 1u);
     EXPECT_EQ((*stored)[0]->content.value_or(""), text("ZP_WaitGroupConfirm"));
     EXPECT_EQ(toasts, (std::vector<std::string>{text("ZPGroupInfo_InviteSentToOwner")}));
+
+    // Opened from the conversation list, with no chat to tell: the person
+    // is told all the same.
+    page->actionQuit();
+    settle();
+    auto alone = openPage(room);
+    alone->selFriendUserIds = {"10082"};
+    alone->selFriendUserNames = {"Fay"};
+    toasts.clear();
+    alone->onInputHello("me too");
+    EXPECT_EQ(toasts, (std::vector<std::string>{text("ZPGroupInfo_InviteSentToOwner")}));
 }
 
 TEST_F(GroupInfoActionsTest, ThePhotoSheetReportsItsChoiceAndNothingWithoutACallback) {
