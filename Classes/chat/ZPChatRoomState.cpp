@@ -145,6 +145,11 @@ void ZPChatRoomState::unlockInput(bool holdToTalk) {
     if (holdToTalk && composer.recordBtn) composer.recordBtn->setEnabled(true);
 }
 
+void ZPChatRoomState::leaveTheGroupsMutes() {
+    state.personalBannedTime = 0;
+    if (locked_) unlockInput(true);
+}
+
 void ZPChatRoomState::watchMuteAllEnd() {
     const auto& person = screen.chatPerson();
     const double left = person ? ZPGroupMuteAll::secondsLeft(ZPJsonOf(person->talkTime)) : 0;
@@ -299,7 +304,10 @@ void ZPChatRoomState::onReceiveRoomRemind(const ZPRoomChange& change) {
         }
         break;
     case M::kTypeRoomMemberLeft:
-        if (toMe) state.groupStatus = kZPChatRoomRemoved;
+        if (toMe) {
+            state.groupStatus = kZPChatRoomRemoved;
+            leaveTheGroupsMutes();
+        }
         countMembersAndRefetch();
         break;
     case M::kTypeRoomNotice: {
@@ -318,7 +326,10 @@ void ZPChatRoomState::onReceiveRoomRemind(const ZPRoomChange& change) {
         break;
     }
     case M::kTypeRoomDissolved:
-        if (toMe) state.groupStatus = kZPChatRoomEnded;
+        if (toMe) {
+            state.groupStatus = kZPChatRoomEnded;
+            leaveTheGroupsMutes();
+        }
         break;
     case M::kTypeRoomMemberJoined:
         if (toMe) {

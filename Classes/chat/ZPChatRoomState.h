@@ -66,6 +66,9 @@ public:
     // when `holdToTalk`.
     void lockInput(const std::string& label, bool holdToTalk);
     void unlockInput(bool holdToTalk);
+    // Out of the group (removed, or the group dissolved) no mute of its
+    // holds me: the input says nothing of one.
+    void leaveTheGroupsMutes();
     bool isInputLocked() const { return locked_; }
     // My stored role in the room (0 when none is stored).
     int myRole() const;

@@ -302,6 +302,17 @@ TEST_F(ZPChatRoomEventsTest, AMuteTheDispatchRefusesChangesNothingAndAMuteEndsOn
     clock->advance(1.5);
     EXPECT_TRUE(inputOpen(*chat));
     EXPECT_FALSE(chat->showDisableSay());
+
+    // Removed while muted: the group's mute no longer speaks for the input.
+    const int64_t again = static_cast<int64_t>(clock->wallNow()) + 3600;
+    occupantSends(*owner, command(906, kFriend, std::to_string(again), kMe));
+    ASSERT_TRUE(eventArrived(events, 2));
+    ASSERT_TRUE(inputShut(*chat));
+    occupantSends(*owner, command(904, kFriend, std::string(), kMe));
+    ASSERT_TRUE(eventArrived(events, 3));
+    EXPECT_TRUE(chat->composer().talkTimeLabel->isHidden())
+        << "still reads: " << chat->composer().talkTimeLabel->text();
+    EXPECT_FALSE(chat->showDisableSay());
 }
 
 } // namespace
