@@ -64,6 +64,8 @@ public:
     static constexpr double kBarSwitchExtra = 20;
     // The comment input bar's height.
     static constexpr double kInputBarHeight = 30;
+    static constexpr double kSendButtonWidth = 64;
+    static constexpr double kSendButtonGap = 5;
     // The header's extra height while unread reminders show.
     static constexpr double kRemindExtraHeight = 100;
     // How long after creation the discover badge is set again.
@@ -115,6 +117,8 @@ public:
     std::shared_ptr<platform::Button> clearBackGround;
     std::shared_ptr<platform::View> qv_inputBar;
     std::shared_ptr<ZPTextView> qv_inputView;
+    // Sends what the input holds, as its return key does.
+    std::shared_ptr<platform::Button> qv_sendButton;
     // Profiles opened from here, kept until the screen goes.
     std::vector<std::shared_ptr<platform::ViewController>> qv_openedProfiles;
 
@@ -287,6 +291,8 @@ private:
     void buildBar();
     void buildCommentInput();
     void keyboardWillShow(const platform::Notification& notification);
+    // Where the comment bar's top goes with a keyboard of that height.
+    double inputBarTop(double keyboardHeight);
     void showCoverUrl(const std::string& url);
     // The post of that id in `datas`, or the selected one when none is.
     std::shared_ptr<WeiboData> actionPostFor(const std::string& messageId) const;
