@@ -107,6 +107,10 @@ void QV_WeiboViewControlle::viewDidLoad() {
             if (auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(tableView->cellForRowAtIndexPath({0, row})))
                 if (cell->qv_audioPlayer) cell->qv_audioPlayer->qv_stop();
     });
+    // Back to the feed from other windows or the background: what changed
+    // meanwhile (a friend's post, a deletion, a reply made elsewhere) shows.
+    qv_addObserver(zpappshell::kApplicationWillEnterForeground, [this] { ownerReturned(); });
+    qv_addObserver(platform::kWindowDidBecomeKeyNotification, [this](const platform::Notification&) { ownerReturned(); });
     qv_addObserver(platform::kKeyboardWillShowNotification,
                    [this](const platform::Notification& n) { keyboardWillShow(n); });
     qv_addObserver(platform::kKeyboardWillHideNotification, [this](const platform::Notification&) {
@@ -215,6 +219,9 @@ void QV_WeiboViewControlle::viewWillAppear(bool animated) {
         tableView->setContentInset(platform::EdgeInsets{-(platform::Screen::width() / 5 * 1.8), 0, 49, 0});
         updateBarForOffset(tableView->contentOffset().y);
     }
+    // Back from a screen opened over it.
+    if (appeared_) ownerReturned();
+    appeared_ = true;
 }
 
 void QV_WeiboViewControlle::viewWillDisappear(bool animated) {
@@ -427,7 +434,17 @@ void QV_WeiboViewControlle::takePage(const nlohmann::json& dict, const nlohmann:
 }
 
 bool QV_WeiboViewControlle::showsLoadingFor(const std::string& path) const {
-    return path != zpendpoints::kUserGet;
+    return path != zpendpoints::kUserGet && !quietReload_;
+}
+
+void QV_WeiboViewControlle::ownerReturned() {
+    // Only the first page is read again: pages further down stay as they
+    // are, and a comment being written is not taken away.
+    if (!onScreen_ || _isLoading || _page != 0) return;
+    if (qv_inputBar && !qv_inputBar->isHidden()) return;
+    quietReload_ = true;
+    QV_scrollToPageUp();
+    if (!_isLoading) quietReload_ = false;
 }
 
 // ---- changes made elsewhere ---------------------------------------------------------------------
@@ -499,7 +516,17 @@ ZPReplyBuilder QV_WeiboViewControlle::feedReply() {
 }
 
 ZPReplyBuilder QV_WeiboViewControlle::pageReply(bool isGet) {
-    return feedReply().onOk([this, isGet](const nlohmann::json& dict, const nlohmann::json& array) {
+    // A reading of its own fails silently: the list keeps what it had.
+    const bool quiet = quietReload_;
+    const auto failed = [this, quiet] {
+        quietReload_ = false;
+        stopWaiting();
+        QV_stopLoading();
+        return quiet ? 0 : 1;
+    };
+    return feedReply().onFail(failed).onError(failed).onOk([this, isGet](const nlohmann::json& dict,
+                                                                         const nlohmann::json& array) {
+        quietReload_ = false;
         stopWaiting();
         QV_stopLoading();
         takePage(dict, array, isGet);

@@ -293,6 +293,8 @@ private:
     void keyboardWillShow(const platform::Notification& notification);
     // Where the comment bar's top goes with a keyboard of that height.
     double inputBarTop(double keyboardHeight);
+    // The person came back to the window or the app: the first page again.
+    void ownerReturned();
     void showCoverUrl(const std::string& url);
     // The post of that id in `datas`, or the selected one when none is.
     std::shared_ptr<WeiboData> actionPostFor(const std::string& messageId) const;
@@ -307,6 +309,9 @@ private:
     void openWebPage(const std::string& url, const std::string& pageTitle);
     bool barWhite_ = false;
     bool onScreen_ = false;
+    bool appeared_ = false;
+    // The first page read again without the wait indicator or an alert.
+    bool quietReload_ = false;
     bool videoOpened_ = false;
     std::shared_ptr<QV_ZPVideoPlayer> qv_videoPlayer;
 };

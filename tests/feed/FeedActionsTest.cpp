@@ -480,6 +480,8 @@ TEST_F(FeedActionsTest, theComposeMenuOpensTheComposerOfEachKindWhichReloadsTheF
         EXPECT_EQ(http.requestsTo(kListPath).back().formValue("messageId"), "");
         composer->actionQuit();
         settle();
+        // Shown again, the feed reads its first page once more.
+        pump(*feed);
     }
 }
 
