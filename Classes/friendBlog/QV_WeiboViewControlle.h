@@ -154,7 +154,14 @@ public:
     static constexpr int kCoverSheetTag = 111;
     static constexpr int kPopupTag = 91;
     static constexpr double kPopupWidth = 160;
-    static constexpr double kPopupHeight = 37;
+    // High enough for each icon with its word under it.
+    static constexpr double kPopupHeight = 52;
+    static constexpr double kPopupWordFontSize = 12;
+    static constexpr double kPopupWordGap = 2;
+    // An item's margins beside its word, and the bubble's distance from the
+    // window's left edge.
+    static constexpr double kPopupItemPadding = 12;
+    static constexpr double kPopupMargin = 8;
     // The pop-over's arrow direction (a platform::PopoverArrowDirection).
     static constexpr int kPopupArrowDirection = 5;
     // A post shows at most this many comments after one is added.
@@ -302,6 +309,7 @@ private:
     void refreshRowOf(const std::shared_ptr<WeiboData>& post);
     void showActionSheet(int tag, std::vector<std::string> titles);
     void runPopupItem(PopupItem item);
+    static void stackPopupItem(platform::Button& item, const platform::Font& font);
     // Pushes the reminder list (ZPBlogRemindVC) with the unread reminders
     // (showAll: every stored one).
     void openRemindList(bool showAll);
