@@ -287,3 +287,26 @@ TEST_F(FeedScreenSnapshotTest, theCommentBarOfTheDetailSitsWholeOnTheKeyboardWit
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FeedScreenSnapshotTest, anEmptyFeedSaysSoAndHowToFillItUnderTheCover) {
+    script(kListPath, {nlohmann::json::array()});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_TRUE(feed->datas.empty());
+    const PixelProbe probe(shoot("feed_empty", *feed));
+    ASSERT_TRUE(feed->tableView->saysItIsEmpty());
+    const double headerBottom = driver->visibleFrame(*feed->tableView->tableHeaderView()).maxY();
+    for (const char* key : {"ZPEmpty_Feed", "ZPEmpty_FeedHint"}) {
+        SCOPED_TRACE(key);
+        const auto label = driver->findByText(localized(key));
+        ASSERT_TRUE(label);
+        const platform::Rect seen = driver->visibleFrame(*label);
+        EXPECT_GT(seen.height(), 0) << "not on screen";
+        EXPECT_GE(seen.y(), headerBottom - 0.5) << "under the cover";
+        EXPECT_LE(seen.maxY(), window->bounds().height());
+        EXPECT_GT(inkIn(probe, seen), 20) << "nothing written";
+    }
+}
+
+} // namespace
