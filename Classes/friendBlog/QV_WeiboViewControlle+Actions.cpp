@@ -267,7 +267,9 @@ void QV_WeiboViewControlle::commentAction() {
     QV_doShowAddMyCustomComment(std::nullopt);
 }
 
-void QV_WeiboViewControlle::onInputText(const std::string& text) {
+void QV_WeiboViewControlle::onInputText(const std::string& typed) {
+    // A copy: the text may be the input's own, emptied next.
+    const std::string text = typed;
     if (qv_inputView) qv_inputView->setText("");
     hideCommentInput();
     if (!qv_selectWeiboData || text.empty()) return;

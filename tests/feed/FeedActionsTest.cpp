@@ -148,7 +148,9 @@ TEST_F(FeedActionsTest, aCommentKeepsTwentyWithTheNewOneFirstAndAReplyNamesItsTa
     struct Case {
         const char* name;
         bool reply;
-    } cases[] = {{"comment", false}, {"reply", true}};
+        // Typed and sent with the bar's button rather than the return key.
+        bool button;
+    } cases[] = {{"comment", false, false}, {"reply", true, false}, {"send button", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http.reply("POST", "/b/circle/msg/comment/add", ok({{"commentId", "c-new"}}));
@@ -169,7 +171,12 @@ TEST_F(FeedActionsTest, aCommentKeepsTwentyWithTheNewOneFirstAndAReplyNamesItsTa
             feed->qv_replyDataTemp->toUserId = kFriend;
             feed->qv_replyDataTemp->toNickName = "Ann";
         }
-        ASSERT_TRUE(sends(*feed, "/b/circle/msg/comment/add", [&] { feed->onInputText("hello [微笑]"); }));
+        ASSERT_TRUE(sends(*feed, "/b/circle/msg/comment/add", [&] {
+            if (!c.button) return feed->onInputText("hello [微笑]");
+            feed->qv_inputView->setText("hello [微笑]");
+            window->layoutIfNeeded();
+            EXPECT_TRUE(driver->tap(*feed->qv_sendButton));
+        }));
         const auto sent = http.requestsTo("/b/circle/msg/comment/add").back();
         EXPECT_EQ(sent.formValue("messageId"), "p9");
         EXPECT_EQ(sent.formValue("body"), "hello [微笑]");
