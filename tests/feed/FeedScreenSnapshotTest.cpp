@@ -244,15 +244,24 @@ namespace {
 
 TEST_F(FeedScreenSnapshotTest, theCommentBarOfTheDetailSitsWholeOnTheKeyboardWithItsHintAndSendButton) {
     script(kGetPath, {samplePage()[1]});
-    auto feed = openFeed(me(), kGetPath, true, "p5");
-    ASSERT_EQ(feed->datas.size(), 1u);
     const platform::ScreenProfile phone = platform::Screen::current();
     platform::ScreenProfile desktop = phone;
     // The desktop window's hardware keyboard: none comes up.
     desktop.keyboardHeight = 0;
-    for (const auto& [profile, name] : {std::pair{phone, "feed_detail_comment_bar"}, {desktop, "feed_detail_comment_bar_desktop"}}) {
+    struct Case {
+        platform::ScreenProfile profile;
+        const char* language;
+        const char* name;
+    } cases[] = {{phone, "en", "feed_detail_comment_bar"},
+                 {desktop, "en", "feed_detail_comment_bar_desktop"},
+                 {desktop, "zh", "feed_detail_comment_bar_desktop_zh"}};
+    for (const auto& [profile, language, name] : cases) {
         SCOPED_TRACE(name);
         platform::Screen::setProfile(profile);
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string(language));
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        auto feed = openFeed(me(), kGetPath, true, "p5");
+        ASSERT_EQ(feed->datas.size(), 1u);
         auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 0}));
         ASSERT_TRUE(cell);
         platform::Button comment;
@@ -273,6 +282,7 @@ TEST_F(FeedScreenSnapshotTest, theCommentBarOfTheDetailSitsWholeOnTheKeyboardWit
         ASSERT_TRUE(feed->qv_sendButton);
         EXPECT_FALSE(feed->qv_sendButton->isHidden());
         EXPECT_EQ(feed->qv_sendButton->title(), localized("ZP_Send"));
+        EXPECT_EQ(feed->qv_inputView->placeHolderStr(), localized("ZPAlert_InputSomething"));
         const platform::Rect hint = driver->visibleFrame(*feed->qv_inputView);
         EXPECT_GT(inkIn(probe, platform::Rect(hint.x() + 4, hint.y() + 4, hint.width() / 2, hint.height() - 8)), 20)
             << "no hint in the input";
@@ -282,8 +292,12 @@ TEST_F(FeedScreenSnapshotTest, theCommentBarOfTheDetailSitsWholeOnTheKeyboardWit
         EXPECT_GE(send.x(), hint.maxX() - 1) << "the button covers the input";
         EXPECT_GT(inkIn(probe, send), 20) << "the send button";
         feed->hideCommentInput();
+        feed->actionQuit();
+        settle();
     }
     platform::Screen::setProfile(phone);
+    platform::UserDefaults::standard().set("kLocalLanguage", std::string("en"));
+    QV_ZPConstant::sharedConstant().resetlocalized();
 }
 
 } // namespace
