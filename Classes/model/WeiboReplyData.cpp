@@ -180,9 +180,13 @@ void WeiboReplyData::updateMatch(const MatchParserLinkCallBack& link) {
     parser->matchAtCallBackTitleLink(layoutText(), [](const std::string&) { return false; }, title, link);
 }
 
+bool WeiboReplyData::languageSpacesWords() {
+    return !ZPMyTools::isChineseLanguage(QV_ZPConstant::sharedConstant().sysLanguage());
+}
+
 std::string WeiboReplyData::replyTitle(const std::string& from, const std::string& to) {
     std::string word = localized("ZP_Reply");
-    if (ZPMyTools::isChineseLanguage(QV_ZPConstant::sharedConstant().sysLanguage())) return from + word + to;
+    if (!languageSpacesWords()) return from + word + to;
     if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] - 'A' + 'a');
     return from + " " + word + " " + to;
 }

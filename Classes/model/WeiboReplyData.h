@@ -89,6 +89,9 @@ public:
     // spaces (Chinese), else spaced, the word in lower case ("Bob reply
     // Ann").
     static std::string replyTitle(const std::string& from, const std::string& to);
+    // Whether the current language writes spaces between words (all but
+    // Chinese).
+    static bool languageSpacesWords();
     // What stands between a reaction's title and its text: "name: text".
     static constexpr const char* kTitleSeparator = ": ";
 
