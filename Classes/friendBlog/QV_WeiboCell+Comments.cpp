@@ -143,7 +143,7 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
     if (const auto match = comment.getMatch())
         layoutText = match->attrString.string();
     else
-        layoutText = titleText + ":" + comment.body.value_or("");
+        layoutText = titleText + WeiboReplyData::kTitleSeparator + comment.body.value_or("");
 
     const auto& me = weiboCellMe();
     const std::string& myName = QV_ZPUserObject::sharedUserInstance()->userNickname;
@@ -154,15 +154,15 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
         const bool mine = comment.userId && *comment.userId == me;
         const bool toMe = comment.toUserId && *comment.toUserId == me;
         if (mine) {
-            rewritten = myName + reply + displayName(comment.toUserId, comment.toNickName);
+            rewritten = WeiboReplyData::replyTitle(myName, displayName(comment.toUserId, comment.toNickName));
         } else if (toMe) {
-            rewritten = displayName(comment.userId, comment.userNickName) + reply + myName;
+            rewritten = WeiboReplyData::replyTitle(displayName(comment.userId, comment.userNickName), myName);
         } else if (weibo_) {
             const auto from = comment.userId ? weibo_->friendOf(*comment.userId) : std::nullopt;
             const auto to = comment.toUserId ? weibo_->friendOf(*comment.toUserId) : std::nullopt;
             if ((from && !from->remarkName.empty()) || (to && !to->remarkName.empty()))
-                rewritten = displayName(comment.userId, comment.userNickName) + reply +
-                            displayName(comment.toUserId, comment.toNickName);
+                rewritten = WeiboReplyData::replyTitle(displayName(comment.userId, comment.userNickName),
+                                                       displayName(comment.toUserId, comment.toNickName));
         }
     } else if (answersNobody && weibo_ && comment.userId && *comment.userId != me) {
         // Only a comment that answers nobody: a reply titled in another
@@ -175,7 +175,7 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
         if (comment.title && comment.title->length() > 0) attributes = comment.title->attributesAt(0);
         comment.title = platform::AttributedString(*rewritten, attributes);
     }
-    return (rewritten ? *rewritten : titleText) + ":" + comment.body.value_or("");
+    return (rewritten ? *rewritten : titleText) + WeiboReplyData::kTitleSeparator + comment.body.value_or("");
 }
 
 int QV_WeiboCell::numberOfRows(platform::TableView&, int) {

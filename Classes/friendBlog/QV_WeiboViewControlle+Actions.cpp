@@ -23,6 +23,7 @@
 #include "QV_ZPVideoPlayer.h"
 #include "QV_webpage_QVVC.h"
 #include "RunLoop.h"
+#include "TextLayout.h"
 #include "UIAlertController+QV_Alert.h"
 #include "UserDefaults.h"
 #include "WeiboData.h"
@@ -168,25 +169,57 @@ void QV_WeiboViewControlle::showPopupMenu(platform::Button& button) {
     if (post.isAllowComment != 0)
         ZPServer::sharedServer().showMsgDelay(localized("ZP_NotComments"), kClosedCommentsToastSeconds);
     nlohmann::json items = nlohmann::json::array();
+    // Each icon with its word, the items as wide as the widest needs.
+    const platform::Font font = platform::Font::systemFont(kPopupWordFontSize);
+    double itemWidth = kPopupWidth / 4;
     for (PopupItem item : popupItemsFor(post)) {
         const char* icon = kReportIcon;
+        const char* word = "Quvo_ZPUserInfo_QuvoVC_Report";
         switch (item) {
-        case PopupItem::Praise: icon = post.isPraise ? kPraisedIcon : kPraiseIcon; break;
-        case PopupItem::Comment: icon = kCommentIcon; break;
-        case PopupItem::Collect: icon = post.isCollect ? kCollectedIcon : kCollectIcon; break;
+        case PopupItem::Praise:
+            icon = post.isPraise ? kPraisedIcon : kPraiseIcon;
+            word = post.isPraise ? "ZPBlogPopup_Unlike" : "ZPBlogPopup_Like";
+            break;
+        case PopupItem::Comment:
+            icon = kCommentIcon;
+            word = "ZPBlogPopup_Comment";
+            break;
+        case PopupItem::Collect:
+            icon = post.isCollect ? kCollectedIcon : kCollectIcon;
+            word = post.isCollect ? "ZPBlogPopup_Uncollect" : "ZP_Collection";
+            break;
         case PopupItem::Report: break;
         }
-        items.push_back({{"icon", icon}});
+        const std::string title = localized(word);
+        itemWidth = std::max(itemWidth, platform::TextLayout::measure(title, font, 1000).width + kPopupItemPadding);
+        items.push_back({{"icon", icon}, {"title", title}});
     }
     if (qv_popupView) qv_popupView->dismiss();
     const platform::Point origin = button.convertPointTo(platform::Point{0, 0}, nullptr);
-    qv_popupView = HZPopupView::initWithFrame(platform::Rect(origin.x, origin.y - 10, kPopupWidth, kPopupHeight), items,
+    // The bubble opens to the left of the button and stays in the window.
+    const double width = std::min(std::max(kPopupWidth, itemWidth * static_cast<double>(items.size())),
+                                  std::max(kPopupWidth, origin.x - kPopupMargin));
+    qv_popupView = HZPopupView::initWithFrame(platform::Rect(origin.x, origin.y - 10, width, kPopupHeight), items,
                                               kPopupArrowDirection);
+    for (const auto& item : qv_popupView->buttons()) stackPopupItem(*item, font);
     qv_popupView->setTag(kPopupTag);
     qv_popupView->delegate = std::static_pointer_cast<HZPopupDelegate>(
         std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
     qv_popupView->qv_feedId = post.messageId;
     qv_popupView->popup();
+}
+
+void QV_WeiboViewControlle::stackPopupItem(platform::Button& item, const platform::Font& font) {
+    // The icon above its word, the two centred in the item.
+    item.titleLabel()->setFont(font);
+    item.titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    const auto image = item.currentImage();
+    const platform::Size icon = image ? image->size() : platform::Size{0, 0};
+    const platform::Size word = item.titleLabel()->sizeThatFits({1000, 1000});
+    const double height = item.bounds().height();
+    const double top = std::max(0.0, (height - icon.height - kPopupWordGap - word.height) / 2);
+    item.setImageEdgeInsets({top, 0, height - top - icon.height, -word.width});
+    item.setTitleEdgeInsets({top + icon.height + kPopupWordGap, -icon.width, top, 0});
 }
 
 void QV_WeiboViewControlle::popupView(HZPopupView& popup, int index, const std::string&, const std::string&,
@@ -234,7 +267,9 @@ void QV_WeiboViewControlle::commentAction() {
     QV_doShowAddMyCustomComment(std::nullopt);
 }
 
-void QV_WeiboViewControlle::onInputText(const std::string& text) {
+void QV_WeiboViewControlle::onInputText(const std::string& typed) {
+    // A copy: the text may be the input's own, emptied next.
+    const std::string text = typed;
     if (qv_inputView) qv_inputView->setText("");
     hideCommentInput();
     if (!qv_selectWeiboData || text.empty()) return;

@@ -28,6 +28,7 @@
 #include "UserDefaults.h"
 #include "WeiboData.h"
 #include "WeiboReplyData.h"
+#include "ZPFeedStyle.h"
 #include "Window.h"
 #include "ZPAccountNotifications.h"
 #include "ZPAppShellNotifications.h"
@@ -106,6 +107,10 @@ void QV_WeiboViewControlle::viewDidLoad() {
             if (auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(tableView->cellForRowAtIndexPath({0, row})))
                 if (cell->qv_audioPlayer) cell->qv_audioPlayer->qv_stop();
     });
+    // Back to the feed from other windows or the background: what changed
+    // meanwhile (a friend's post, a deletion, a reply made elsewhere) shows.
+    qv_addObserver(zpappshell::kApplicationWillEnterForeground, [this] { ownerReturned(); });
+    qv_addObserver(platform::kWindowDidBecomeKeyNotification, [this](const platform::Notification&) { ownerReturned(); });
     qv_addObserver(platform::kKeyboardWillShowNotification,
                    [this](const platform::Notification& n) { keyboardWillShow(n); });
     qv_addObserver(platform::kKeyboardWillHideNotification, [this](const platform::Notification&) {
@@ -214,6 +219,9 @@ void QV_WeiboViewControlle::viewWillAppear(bool animated) {
         tableView->setContentInset(platform::EdgeInsets{-(platform::Screen::width() / 5 * 1.8), 0, 49, 0});
         updateBarForOffset(tableView->contentOffset().y);
     }
+    // Back from a screen opened over it.
+    if (appeared_) ownerReturned();
+    appeared_ = true;
 }
 
 void QV_WeiboViewControlle::viewWillDisappear(bool animated) {
@@ -426,7 +434,17 @@ void QV_WeiboViewControlle::takePage(const nlohmann::json& dict, const nlohmann:
 }
 
 bool QV_WeiboViewControlle::showsLoadingFor(const std::string& path) const {
-    return path != zpendpoints::kUserGet;
+    return path != zpendpoints::kUserGet && !quietReload_;
+}
+
+void QV_WeiboViewControlle::ownerReturned() {
+    // Only the first page is read again: pages further down stay as they
+    // are, and a comment being written is not taken away.
+    if (!onScreen_ || _isLoading || _page != 0) return;
+    if (qv_inputBar && !qv_inputBar->isHidden()) return;
+    quietReload_ = true;
+    QV_scrollToPageUp();
+    if (!_isLoading) quietReload_ = false;
 }
 
 // ---- changes made elsewhere ---------------------------------------------------------------------
@@ -498,7 +516,17 @@ ZPReplyBuilder QV_WeiboViewControlle::feedReply() {
 }
 
 ZPReplyBuilder QV_WeiboViewControlle::pageReply(bool isGet) {
-    return feedReply().onOk([this, isGet](const nlohmann::json& dict, const nlohmann::json& array) {
+    // A reading of its own fails silently: the list keeps what it had.
+    const bool quiet = quietReload_;
+    const auto failed = [this, quiet] {
+        quietReload_ = false;
+        stopWaiting();
+        QV_stopLoading();
+        return quiet ? 0 : 1;
+    };
+    return feedReply().onFail(failed).onError(failed).onOk([this, isGet](const nlohmann::json& dict,
+                                                                         const nlohmann::json& array) {
+        quietReload_ = false;
         stopWaiting();
         QV_stopLoading();
         takePage(dict, array, isGet);
@@ -586,7 +614,9 @@ void QV_WeiboViewControlle::buildCommentInput() {
     qv_inputBar = std::make_shared<platform::View>(platform::Rect(0, 200, w, kInputBarHeight));
     qv_inputBar->setBackgroundColor(platform::Color::whiteColor());
     qv_inputBar->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleTopMargin);
-    qv_inputView = ZPTextView::initWithFrame(platform::Rect(5, 0, w - 10, kInputBarHeight));
+    qv_inputView = ZPTextView::initWithFrame(
+        platform::Rect(5, 0, w - 10 - kSendButtonWidth - kSendButtonGap, kInputBarHeight));
+    qv_inputView->setAutoresizingMask(platform::kFlexibleWidth);
     qv_inputView->setBackgroundColor(platform::Color::whiteColor());
     qv_inputView->setBorderWidth(0.5);
     qv_inputView->setBorderColor(platform::Color::rgba(230 / 255.0, 230 / 255.0, 231 / 255.0));
@@ -594,6 +624,23 @@ void QV_WeiboViewControlle::buildCommentInput() {
     auto self = std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this());
     qv_inputView->setDidTouch({self, &QV_WeiboViewControlle::onInputText});
     qv_inputBar->addSubview(qv_inputView);
+    // The send button beside the input, for a pointer as for the return key.
+    qv_sendButton = std::make_shared<platform::Button>(
+        platform::Rect(w - 5 - kSendButtonWidth, 2, kSendButtonWidth, kInputBarHeight - 4));
+    qv_sendButton->setAutoresizingMask(platform::kFlexibleLeftMargin);
+    qv_sendButton->setTitle(localized("ZP_Send"));
+    qv_sendButton->setTitleColor(platform::Color::whiteColor());
+    qv_sendButton->titleLabel()->setFont(platform::Font::systemFont(14));
+    qv_sendButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    qv_sendButton->setBackgroundColor(ZPFeedStyle::kFeedNameBlue);
+    qv_sendButton->setCornerRadius(4);
+    qv_sendButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto screen = weak.lock()) {
+            auto& feed = static_cast<QV_WeiboViewControlle&>(*screen);
+            if (feed.qv_inputView) feed.onInputText(feed.qv_inputView->text());
+        }
+    });
+    qv_inputBar->addSubview(qv_sendButton);
     qv_inputBar->setHidden(true);
     clearBackGround->addSubview(qv_inputBar);
     view()->addSubview(clearBackGround);
@@ -609,6 +656,15 @@ void QV_WeiboViewControlle::QV_doShowAddMyCustomComment(const std::optional<std:
     qv_inputView->becomeFirstResponder();
 }
 
+double QV_WeiboViewControlle::inputBarTop(double keyboardHeight) {
+    // On the keyboard, or without one (a hardware keyboard) above the
+    // screen's bottom inset; within the view either way.
+    const double height = view()->bounds().height();
+    const double bottom = keyboardHeight > 0 ? platform::Screen::height() - keyboardHeight
+                                             : height - platform::Screen::current().safeAreaInsets.bottom;
+    return std::min(bottom, height) - kInputBarHeight;
+}
+
 void QV_WeiboViewControlle::keyboardWillShow(const platform::Notification& notification) {
     if (!onScreen_ || !qv_inputBar || qv_inputBar->isHidden()) return;
     const auto& info = notification.userInfo();
@@ -616,8 +672,7 @@ void QV_WeiboViewControlle::keyboardWillShow(const platform::Notification& notif
     if (info.is_object() && info.contains("frameEnd") && info["frameEnd"].is_object())
         keyboard = info["frameEnd"].value("height", 0.0);
     const platform::Rect bar = qv_inputBar->frame();
-    qv_inputBar->setFrame(
-        platform::Rect(0, platform::Screen::height() - keyboard - bar.height(), bar.width(), bar.height()));
+    qv_inputBar->setFrame(platform::Rect(0, inputBarTop(keyboard), bar.width(), bar.height()));
 }
 
 void QV_WeiboViewControlle::hideCommentInput() {
@@ -627,7 +682,7 @@ void QV_WeiboViewControlle::hideCommentInput() {
     const double screenHeight = platform::Screen::height();
     if (tableView)
         tableView->setFrame(platform::Rect(0, qv_heightHeader, width, screenHeight - qv_heightHeader - qv_heightFooter));
-    qv_inputBar->setFrame(platform::Rect(0, screenHeight - kInputBarHeight, width, kInputBarHeight));
+    qv_inputBar->setFrame(platform::Rect(0, inputBarTop(0), width, kInputBarHeight));
     qv_inputBar->setHidden(true);
     clearBackGround->setHidden(true);
 }

@@ -64,6 +64,8 @@ public:
     static constexpr double kBarSwitchExtra = 20;
     // The comment input bar's height.
     static constexpr double kInputBarHeight = 30;
+    static constexpr double kSendButtonWidth = 64;
+    static constexpr double kSendButtonGap = 5;
     // The header's extra height while unread reminders show.
     static constexpr double kRemindExtraHeight = 100;
     // How long after creation the discover badge is set again.
@@ -115,6 +117,8 @@ public:
     std::shared_ptr<platform::Button> clearBackGround;
     std::shared_ptr<platform::View> qv_inputBar;
     std::shared_ptr<ZPTextView> qv_inputView;
+    // Sends what the input holds, as its return key does.
+    std::shared_ptr<platform::Button> qv_sendButton;
     // Profiles opened from here, kept until the screen goes.
     std::vector<std::shared_ptr<platform::ViewController>> qv_openedProfiles;
 
@@ -150,7 +154,14 @@ public:
     static constexpr int kCoverSheetTag = 111;
     static constexpr int kPopupTag = 91;
     static constexpr double kPopupWidth = 160;
-    static constexpr double kPopupHeight = 37;
+    // High enough for each icon with its word under it.
+    static constexpr double kPopupHeight = 52;
+    static constexpr double kPopupWordFontSize = 12;
+    static constexpr double kPopupWordGap = 2;
+    // An item's margins beside its word, and the bubble's distance from the
+    // window's left edge.
+    static constexpr double kPopupItemPadding = 12;
+    static constexpr double kPopupMargin = 8;
     // The pop-over's arrow direction (a platform::PopoverArrowDirection).
     static constexpr int kPopupArrowDirection = 5;
     // A post shows at most this many comments after one is added.
@@ -287,6 +298,10 @@ private:
     void buildBar();
     void buildCommentInput();
     void keyboardWillShow(const platform::Notification& notification);
+    // Where the comment bar's top goes with a keyboard of that height.
+    double inputBarTop(double keyboardHeight);
+    // The person came back to the window or the app: the first page again.
+    void ownerReturned();
     void showCoverUrl(const std::string& url);
     // The post of that id in `datas`, or the selected one when none is.
     std::shared_ptr<WeiboData> actionPostFor(const std::string& messageId) const;
@@ -294,6 +309,7 @@ private:
     void refreshRowOf(const std::shared_ptr<WeiboData>& post);
     void showActionSheet(int tag, std::vector<std::string> titles);
     void runPopupItem(PopupItem item);
+    static void stackPopupItem(platform::Button& item, const platform::Font& font);
     // Pushes the reminder list (ZPBlogRemindVC) with the unread reminders
     // (showAll: every stored one).
     void openRemindList(bool showAll);
@@ -301,6 +317,9 @@ private:
     void openWebPage(const std::string& url, const std::string& pageTitle);
     bool barWhite_ = false;
     bool onScreen_ = false;
+    bool appeared_ = false;
+    // The first page read again without the wait indicator or an alert.
+    bool quietReload_ = false;
     bool videoOpened_ = false;
     std::shared_ptr<QV_ZPVideoPlayer> qv_videoPlayer;
 };

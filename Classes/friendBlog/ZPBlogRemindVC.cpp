@@ -23,6 +23,7 @@
 #include "UIFactory.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "UIView+QV_HeaderRadius.h"
+#include "WeiboReplyData.h"
 #include "ZPBlogRemind.h"
 #include "ZPFeedStyle.h"
 #include "ZPHouseStyle.h"
@@ -146,8 +147,10 @@ platform::AttributedString ZPBlogRemindCell::commentText(const ZPBlogRemind& rem
     if (replied.empty()) return platform::AttributedString(content, plain);
     platform::TextAttributes named = plain;
     named.foregroundColor = kRemindReplyNameColor;
-    // "<reply><name>: <content>", the name coloured.
-    return platform::AttributedString::concatenate({platform::AttributedString(localized("ZP_Reply"), plain),
+    // "<reply><name>: <content>", the name coloured; a space after the
+    // reply word where the language spaces its words.
+    const std::string lead = localized("ZP_Reply") + (WeiboReplyData::languageSpacesWords() ? " " : "");
+    return platform::AttributedString::concatenate({platform::AttributedString(lead, plain),
                                                     platform::AttributedString(replied, named),
                                                     platform::AttributedString(": " + content, plain)});
 }

@@ -30,6 +30,7 @@
 #include "ZPServer+Blog.h"
 #include "ZPServer+Upload.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <utility>
@@ -100,6 +101,23 @@ void addMsgVC::whoCanSeeBtnAction() {
     ZPNavigation::push(picker);
 }
 
+std::string addMsgVC::visibilityText() const {
+    const size_t option = static_cast<size_t>(std::clamp(visible, 1, static_cast<int>(visibelArray.size())) - 1);
+    const bool listed = visible == addMsgPubOnlyListed || visible == addMsgPubAllButListed;
+    // The listed people by name: whom the post is for, or whom it leaves out.
+    std::string names;
+    for (const auto& user : listed ? userArray : std::vector<std::shared_ptr<QV_ZPUserObject>>{}) {
+        std::string name = user->userNickname;
+        if (name.empty()) name = QV_ZPUserObject::QV_getUserNameWithUserId(user->userId).value_or("");
+        if (name.empty()) continue;
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (names.empty()) return visibelArray[option];
+    std::string text = localized(visible == addMsgPubOnlyListed ? "ZPBlogVisibel_seeNames" : "ZPBlogVisibel_nonSeeNames");
+    const size_t slot = text.find("%@");
+    return slot == std::string::npos ? text + " " + names : text.replace(slot, 2, names);
+}
+
 void addMsgVC::seeVisibel(int index, const std::vector<std::shared_ptr<QV_ZPUserObject>>& users,
                           const std::vector<std::shared_ptr<QV_ZPLabelObject>>& labels,
                           const std::vector<std::shared_ptr<QV_ZPUserObject>>& friends) {
@@ -115,7 +133,6 @@ void addMsgVC::seeVisibel(int index, const std::vector<std::shared_ptr<QV_ZPUser
     *selLabelsArray = std::move(keptLabels);
     *mailListUserArray = std::move(keptFriends);
     visible = index + 1;
-    if (visibleLabel && static_cast<size_t>(index) < visibelArray.size()) visibleLabel->setText(visibelArray[index]);
     if (visible == addMsgPubOnlyListed || visible == addMsgPubAllButListed) {
         userArray.clear();
         userIdArray.clear();
@@ -125,6 +142,7 @@ void addMsgVC::seeVisibel(int index, const std::vector<std::shared_ptr<QV_ZPUser
             userIdArray.push_back(user->userId);
         }
     }
+    if (visibleLabel && static_cast<size_t>(index) < visibelArray.size()) visibleLabel->setText(visibilityText());
     if (remindRow) remindRow->setEnabled(visible != addMsgPubPrivate);
     remindArray.clear();
     remindNameArray.clear();

@@ -28,6 +28,7 @@
 #include "ScrollView.h"
 #include "TapGestureRecognizer.h"
 #include "TextView.h"
+#include "TextLayout.h"
 #include "UIControl+QV_Custom.h"
 #include "WorkerPool.h"
 #include "ZPFeedStyle.h"
@@ -296,8 +297,11 @@ void addMsgVC::buildOptionRows() {
         if (spec.value) {
             const double right = arrowFrame.x() - (spec.category ? 10 : 5);
             const double width = spec.category ? 200 : right - 150;
-            auto value = std::make_shared<platform::Label>(Rect(right - width, 10, width, 30));
+            auto value = std::make_shared<platform::Label>(Rect(right - width, 5, width, 40));
             value->setFont(Font::systemFont(16));
+            // Names may take a second line, in a smaller size when needed.
+            value->setNumberOfLines(2);
+            value->setAdjustsFontSizeToFitWidth(true);
             value->setTextColor(Color::blackColor());
             value->setTextAlignment(platform::TextAlignment::Right);
             row->addSubview(value);
@@ -323,12 +327,20 @@ void addMsgVC::buildOptionRows() {
     checkbox = QCheckBox::initWithDelegate({});
     checkbox->setFrame(Rect(20, 15, 20, 20));
     commentRow->addSubview(checkbox);
-    auto closed = std::make_shared<platform::Label>(Rect(60, 15, 100, 20));
+    // The switch's words as wide as they are, the hint after them in the
+    // rest of the row.
+    const double rowWidth = W - 20;
+    const std::string closedText = localized("ZP_DoNotCommentOnThem");
+    const double closedWidth =
+        std::min(platform::TextLayout::measure(closedText, Font::systemFont(16), rowWidth).width + 1, rowWidth - 70);
+    auto closed = std::make_shared<platform::Label>(Rect(60, 15, closedWidth, 20));
     closed->setFont(Font::systemFont(16));
-    closed->setText(localized("ZP_DoNotCommentOnThem"));
+    closed->setText(closedText);
     commentRow->addSubview(closed);
-    auto hint = std::make_shared<platform::Label>(Rect(165, 15, 220, 20));
-    hint->setFont(Font::systemFont(14));
+    const double hintX = closed->frame().maxX() + 10;
+    auto hint = std::make_shared<platform::Label>(Rect(hintX, 3, std::max(0.0, rowWidth - hintX - 10), 44));
+    hint->setFont(Font::systemFont(13));
+    hint->setNumberOfLines(2);
     hint->setTextColor(Color::lightGrayColor());
     hint->setText(localized("ZP_ EveryoneCanNotComment"));
     commentRow->addSubview(hint);

@@ -208,6 +208,8 @@ public:
 
     // ---- options
     void whoCanSeeBtnAction();
+    // What the who-can-see row shows: the option, with the people it lists.
+    std::string visibilityText() const;
     void seeVisibel(int index, const std::vector<std::shared_ptr<QV_ZPUserObject>>& users,
                     const std::vector<std::shared_ptr<QV_ZPLabelObject>>& labels,
                     const std::vector<std::shared_ptr<QV_ZPUserObject>>& friends) override;

@@ -726,12 +726,12 @@ std::string GKDYVideoControlView::getLabelText(WeiboReplyData& comment) const {
                 if (row && !row->nickname.empty()) return row->nickname;
                 return carried.value_or("");
             };
-            title = side(writer, comment.userNickName) + localized("ZP_Reply") + side(target, comment.toNickName);
+            title = WeiboReplyData::replyTitle(side(writer, comment.userNickName), side(target, comment.toNickName));
         }
     } else if (writer && !writer->remarkName.empty()) {
         title = writer->remarkName;
     }
-    return title + ":" + comment.body.value_or("");
+    return title + WeiboReplyData::kTitleSeparator + comment.body.value_or("");
 }
 
 int GKDYVideoControlView::numberOfRows(platform::TableView&, int) {

@@ -7,6 +7,7 @@
 #include "WeiboLayoutOffLoop.h"
 #include "ZPFeedStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPMyTools.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -179,9 +180,20 @@ void WeiboReplyData::updateMatch(const MatchParserLinkCallBack& link) {
     parser->matchAtCallBackTitleLink(layoutText(), [](const std::string&) { return false; }, title, link);
 }
 
+bool WeiboReplyData::languageSpacesWords() {
+    return !ZPMyTools::isChineseLanguage(QV_ZPConstant::sharedConstant().sysLanguage());
+}
+
+std::string WeiboReplyData::replyTitle(const std::string& from, const std::string& to) {
+    std::string word = localized("ZP_Reply");
+    if (!languageSpacesWords()) return from + word + to;
+    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    return from + " " + word + " " + to;
+}
+
 void WeiboReplyData::buildTitle() {
     std::string prefix = userNickName.value_or(std::string());
-    if (toNickName && !toNickName->empty()) prefix += localized("ZP_Reply") + *toNickName;
+    if (toNickName && !toNickName->empty()) prefix = replyTitle(prefix, *toNickName);
     platform::TextAttributes attributes;
     attributes.font = weiboReplyLayoutFont(font);
     attributes.foregroundColor = textColor.value_or(ZPFeedStyle::kFeedNameBlue);
@@ -190,7 +202,7 @@ void WeiboReplyData::buildTitle() {
 
 std::string WeiboReplyData::layoutText() const {
     const std::string text = body.value_or(std::string());
-    return type == kTypePraise ? text : ":" + text;
+    return type == kTypePraise ? text : kTitleSeparator + text;
 }
 
 float WeiboReplyData::layoutWidth() { return static_cast<float>(platform::Screen::width()) - kTextInset; }

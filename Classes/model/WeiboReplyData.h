@@ -84,10 +84,21 @@ public:
     // The key of this record's layout in shareCacheForReply().
     std::string layoutCacheKey() const;
 
+    // A reply's title in the current language: the two names and the reply
+    // word ("ZP_Reply") run together where words are written without
+    // spaces (Chinese), else spaced, the word in lower case ("Bob reply
+    // Ann").
+    static std::string replyTitle(const std::string& from, const std::string& to);
+    // Whether the current language writes spaces between words (all but
+    // Chinese).
+    static bool languageSpacesWords();
+    // What stands between a reaction's title and its text: "name: text".
+    static constexpr const char* kTitleSeparator = ": ";
+
 private:
     // The name prefix in the layout's font and colour, into `title`.
     void buildTitle();
-    // ":" and the body; a like's body alone.
+    // The title separator and the body; a like's body alone.
     std::string layoutText() const;
     static float layoutWidth();
     // Keeps the parser weakly, makes the record its owner and takes its

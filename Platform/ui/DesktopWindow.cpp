@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "Log.h"
+#include "NotificationCenter.h"
 #include "Pasteboard.h"
 #include "ScrollView.h"
 #include "ScrollWheelTarget.h"
@@ -420,6 +421,8 @@ void DesktopWindow::handleEvent(const void* raw) {
         } else if (e.window.event == SDL_WINDOWEVENT_SHOWN) {
             sdl_->uploadAll = true;
             setNeedsRedraw();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            NotificationCenter::defaultCenter().post(kWindowDidBecomeKeyNotification);
         }
         break;
     case SDL_QUIT:

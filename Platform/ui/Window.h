@@ -19,6 +19,8 @@ inline constexpr const char* kKeyboardDidShowNotification = "KeyboardDidShowNoti
 inline constexpr const char* kKeyboardWillHideNotification = "KeyboardWillHideNotification";
 inline constexpr const char* kKeyboardDidHideNotification = "KeyboardDidHideNotification";
 inline constexpr const char* kKeyboardWillChangeFrameNotification = "KeyboardWillChangeFrameNotification";
+// The window has come to the front again (the person switched back to it).
+inline constexpr const char* kWindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
 
 // The root of a view tree on the screen. It delivers touches through
 // hit-testing, keeps the first responder, and renders itself. (Screen

@@ -12,3 +12,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SendVideo', '发视�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SendFile', '发文件', '發文件', 'Hantar fail', 'ส่งไฟล์', 'Post a file');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NewCommentAndPraise', '新评论和赞', '新評論和讚', 'Komen dan suka baharu', 'ความคิดเห็นและถูกใจใหม่', 'New comments and likes');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPEmoji_OpenUrl', '打开链接', '打開鏈接', 'Buka pautan', 'เปิดลิงก์', 'Open link');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Like', '赞', '讚', 'Suka', 'ถูกใจ', 'Like');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Unlike', '取消', '取消', 'Batal suka', 'เลิกถูกใจ', 'Unlike');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Comment', '评论', '評論', 'Komen', 'ความเห็น', 'Comment');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Uncollect', '取消收藏', '取消收藏', 'Buang simpan', 'เลิกบันทึก', 'Unfavorite');

@@ -10,7 +10,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('addMsgVC_Mind', '这一
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SendWord', '发文字', '發文字', 'Hantar teks', 'ส่งข้อความ', 'Post text');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlog_remindWho', '提醒谁看', '提醒誰看', 'Ingatkan siapa', 'แจ้งเตือนใคร', 'Remind whom');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPUserInfo_QuvoVC_Loation', '所在位置', '所在位置', 'Lokasi', 'ตำแหน่ง', 'Location');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DoNotCommentOnThem', '不让评论', '不讓評論', 'Tutup komen', 'ปิดความเห็น', 'Closed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DoNotCommentOnThem', '不让评论', '不讓評論', 'Tutup komen', 'ปิดความเห็น', 'Turn off comments');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ EveryoneCanNotComment', '所有人不可评论', '所有人不可評論', 'Tiada siapa boleh komen', 'ไม่มีใครแสดงความเห็นได้', 'Nobody can comment');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Food', '美食', '美食', 'Makanan', 'อาหาร', 'Food');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Attractions', '景点', '景點', 'Tarikan', 'สถานที่ท่องเที่ยว', 'Sights');

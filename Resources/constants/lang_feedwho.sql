@@ -14,3 +14,5 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogVisibelDes_see', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogVisibelDes_nonsee', '选中的朋友不可见', '選中的朋友不可見', 'Rakan yang dipilih tidak boleh melihat', 'เพื่อนที่เลือกมองไม่เห็น', 'The friends chosen cannot see it');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_FromTheAddressBookSelection', '从通讯录选择', '從通訊錄選擇', 'Pilih daripada buku alamat', 'เลือกจากสมุดรายชื่อ', 'Choose from the address book');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlog_whocansee', '谁可以看', '誰可以看', 'Siapa boleh melihat', 'ใครดูได้บ้าง', 'Who can see');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogVisibel_seeNames', '部分可见：%@', '部分可見：%@', 'Hanya %@', 'เฉพาะ %@', 'Only %@');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogVisibel_nonSeeNames', '不给%@看', '不給%@看', 'Kecuali %@', 'ยกเว้น %@', 'All but %@');

@@ -60,6 +60,12 @@
 //                                              ("liveRoom/..."), with those
 //                                              fields, as the live screens
 //                                              send them
+//   {"op":"circleCall","path":P,"fields":{...}}  one friend-circle write
+//                                              ("b/circle/msg/add",
+//                                              ".../praise/add",
+//                                              ".../comment/add",
+//                                              ".../delete") with those
+//                                              fields, as the feed sends them
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -261,11 +267,13 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         return {{"ok", true}, {"room", text(room, "jid")}, {"messageId", request->messageId.value_or("")}};
     }
     if (op == "makeRoom") return {{"ok", client.enterRoom(text(c, "room"), text(c, "title"), true)}};
-    if (op == "roomCall") {
+    if (op == "roomCall" || op == "circleCall") {
         const std::string path = text(c, "path");
-        if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate &&
-            path != zpendpoints::kRoomMemberDelete && path != zpendpoints::kRoomMemberUpdate)
-            return {{"ok", false}, {"error", "no room call: " + path}};
+        const bool room = path == zpendpoints::kRoomAdd || path == zpendpoints::kRoomUpdate ||
+                          path == zpendpoints::kRoomMemberDelete || path == zpendpoints::kRoomMemberUpdate;
+        const bool circle = path == zpendpoints::kBCircleMsgAdd || path == zpendpoints::kBCircleMsgPraiseAdd ||
+                            path == zpendpoints::kBCircleMsgCommentAdd || path == zpendpoints::kBCircleMsgDelete;
+        if (op == "roomCall" ? !room : !circle) return {{"ok", false}, {"error", "no " + op + ": " + path}};
         return callWithFields(client, path, c.value("fields", nlohmann::json::object()));
     }
     if (op == "liveCall") {

@@ -509,4 +509,76 @@ TEST_F(ComposerFormTest, SnapshotsOfTwoPicturesAndOfALinkCard) {
     }
 }
 
+TEST_F(ComposerFormTest, TheWhoCanSeeRowNamesWhomThePostIsForOrLeavesOutAndTheCommentSwitchReadsAsAChoice) {
+    const auto named = [](const std::string& id, const std::string& name) {
+        auto u = std::make_shared<QV_ZPUserObject>();
+        u->userId = id;
+        u->userNickname = name;
+        return u;
+    };
+    const auto bob = named("10071", "Bob"), cy = named("10072", "Cy");
+    auto composer = compose(addMsgVC::kDataText);
+    const auto fill = [](const char* key, const std::string& names) {
+        std::string text = localized(key);
+        return text.replace(text.find("%@"), 2, names);
+    };
+    struct Case {
+        int option;
+        std::vector<std::shared_ptr<QV_ZPUserObject>> users;
+        std::string shown;
+    } cases[] = {
+        {3, {bob, cy}, fill("ZPBlogVisibel_nonSeeNames", "Bob, Cy")},
+        {2, {bob}, fill("ZPBlogVisibel_seeNames", "Bob")},
+        {3, {}, localized("ZPBlogVisibel_nonSee")},
+        {0, {bob}, localized("ZPBlogVisibel_public")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        composer->seeVisibel(c.option, c.users, {}, {});
+        EXPECT_EQ(composer->visibleLabel->text(), c.shown);
+    }
+    EXPECT_EQ(fill("ZPBlogVisibel_nonSeeNames", "Bob"), "All but Bob");
+
+    // Shown whole in the row, in English and in Chinese; the comment switch
+    // says what ticking it does, its hint beside it.
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string(language));
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        composer->actionQuit();
+        settle();
+        composer = compose(addMsgVC::kDataText);
+        composer->seeVisibel(3, {bob, cy}, {}, {});
+        for (int i = 0; i < 50; ++i) {
+            clock->advance(0.01);
+            platform::RunLoop::main().runOnce(0);
+        }
+        window->layoutIfNeeded();
+        const std::string path = driver->writeSnapshot(std::string("composer_visibility_") + language);
+        if (!path.empty()) std::printf("snapshot: %s\n", path.c_str());
+        const PixelProbe probe(window->snapshot());
+        const auto ink = [&](const platform::Rect& r) {
+            return probe.count(r, [](platform::Color c) { return !PixelProbe::near(c, platform::Color::whiteColor(), 0.1); });
+        };
+        const auto& value = composer->visibleLabel;
+        const auto valueFrame = driver->visibleFrame(*value);
+        EXPECT_EQ(value->text(), fill("ZPBlogVisibel_nonSeeNames", "Bob, Cy"));
+        EXPECT_GE(valueFrame.height() + 0.5, value->sizeThatFits({valueFrame.width(), 1000}).height) << "cut";
+        EXPECT_GT(ink(valueFrame), 40);
+        const auto closed = driver->findByText(localized("ZP_DoNotCommentOnThem"));
+        const auto hint = driver->findByText(localized("ZP_ EveryoneCanNotComment"));
+        ASSERT_TRUE(closed && hint);
+        const auto closedFrame = driver->visibleFrame(*closed), hintFrame = driver->visibleFrame(*hint);
+        EXPECT_GE(closedFrame.width() + 0.5, closed->sizeThatFits({1000, 1000}).width) << "the switch's words cut";
+        EXPECT_GE(hintFrame.x(), closedFrame.maxX()) << "the hint over the switch's words";
+        EXPECT_GE(hintFrame.height() + 0.5, hint->sizeThatFits({hintFrame.width(), 1000}).height) << "the hint cut";
+        EXPECT_GT(ink(closedFrame), 20);
+        EXPECT_GT(ink(hintFrame), 20);
+    }
+    EXPECT_EQ(localized("ZP_DoNotCommentOnThem"), "不让评论");
+    platform::UserDefaults::standard().set("kLocalLanguage", std::string("en"));
+    QV_ZPConstant::sharedConstant().resetlocalized();
+    EXPECT_EQ(localized("ZP_DoNotCommentOnThem"), "Turn off comments");
+}
+
 } // namespace

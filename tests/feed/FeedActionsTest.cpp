@@ -148,7 +148,9 @@ TEST_F(FeedActionsTest, aCommentKeepsTwentyWithTheNewOneFirstAndAReplyNamesItsTa
     struct Case {
         const char* name;
         bool reply;
-    } cases[] = {{"comment", false}, {"reply", true}};
+        // Typed and sent with the bar's button rather than the return key.
+        bool button;
+    } cases[] = {{"comment", false, false}, {"reply", true, false}, {"send button", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http.reply("POST", "/b/circle/msg/comment/add", ok({{"commentId", "c-new"}}));
@@ -169,7 +171,12 @@ TEST_F(FeedActionsTest, aCommentKeepsTwentyWithTheNewOneFirstAndAReplyNamesItsTa
             feed->qv_replyDataTemp->toUserId = kFriend;
             feed->qv_replyDataTemp->toNickName = "Ann";
         }
-        ASSERT_TRUE(sends(*feed, "/b/circle/msg/comment/add", [&] { feed->onInputText("hello [微笑]"); }));
+        ASSERT_TRUE(sends(*feed, "/b/circle/msg/comment/add", [&] {
+            if (!c.button) return feed->onInputText("hello [微笑]");
+            feed->qv_inputView->setText("hello [微笑]");
+            window->layoutIfNeeded();
+            EXPECT_TRUE(driver->tap(*feed->qv_sendButton));
+        }));
         const auto sent = http.requestsTo("/b/circle/msg/comment/add").back();
         EXPECT_EQ(sent.formValue("messageId"), "p9");
         EXPECT_EQ(sent.formValue("body"), "hello [微笑]");
@@ -480,6 +487,8 @@ TEST_F(FeedActionsTest, theComposeMenuOpensTheComposerOfEachKindWhichReloadsTheF
         EXPECT_EQ(http.requestsTo(kListPath).back().formValue("messageId"), "");
         composer->actionQuit();
         settle();
+        // Shown again, the feed reads its first page once more.
+        pump(*feed);
     }
 }
 
@@ -534,18 +543,27 @@ TEST_F(FeedActionsTest, thePopoverOffersItsItemsByTheStateOfThePost) {
     open["isCollect"] = 1;
     auto feed = feedWith(nlohmann::json::array({mine, closed, open}));
     ASSERT_EQ(feed->datas.size(), 3u);
+    const std::string like = localized("ZPBlogPopup_Like"), unlike = localized("ZPBlogPopup_Unlike"),
+                      comment = localized("ZPBlogPopup_Comment"), collect = localized("ZP_Collection"),
+                      uncollect = localized("ZPBlogPopup_Uncollect"),
+                      report = localized("Quvo_ZPUserInfo_QuvoVC_Report");
     struct Case {
         int row;
         std::vector<Item> items;
         std::vector<std::string> icons;
+        // Each icon with its word.
+        std::vector<std::string> titles;
     } cases[] = {
         {0, {Item::Praise, Item::Comment, Item::Collect},
-         {"newicon_friendCircle_praise", "newicon_friendCircle_comment", "newicon_friendCircle_collection_nor"}},
+         {"newicon_friendCircle_praise", "newicon_friendCircle_comment", "newicon_friendCircle_collection_nor"},
+         {like, comment, collect}},
         {1, {Item::Praise, Item::Collect, Item::Report},
-         {"newicon_friendCircle_praise_sel", "newicon_friendCircle_collection_nor", "newicon_friendCircle_jubao"}},
+         {"newicon_friendCircle_praise_sel", "newicon_friendCircle_collection_nor", "newicon_friendCircle_jubao"},
+         {unlike, collect, report}},
         {2, {Item::Praise, Item::Comment, Item::Collect, Item::Report},
          {"newicon_friendCircle_praise", "newicon_friendCircle_comment", "newicon_friendCircle_collection_sel",
-          "newicon_friendCircle_jubao"}},
+          "newicon_friendCircle_jubao"},
+         {like, comment, uncollect, report}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -560,6 +578,7 @@ TEST_F(FeedActionsTest, thePopoverOffersItsItemsByTheStateOfThePost) {
             const auto expected = QV_SkinManage::imageNamed(c.icons[i]);
             ASSERT_TRUE(shown && expected) << c.icons[i];
             EXPECT_EQ(PixelProbe::differingPixels(*shown, *expected), 0) << c.icons[i];
+            EXPECT_EQ(feed->qv_popupView->buttons()[i]->title(), c.titles[i]);
         }
         feed->qv_popupView->dismiss();
     }
@@ -589,27 +608,52 @@ TEST_F(FeedActionsTest, thePopoverOffersItsItemsByTheStateOfThePost) {
 
 TEST_F(FeedActionsTest, snapshotOfThePopoverOpenOverARow) {
     auto feed = feedWith(nlohmann::json::array({post(2, kFriend), post(1, kFriend)}));
-    // The row's own more button, so that the bubble points at it.
-    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 0}));
-    ASSERT_TRUE(cell && cell->qv_moreMenu);
-    feed->btnReplyActionWithCell(*cell->qv_moreMenu, *cell);
-    settle(0.3);
-    ASSERT_TRUE(feed->qv_popupView);
-    window->layoutIfNeeded();
-    const std::string path = driver->writeSnapshot("feed_popover");
-    if (!path.empty()) std::printf("snapshot: %s\n", path.c_str());
-    const PixelProbe probe(window->snapshot());
-    // The dark bubble with its light icons, where the screen put it.
-    const auto bubble = feed->qv_popupView->popView->frameInWindow();
-    ASSERT_GT(bubble.width(), 0);
-    const auto dark = [](platform::Color c) { return c.red + c.green + c.blue < 1.1 && c.alpha > 0.5; };
-    const auto light = [](platform::Color c) { return c.red + c.green + c.blue > 2.4; };
-    EXPECT_GT(probe.count(bubble, dark), static_cast<int>(bubble.width() * bubble.height() / 3));
-    EXPECT_GT(probe.count(bubble, light), 20);
-    // It sits left of the more button, at its height.
-    const auto more = cell->qv_moreMenu->frameInWindow();
-    EXPECT_LE(bubble.x() + bubble.width(), more.x() + 1);
-    EXPECT_LT(std::abs(bubble.y() + bubble.height() / 2 - (more.y() - 10 + QV_WeiboViewControlle::kPopupHeight / 2)), 2);
+    // The row's own more button, so that the bubble points at it; in
+    // English, in the longest words (Malay) and in Chinese.
+    for (const char* language : {"en", "malay", "zh"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string(language));
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell && cell->qv_moreMenu);
+        feed->btnReplyActionWithCell(*cell->qv_moreMenu, *cell);
+        settle(0.3);
+        ASSERT_TRUE(feed->qv_popupView);
+        window->layoutIfNeeded();
+        const std::string path = driver->writeSnapshot(std::string("feed_popover_") + language);
+        if (!path.empty()) std::printf("snapshot: %s\n", path.c_str());
+        const PixelProbe probe(window->snapshot());
+        // The dark bubble with its light icons, where the screen put it.
+        const auto bubble = feed->qv_popupView->popView->frameInWindow();
+        ASSERT_GT(bubble.width(), 0);
+        const auto dark = [](platform::Color c) { return c.red + c.green + c.blue < 1.1 && c.alpha > 0.5; };
+        const auto light = [](platform::Color c) { return c.red + c.green + c.blue > 2.4; };
+        EXPECT_GT(probe.count(bubble, dark), static_cast<int>(bubble.width() * bubble.height() / 3));
+        EXPECT_GT(probe.count(bubble, light), 20);
+        // Every item's word is written whole under its icon, inside the
+        // window.
+        EXPECT_GE(bubble.x(), 0);
+        for (const auto& button : feed->qv_popupView->buttons()) {
+            SCOPED_TRACE(button->title());
+            ASSERT_FALSE(button->title().empty());
+            const auto label = button->titleLabel();
+            ASSERT_TRUE(label);
+            const auto words = label->frameInWindow();
+            EXPECT_GE(words.width() + 0.5, label->sizeThatFits({1000, 1000}).width) << "cut";
+            EXPECT_GE(words.y(), button->imageView()->frameInWindow().maxY()) << "over the icon";
+            EXPECT_LE(words.maxY(), bubble.maxY());
+            EXPECT_GT(probe.count(words, light), 10) << "not drawn";
+        }
+        // It sits left of the more button, at its height.
+        const auto more = cell->qv_moreMenu->frameInWindow();
+        EXPECT_LE(bubble.x() + bubble.width(), more.x() + 1);
+        EXPECT_LT(std::abs(bubble.y() + bubble.height() / 2 - (more.y() - 10 + QV_WeiboViewControlle::kPopupHeight / 2)),
+                  2);
+        feed->qv_popupView->dismiss();
+        settle(0.3);
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", std::string("en"));
+    QV_ZPConstant::sharedConstant().resetlocalized();
 }
 
 } // namespace

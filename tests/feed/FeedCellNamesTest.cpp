@@ -77,18 +77,19 @@ TEST_F(FeedCellNamesTest, CommentTitlesTakeRemarkNames) {
     };
     const Case cases[] = {
         // A plain comment by a friend with a remark.
-        {"zh", commentObject(1, kBob, "Bob", "hi"), "Bobby:hi"},
-        {"en", commentObject(2, kBob, "Bob", "hi"), "Bobby:hi"},
+        {"zh", commentObject(1, kBob, "Bob", "hi"), "Bobby: hi"},
+        {"en", commentObject(2, kBob, "Bob", "hi"), "Bobby: hi"},
         // Mine and a friend's without a remark stay.
-        {"zh", commentObject(3, kMe, "Me", "mine"), "Me:mine"},
-        {"zh", commentObject(4, "10071", "Dan", "yo"), "Dan:yo"},
+        {"zh", commentObject(3, kMe, "Me", "mine"), "Me: mine"},
+        {"zh", commentObject(4, "10071", "Dan", "yo"), "Dan: yo"},
         // Replies in Chinese: to me, by me, between two friends.
-        {"zh", commentObject(5, kBob, "Bob", "ok", kMe, "Me"), "Bobby回复Me:ok"},
-        {"zh", commentObject(6, kMe, "Me", "ok", kCy, "Cy"), "Me回复Cici:ok"},
-        {"zh", commentObject(7, kBob, "Bob", "ok", kCy, "Cy"), "Bobby回复Cici:ok"},
-        {"zh", commentObject(8, "10071", "Dan", "ok", "10099", "Eve"), "Dan回复Eve:ok"},
-        // Another language's reply word is never rewritten.
-        {"en", commentObject(9, kBob, "Bob", "ok", kCy, "Cy"), "BobReplyCy:ok"},
+        {"zh", commentObject(5, kBob, "Bob", "ok", kMe, "Me"), "Bobby回复Me: ok"},
+        {"zh", commentObject(6, kMe, "Me", "ok", kCy, "Cy"), "Me回复Cici: ok"},
+        {"zh", commentObject(7, kBob, "Bob", "ok", kCy, "Cy"), "Bobby回复Cici: ok"},
+        {"zh", commentObject(8, "10071", "Dan", "ok", "10099", "Eve"), "Dan回复Eve: ok"},
+        // Another language's reply word is never rewritten; its words are
+        // spaced.
+        {"en", commentObject(9, kBob, "Bob", "ok", kCy, "Cy"), "Bob reply Cy: ok"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment.dump());

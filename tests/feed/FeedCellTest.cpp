@@ -203,7 +203,7 @@ TEST_F(FeedCellTest, EmoticonCodesInCommentsStayAsTyped) {
     auto cell = show(p);
     auto row = std::dynamic_pointer_cast<ReplyCell>(cell->qv_tableReply->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->label()->text(), "Bob:Nice [微笑][/smile] :)");
+    EXPECT_EQ(row->label()->text(), "Bob: Nice [微笑][/smile] :)");
     for (const auto& run : row->label()->attributedText().runs()) EXPECT_FALSE(run.attributes.attachment);
 }
 

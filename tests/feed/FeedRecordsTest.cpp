@@ -296,10 +296,10 @@ TEST_F(FeedRecordsTest, ReactionsByKind) {
         std::string title, source;
     };
     const std::vector<Case> cases = {
-        {reply, "Dee" + text("ZP_Reply") + "Bob", ":nice"},
-        {post->replys[1], "Eve", ":plain"},
+        {reply, "Dee reply Bob", ": nice"},
+        {post->replys[1], "Eve", ": plain"},
         {like, "Bob", ""},
-        {gift, "Cy", ":" + text("ZPLiveVC_Give") + "rose"},
+        {gift, "Cy", ": " + text("ZPLiveVC_Give") + "rose"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -460,7 +460,7 @@ TEST_F(FeedRecordsTest, SameTextCommentsOfTwoAuthorsKeepTheirNames) {
     auto post = parsedPost(postObject({{"type", 1}}, {{"comments", {comment("20001", "Ann", "same"),
                                                                     comment("20002", "Bob", "same"), reply}}}));
     ASSERT_EQ(post->replys.size(), 3u);
-    const std::vector<std::string> titles = {"Ann:same", "Bob:same", "Cy" + text("ZP_Reply") + "Bob:same"};
+    const std::vector<std::string> titles = {"Ann: same", "Bob: same", "Cy reply Bob: same"};
     for (size_t i = 0; i < titles.size(); ++i) {
         SCOPED_TRACE(titles[i]);
         auto parser = post->replys[i]->getMatch();

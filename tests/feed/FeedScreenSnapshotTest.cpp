@@ -239,3 +239,88 @@ TEST_F(FeedScreenSnapshotTest, detailModeShowsThePostUnderAWhiteBar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FeedScreenSnapshotTest, theCommentBarOfTheDetailSitsWholeOnTheKeyboardWithItsHintAndSendButton) {
+    script(kGetPath, {samplePage()[1]});
+    const platform::ScreenProfile phone = platform::Screen::current();
+    platform::ScreenProfile desktop = phone;
+    // The desktop window's hardware keyboard: none comes up.
+    desktop.keyboardHeight = 0;
+    struct Case {
+        platform::ScreenProfile profile;
+        const char* language;
+        const char* name;
+    } cases[] = {{phone, "en", "feed_detail_comment_bar"},
+                 {desktop, "en", "feed_detail_comment_bar_desktop"},
+                 {desktop, "zh", "feed_detail_comment_bar_desktop_zh"}};
+    for (const auto& [profile, language, name] : cases) {
+        SCOPED_TRACE(name);
+        platform::Screen::setProfile(profile);
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string(language));
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        auto feed = openFeed(me(), kGetPath, true, "p5");
+        ASSERT_EQ(feed->datas.size(), 1u);
+        auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        platform::Button comment;
+        comment.setTag(1000 + QV_WeiboCell::kActionComment);
+        feed->btnReplyActionWithCell(comment, *cell);
+        settle(0.3);
+        const PixelProbe probe(shoot(name, *feed));
+        const platform::Rect bar = driver->visibleFrame(*feed->qv_inputBar);
+        const platform::Rect inWindow = feed->qv_inputBar->convertRectTo(feed->qv_inputBar->bounds(), nullptr);
+        // All of the bar is in the window, above the keyboard and the
+        // screen's bottom inset.
+        const double bottom = window->keyboardFrameFor(*feed->qv_inputView).y();
+        EXPECT_GE(inWindow.y(), 0);
+        EXPECT_LE(inWindow.maxY(), std::min(bottom, window->bounds().height() - profile.safeAreaInsets.bottom) + 0.5)
+            << "the bar runs under the window's edge";
+        EXPECT_EQ(bar.height(), inWindow.height());
+        // The hint is written in it, and a send button beside the input.
+        ASSERT_TRUE(feed->qv_sendButton);
+        EXPECT_FALSE(feed->qv_sendButton->isHidden());
+        EXPECT_EQ(feed->qv_sendButton->title(), localized("ZP_Send"));
+        EXPECT_EQ(feed->qv_inputView->placeHolderStr(), localized("ZPAlert_InputSomething"));
+        const platform::Rect hint = driver->visibleFrame(*feed->qv_inputView);
+        EXPECT_GT(inkIn(probe, platform::Rect(hint.x() + 4, hint.y() + 4, hint.width() / 2, hint.height() - 8)), 20)
+            << "no hint in the input";
+        const platform::Rect send = viewFrame(feed->qv_sendButton);
+        EXPECT_GT(send.width(), 0);
+        EXPECT_LE(send.maxX(), window->bounds().width());
+        EXPECT_GE(send.x(), hint.maxX() - 1) << "the button covers the input";
+        EXPECT_GT(inkIn(probe, send), 20) << "the send button";
+        feed->hideCommentInput();
+        feed->actionQuit();
+        settle();
+    }
+    platform::Screen::setProfile(phone);
+    platform::UserDefaults::standard().set("kLocalLanguage", std::string("en"));
+    QV_ZPConstant::sharedConstant().resetlocalized();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FeedScreenSnapshotTest, anEmptyFeedSaysSoAndHowToFillItUnderTheCover) {
+    script(kListPath, {nlohmann::json::array()});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_TRUE(feed->datas.empty());
+    const PixelProbe probe(shoot("feed_empty", *feed));
+    ASSERT_TRUE(feed->tableView->saysItIsEmpty());
+    const double headerBottom = driver->visibleFrame(*feed->tableView->tableHeaderView()).maxY();
+    for (const char* key : {"ZPEmpty_Feed", "ZPEmpty_FeedHint"}) {
+        SCOPED_TRACE(key);
+        const auto label = driver->findByText(localized(key));
+        ASSERT_TRUE(label);
+        const platform::Rect seen = driver->visibleFrame(*label);
+        EXPECT_GT(seen.height(), 0) << "not on screen";
+        EXPECT_GE(seen.y(), headerBottom - 0.5) << "under the cover";
+        EXPECT_LE(seen.maxY(), window->bounds().height());
+        EXPECT_GT(inkIn(probe, seen), 20) << "nothing written";
+    }
+}
+
+} // namespace

@@ -19,6 +19,10 @@
 #include "TypedNotification.h"
 #include "Window.h"
 #include "ZPAccountNotifications.h"
+#include "ZPAppShellNotifications.h"
+#include "ProgressHud.h"
+#include "QV_ZPProgressIndicator.h"
+#include "QV_WeiboCell.h"
 #include "ZPChatNotifications.h"
 #include "ZPLabel.h"
 #include "ZPSessionNotifications.h"
@@ -493,3 +497,50 @@ TEST_F(FeedScreenTest, anExpandedTextGrowsItsRowInTheTable) {
 }
 
 } // namespace
+
+TEST_F(FeedScreenTest, anOpenFeedShowsWhatChangedElsewhereWhenItsOwnerReturnsToIt) {
+    // Posts added and deleted elsewhere (another device, a friend): the
+    // feed reads its first page again when it is shown again, without a
+    // pull.
+    script(kListPath, {posts(100, 3)});
+    auto feed = openFeed(me(), kListPath);
+    pump(*feed);
+    ASSERT_EQ(ids(*feed), (std::vector<std::string>{"p100", "p99", "p98"}));
+    const auto rowsShown = [&] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < feed->tableView->numberOfRows(0); ++row)
+            if (auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, row})))
+                shown.push_back(cell->weibo() ? cell->weibo()->messageId : "");
+        return shown;
+    };
+    auto over = std::make_shared<platform::ViewController>();
+    struct Return {
+        const char* how;
+        std::function<void()> come;
+        nlohmann::json page;
+    } returns[] = {
+        // Back from the background, from another window, from a screen
+        // opened over it.
+        {"foreground", [] { platform::post(zpappshell::kApplicationWillEnterForeground); },
+         nlohmann::json::array({post(101), post(100), post(98)})},
+        {"window", [] { platform::NotificationCenter::defaultCenter().post(platform::kWindowDidBecomeKeyNotification); },
+         nlohmann::json::array({post(102), post(101)})},
+        {"pop", [&] { navigation->popViewController(false); }, nlohmann::json::array({post(103)})},
+    };
+    for (const auto& r : returns) {
+        SCOPED_TRACE(r.how);
+        if (std::string(r.how) == "pop") {
+            navigation->pushViewController(over, false);
+            settle(platform::ViewController::kTransitionDuration);
+        }
+        script(kListPath, {r.page});
+        load(*feed, kListPath, r.come);
+        pump(*feed);
+        std::vector<std::string> expected;
+        for (const auto& p : r.page) expected.push_back(p["msgId"]);
+        EXPECT_EQ(ids(*feed), expected);
+        window->layoutIfNeeded();
+        EXPECT_EQ(rowsShown(), expected);
+        EXPECT_EQ(http.requestsTo(kListPath).back().formValue("messageId"), "");
+    }
+}

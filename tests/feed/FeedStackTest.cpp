@@ -5,13 +5,20 @@
 // the feed is open, what a friend's like, comment and mention leave in the
 // reminder table, the counts and the list of the running client, and a video
 // meeting from the discover tab that the stack's conference service admits
-// the invited friends to.
+// the invited friends to, and a friend's post in a client process of his
+// own liked, commented and answered in the open feed, then deleted by him.
 
 #include "FeedScreenTestSupport.h"
 
 #include "groups/GroupsTestSupport.h"
 
 #include "Button.h"
+#include "ClientProcess.h"
+#include "StackPeerProcess.h"
+#include "NotificationCenter.h"
+#include "ReplyCell.h"
+#include "Window.h"
+#include "TestPaths.h"
 #include "Circle.h"
 #include "ConferenceComponent.h"
 #include "ConferenceView.h"
@@ -97,6 +104,11 @@ protected:
         for (auto& raw : rawClients)
             if (raw->stream) raw->stream->disconnect();
         rawClients.clear();
+        if (peer) {
+            if (HasFailure()) std::fprintf(stderr, "--- log of %s ---\n%s\n", peer->home().c_str(), peer->logText().c_str());
+            peer->quit();
+            peer.reset();
+        }
         if (window) window->setRootViewController(nullptr);
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
@@ -186,7 +198,16 @@ protected:
         settle();
     }
 
+    // The person in a client process of his own, signed in and online.
+    std::unique_ptr<ClientProcess> startPeer(const Person& p, const std::string& name) {
+        return startStackPeer(*stack, kFeedStackKey, p.phone, p.password, AppHomeTest::home(), name, runLoop());
+    }
+    std::function<bool(const std::function<bool()>&)> runLoop() {
+        return [this](const std::function<bool()>& done) { return client->runUntil(done); };
+    }
+
     static std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<ClientProcess> peer;
     std::unique_ptr<StackClient> client;
     Person ann, bob, cy;
     int64_t spare = 0;
@@ -568,6 +589,117 @@ TEST_F(FeedStackTest, aVideoMeetingFromTheDiscoverTabInvitesThreeFriendsWhomTheC
     ASSERT_TRUE(client->runUntil([&] { return screen->conferenceView()->tiles().size() == 4; }))
         << screen->conferenceView()->tiles().size() << " tiles";
     EXPECT_EQ(meeting->meetingScreen(), screen);
+}
+
+TEST_F(FeedStackTest, aFriendsPostFromHisOwnClientIsLikedCommentedAnsweredAndDeletedInTheOpenFeed) {
+    peer = startPeer(bob, "Bob");
+    ASSERT_FALSE(HasFailure());
+    signInAs(ann);
+    ASSERT_TRUE(client->loginXmpp());
+    ASSERT_NO_FATAL_FAILURE(storeFriend(bob, "Bob"));
+    auto feed = open(ZPServer::sharedServer().myself);
+    ASSERT_TRUE(feed->datas.empty());
+    EXPECT_TRUE(feed->tableView->saysItIsEmpty());
+    // Ann comes back to her window, the feed still open.
+    const auto annReturns = [&] {
+        platform::NotificationCenter::defaultCenter().post(platform::kWindowDidBecomeKeyNotification);
+        pump(*feed);
+    };
+    const auto cellOf = [&](const std::string& id) -> std::shared_ptr<QV_WeiboCell> {
+        window->layoutIfNeeded();
+        for (size_t row = 0; row < feed->datas.size(); ++row)
+            if (feed->datas[row] && feed->datas[row]->messageId == id)
+                return std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, int(row)}));
+        return nullptr;
+    };
+    // The comment lines the row shows, top down.
+    const auto linesOf = [&](const std::string& id) {
+        std::vector<std::string> lines;
+        if (auto cell = cellOf(id))
+            for (int i = 0; i < cell->qv_tableReply->numberOfRows(0); ++i)
+                if (auto row = std::dynamic_pointer_cast<ReplyCell>(cell->qv_tableReply->cellForRowAtIndexPath({0, i})))
+                    lines.push_back(row->label()->text());
+        return lines;
+    };
+
+    // Bob posts from his own client.
+    const auto posted = askStackPeer(*peer, {{"op", "circleCall"},
+                                    {"path", "b/circle/msg/add"},
+                                    {"fields", {{"type", "1"}, {"flag", "3"}, {"visible", "1"}, {"cityId", "1"},
+                                                {"isAllowComment", "0"}, {"text", "Bob's hike"}}}},
+                                     runLoop());
+    ASSERT_TRUE(posted.value("ok", false)) << posted.dump();
+    const std::string hike = posted["data"].value("msgId", "");
+    ASSERT_FALSE(hike.empty());
+    ASSERT_TRUE(client->runUntil([&] {
+        annReturns();
+        return shows(*feed, hike);
+    })) << "Bob's post is missing";
+    EXPECT_FALSE(feed->tableView->saysItIsEmpty());
+
+    // Ann likes it through the post's pop-over: her name heads the likes.
+    auto cell = cellOf(hike);
+    ASSERT_TRUE(cell);
+    // Taps wait for the wait indicator to go.
+    const auto idle = [&] {
+        return client->runUntil([&] {
+            const auto& hud = QV_ZPProgressIndicator::sharedInstance()->hud();
+            return !ZPServer::sharedServer().hasRequestsOf(feed->weak_from_this()) && !(hud && hud->isShown());
+        });
+    };
+    const auto popover = [&] {
+        EXPECT_TRUE(idle());
+        auto shown = cellOf(hike);
+        EXPECT_TRUE(shown && driver->tap(shown->qv_moreMenu));
+        settle(0.3);
+        return feed->qv_popupView;
+    };
+    auto bar = popover();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->buttons().front()->title(), localized("ZPBlogPopup_Like"));
+    ASSERT_TRUE(driver->tap(bar->buttons().front()));
+    ASSERT_TRUE(client->runUntil([&] { return feed->datas.front()->isPraise; }));
+    pump(*feed);
+    cell = cellOf(hike);
+    ASSERT_TRUE(cell && cell->praiseLabel);
+    EXPECT_EQ(cell->praiseLabel->text(), "Ann");
+
+    // Ann comments through the pop-over, sent with the bar's button.
+    bar = popover();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->buttons()[1]->title(), localized("ZPBlogPopup_Comment"));
+    ASSERT_TRUE(driver->tap(bar->buttons()[1]));
+    settle(0.3);
+    ASSERT_FALSE(feed->qv_inputBar->isHidden());
+    feed->qv_inputView->setText("Nice hike");
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->tap(feed->qv_sendButton));
+    ASSERT_TRUE(client->runUntil([&] { return linesOf(hike) == std::vector<std::string>{"Ann: Nice hike"}; }))
+        << ::testing::PrintToString(linesOf(hike));
+
+    // Bob answers her from his client: the reminder brings the answer into
+    // the open feed, newest first.
+    ASSERT_TRUE(stackPeerDoes(*peer, {{"op", "circleCall"},
+                             {"path", "b/circle/msg/comment/add"},
+                             {"fields", {{"messageId", hike}, {"body", "Thanks Ann"}, {"toUserId", ann.id},
+                                         {"toNickname", "Ann"}, {"toBody", "Nice hike"}}}},
+                              runLoop()));
+    const std::vector<std::string> answered = {"Bob reply Ann: Thanks Ann", "Ann: Nice hike"};
+    EXPECT_TRUE(client->runUntil([&] { return linesOf(hike) == answered; }))
+        << ::testing::PrintToString(linesOf(hike));
+    {
+        const std::string path = driver->writeSnapshot("feed_stack_answered");
+        if (!path.empty()) std::printf("snapshot: %s\n", path.c_str());
+    }
+
+    // Bob deletes his post: gone from Ann's feed when she comes back to it.
+    ASSERT_TRUE(stackPeerDoes(
+        *peer, {{"op", "circleCall"}, {"path", "b/circle/msg/delete"}, {"fields", {{"messageId", hike}}}}, runLoop()));
+    ASSERT_TRUE(client->runUntil([&] {
+        annReturns();
+        return !shows(*feed, hike);
+    })) << "the deleted post stays";
+    EXPECT_TRUE(feed->tableView->saysItIsEmpty());
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(ReminderListTest, eachRowShowsWhoDidWhatWhenAndThePostsPreview) {
         {"comment on a picture post", reminder("c1", kComment, "p2", 2, "http://127.0.0.1:1/a.jpg", "Lovely"),
          "Lovely", false, "", true},
         {"reply on a voice post", reminder("c2", kComment, "p3", 3, "http://127.0.0.1:1/v.amr", "Sure", "Cy"),
-         "ZP_Reply|Cy: Sure", false, "", true},
+         "Reply Cy: Sure", false, "", true},
         {"mention in a video post", reminder("m1", kMention, "p4", 4, "http://127.0.0.1:1/v.mp4"),
          "ZP_AndMentionYouAtTheAameTime|", false, "", true},
         {"comment on a link post", reminder("c3", kComment, "p5", 6, "http://127.0.0.1:1/page"), "Lovely", false, "",
@@ -161,7 +161,7 @@ TEST_F(ReminderListTest, eachRowShowsWhoDidWhatWhenAndThePostsPreview) {
     }
     // The reply's name in its own colour.
     const auto reply = Cell::commentText(*cases[2].remind);
-    const size_t nameAt = localized("ZP_Reply").size();
+    const size_t nameAt = localized("ZP_Reply").size() + 1;
     EXPECT_NE(reply.attributesAt(nameAt).foregroundColor, reply.attributesAt(0).foregroundColor);
 }
 

@@ -10,6 +10,7 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "ClientProcess.h"
+#include "StackPeerProcess.h"
 #include "GroupsTestSupport.h"
 
 #include "Database.h"
@@ -76,27 +77,18 @@ protected:
     }
     // That stack user signed in and online in a client process of its own.
     std::unique_ptr<ClientProcess> startMember(const std::string& phone, const std::string& name) {
-        auto process = std::make_unique<ClientProcess>(
-            (zpchat::testing::buildDir() / "tests/e2e/zpchat-e2e-client").string(),
-            std::vector<std::string>{"--api-key", kGroupStackKey, "--ca-file", stack->caFile()},
-            AppHomeTest::home() + "/" + name + "-home");
-        const bool online = does(*process, {{"op", "fetchConfig"}, {"url", stack->configUrl()}}) &&
-                            does(*process, {{"op", "signIn"}, {"phone", phone}, {"password", "pw-" + phone}}) &&
-                            does(*process, {{"op", "loginXmpp"}});
-        EXPECT_TRUE(online) << name << " is not online";
-        return process;
+        return startStackPeer(*stack, kGroupStackKey, phone, "pw-" + phone, AppHomeTest::home(), name, runLoop());
     }
     // One command to a member's process, this process's loop running while
     // it works.
     nlohmann::json ask(ClientProcess& process, const nlohmann::json& command) {
-        const auto answer = process.ask(command, [&](const auto& done) { return client->runUntil(done); });
-        EXPECT_TRUE(answer) << "no answer to " << command.dump();
-        return answer.value_or(nlohmann::json::object());
+        return askStackPeer(process, command, runLoop());
     }
     bool does(ClientProcess& process, const nlohmann::json& command) {
-        const auto answer = ask(process, command);
-        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer.value("ok", false);
+        return stackPeerDoes(process, command, runLoop());
+    }
+    std::function<bool(const std::function<bool()>&)> runLoop() {
+        return [this](const std::function<bool()>& done) { return client->runUntil(done); };
     }
 
     template <class Screen>

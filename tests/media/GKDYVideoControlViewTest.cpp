@@ -244,7 +244,6 @@ TEST_F(GKDYVideoControlViewTest, theSheetSlidesInTheKeyWindowLocksThePagerAndClo
 
 TEST_F(GKDYVideoControlViewTest, commentLinesUseTheFriendsRemarkNamesAndOwnCommentsCannotBeAnswered) {
     storeFriends();
-    const std::string reply = localized("ZP_Reply");
     show(videoPost(0, 4, false,
                    Json::array({comment("c1", kFriend, "Ann", "hello"),
                                 comment("c2", "10080", "Sam", "to you", kFriend, "Ann"),
@@ -255,10 +254,10 @@ TEST_F(GKDYVideoControlViewTest, commentLinesUseTheFriendsRemarkNamesAndOwnComme
     struct Line {
         int row;
         std::string text;
-    } lines[] = {{0, "Annie:hello"},
-                 {1, "Sam" + reply + "Annie:to you"},
-                 {2, "Bob:plain"},
-                 {3, "Me" + reply + "Bob:mine"}};
+    } lines[] = {{0, "Annie: hello"},
+                 {1, "Sam reply Annie: to you"},
+                 {2, "Bob: plain"},
+                 {3, "Me reply Bob: mine"}};
     for (const auto& l : lines) {
         SCOPED_TRACE(l.row);
         auto cell = row(l.row);
@@ -295,7 +294,7 @@ TEST_F(GKDYVideoControlViewTest, commentLinesUseTheFriendsRemarkNamesAndOwnComme
     EXPECT_EQ(sent.formValue("toNickname"), "Ann");
     auto first = row(0);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->label()->text(), "Me" + reply + "Annie:thanks");
+    EXPECT_EQ(first->label()->text(), "Me reply Annie: thanks");
 }
 
 TEST_F(GKDYVideoControlViewTest, aCommentLeavesTheBoxOnlyWhenAcceptedAndTheButtonCountsItOnTheServersNumber) {
@@ -349,7 +348,7 @@ TEST_F(GKDYVideoControlViewTest, aCommentLeavesTheBoxOnlyWhenAcceptedAndTheButto
     EXPECT_EQ(text(page->commentNum), overlayCommentCount(2));
     EXPECT_EQ(title(*page->commentBtn), "8");
     EXPECT_EQ(page->qv_model()->comment_num, "7");
-    EXPECT_EQ(row(0)->label()->text(), "Me:great clip");
+    EXPECT_EQ(row(0)->label()->text(), "Me: great clip");
 }
 
 TEST_F(GKDYVideoControlViewTest, theAvatarOpensTheProfileAndAReportGoesToTheServerWithAToast) {
