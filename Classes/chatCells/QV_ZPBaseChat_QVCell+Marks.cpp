@@ -71,7 +71,11 @@ void QV_ZPBaseChat_QVCell::drawSendOrReadImage() {
     } else if (s == 1) {
         sendFailed->setHidden(true);
         const int type = msg->typeValue();
-        if (type == Msg::kTypeTip || msg->getIsGroup() || !msg->isVisible() || msg->isPinbaMsg()) {
+        // A record standing on the other person's side (the callee's
+        // refusal of my call) shows no delivery mark of mine: it would lie
+        // over their avatar.
+        const bool otherSide = standsOnMySide() != msg->getIsMySend();
+        if (type == Msg::kTypeTip || msg->getIsGroup() || !msg->isVisible() || msg->isPinbaMsg() || otherSide) {
             if (readImage) readImage->setHidden(true);
         } else {
             auto mark = ensureReadImage();

@@ -7,6 +7,7 @@
 
 #include "QV_ZPAVCall_QVCell.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPImageView.h"
 #include "UserDefaults.h"
 
 #include <functional>
@@ -144,6 +145,11 @@ TEST_F(CallRecordsTest, EachSideReadsWhatHappenedOnTheSideOfWhoeverCalled) {
             EXPECT_EQ(avatar.x() > W / 2, c.iCalled);
             EXPECT_TRUE(c.iCalled ? bubble.maxX() <= avatar.x() : bubble.x() >= avatar.maxX());
             EXPECT_TRUE(row->avImageView->image());
+            // Delivered, no mark of the sender's lies over the caller's avatar.
+            row->msg->isSend = 1;
+            row->drawIsSend();
+            if (row->readImage && !row->readImage->isHidden())
+                EXPECT_FALSE(row->readImage->frame().intersects(avatar)) << "a mark over the avatar";
             if (declined)
                 driver->writeSnapshot(std::string("call-record-") + (c.iCalled ? "caller-" : "callee-") + language);
             navigation->popToRootViewController(false);
