@@ -72,7 +72,7 @@ QV_ZPLive_QVCell::QV_ZPLive_QVCell(Rect frame, std::string reuseIdentifier)
 }
 
 std::string QV_ZPLive_QVCell::countText(int64_t count) {
-    return std::to_string(count) + localized(count == 1 ? "ZPLiveVC_countOnePerson" : "ZPLiveVC_countPeople");
+    return peopleCountText(static_cast<long long>(count));
 }
 
 std::shared_ptr<platform::Label> QV_ZPLive_QVCell::labelWithTitle(const std::string& title, const Color& textColor,

@@ -24,7 +24,7 @@ void QV_ZPBaseChat_QVCell::showReadCount() {
     // Only a group shows the read count: a one-to-one row asks nothing.
     if (msg && msg->getIsGroup()) {
         const auto readers = msg->fetchReadList();
-        readNum->setText(std::to_string(readers ? readers->size() : 0) + localized("ZPLiveVC_countPeople"));
+        readNum->setText(peopleCountText(static_cast<long long>(readers ? readers->size() : 0)));
     } else {
         readNum->setText({});
     }

@@ -264,7 +264,7 @@ const QV_ZPGroup_QVViewController::Entry* QV_ZPGroup_QVViewController::entryAt(c
 }
 
 std::string QV_ZPGroup_QVViewController::rowTitle(const Entry& entry) {
-    return groupText(entry, "name") + " (" + groupText(entry, "userSize") + localized("ZPLiveVC_countPeople") + ")";
+    return groupText(entry, "name") + " (" + peopleCountText(groupText(entry, "userSize")) + ")";
 }
 
 int QV_ZPGroup_QVViewController::numberOfSections(platform::TableView&) {

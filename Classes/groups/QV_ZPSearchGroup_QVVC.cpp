@@ -88,8 +88,7 @@ void QV_ZPSearchGroup_QVVC::roomListArrived(const nlohmann::json& list) {
 // ---- the table --------------------------------------------------------------------------------
 
 std::string QV_ZPSearchGroup_QVVC::rowTitle(const Entry& entry) {
-    return zpGroupEntryText(entry, "name") + "(" + zpGroupEntryText(entry, "userSize") +
-           localized("ZPLiveVC_countPeople") + ")";
+    return zpGroupEntryText(entry, "name") + "(" + peopleCountText(zpGroupEntryText(entry, "userSize")) + ")";
 }
 
 int QV_ZPSearchGroup_QVVC::numberOfRows(platform::TableView&, int) { return static_cast<int>(array.size()); }

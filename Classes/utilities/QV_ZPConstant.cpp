@@ -249,6 +249,13 @@ std::string QV_ZPConstant::LocalizedWithStr(const std::string& key) {
 
 std::string localized(const std::string& key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
 
+std::string peopleCountText(const std::string& count) {
+    const bool onePerson = count == "1";
+    return count + localized(onePerson ? "ZPLiveVC_countOnePerson" : "ZPLiveVC_countPeople");
+}
+
+std::string peopleCountText(long long count) { return peopleCountText(std::to_string(count)); }
+
 std::string QV_ZPConstant::sysLanguage() { return ready().sysLanguage; }
 
 double QV_ZPConstant::chatFont() { return ready().chatFont; }

@@ -204,3 +204,7 @@ private:
 // QV_ZPConstant::sharedConstant().LocalizedWithStr(key), for every layer
 // that shows a text.
 std::string localized(const std::string& key);
+// A count of people in the interface language ("3 people", "1 person"):
+// the count as given, its unit after it.
+std::string peopleCountText(const std::string& count);
+std::string peopleCountText(long long count);

@@ -264,7 +264,7 @@ TEST_F(BaseChatCellMenuTest, TwoReceiptsFromOneReaderCountOnceInThePill) {
     show({m});
     auto cell = host->cellAt(0);
     EXPECT_FALSE(cell->readView->isHidden());
-    EXPECT_EQ(cell->readNum->text(), "1" + localized("ZPLiveVC_countPeople"));
+    EXPECT_EQ(cell->readNum->text(), "1" + localized("ZPLiveVC_countOnePerson")) << "one reader is one person";
     // A group message never shows the sent or read picture.
     EXPECT_TRUE(!cell->readImage || cell->readImage->isHidden());
     EXPECT_TRUE(receipt("rr3", "10080"));
