@@ -148,8 +148,9 @@ TEST_F(CallRecordsTest, EachSideReadsWhatHappenedOnTheSideOfWhoeverCalled) {
             // Delivered, no mark of the sender's lies over the caller's avatar.
             row->msg->isSend = 1;
             row->drawIsSend();
-            if (row->readImage && !row->readImage->isHidden())
+            if (row->readImage && !row->readImage->isHidden()) {
                 EXPECT_FALSE(row->readImage->frame().intersects(avatar)) << "a mark over the avatar";
+            }
             if (declined)
                 driver->writeSnapshot(std::string("call-record-") + (c.iCalled ? "caller-" : "callee-") + language);
             navigation->popToRootViewController(false);
