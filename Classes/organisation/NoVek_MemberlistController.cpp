@@ -139,8 +139,8 @@ void NoVek_MemberlistController::buildPanel() {
     panel->setBackgroundColor(platform::Color::whiteColor());
     view()->addSubview(panel);
 
-    seekTextField =
-        UIFactory::QV_create_QVSearchField(platform::Rect(10, 8, width - 20, 30), localized("ZP_SearchChatLog"));
+    seekTextField = UIFactory::QV_create_QVSearchField(platform::Rect(10, 8, width - 20, 30),
+                                                       localized("OrgMember_SearchColleagues"));
     seekTextField->delegate().didChange = [this](platform::TextField& field) { textFieldDidChange(field); };
     seekTextField->delegate().didEndEditing = [this](platform::TextField& field) { textFieldDidEnd(field); };
     panel->addSubview(seekTextField);

@@ -18,3 +18,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_RemoveSucceed
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_PositionChanged', '修改职位成功', '修改職位成功', 'Jawatan ditukar', 'เปลี่ยนตำแหน่งแล้ว', 'Position changed');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_NotWithYourself', '不能与自己聊天', '不能與自己聊天', 'Anda tidak boleh bersembang dengan diri sendiri', 'ไม่สามารถแชทกับตัวเองได้', 'You cannot chat with yourself');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('NoVek_ZPUserInfo_NoVekVC_Hello', '你好，我们是同事，加个好友吧', '你好，我們是同事，加個好友吧', 'Hai, kita rakan sekerja. Jom berkawan', 'สวัสดี เราเป็นเพื่อนร่วมงานกัน มาเป็นเพื่อนกันเถอะ', 'Hello, we are colleagues. Let us be friends');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_SearchColleagues', '搜索同事', '搜尋同事', 'Cari rakan sekerja', 'ค้นหาเพื่อนร่วมงาน', 'Search colleagues');

@@ -114,6 +114,9 @@ TEST_F(MemberlistScreenTest, LoadsTheDepartmentShowsTheBadgeAndSearchesOnTheDevi
     EXPECT_EQ(screen->colleaguesButton->title(platform::ControlState::Normal), "我的同事");
     EXPECT_EQ(screen->companyButton->title(platform::ControlState::Normal), "Acme");
     EXPECT_EQ(screen->departmentButton->title(platform::ControlState::Normal), "Design");
+    // The search field says what it searches: the colleagues, not a chat's history.
+    EXPECT_EQ(screen->seekTextField->placeholder(), localized("OrgMember_SearchColleagues"));
+    EXPECT_EQ(localized("OrgMember_SearchColleagues"), "搜索同事");
 
     ASSERT_EQ(screen->models.size(), 3u);
     EXPECT_EQ(screen->exits.size(), 4u);
