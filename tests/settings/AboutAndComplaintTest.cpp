@@ -52,7 +52,11 @@ TEST_F(AboutAndComplaintTest, TheAboutPageJoinsTheShortVersionAndTheBuild) {
     platform::AppInfo::setVersionsForTesting("2.1.0", "12");
     EXPECT_EQ(QV_ZPAbout_QVVC::versionText(), zpsettings::filled(zpsettings::filled(localized("ZPAbout_Version"), "2.1.0"), "12"));
     EXPECT_NE(QV_ZPAbout_QVVC::versionText().find("2.1.0.12"), std::string::npos);
-    EXPECT_EQ(QV_ZPAbout_QVVC::nameText(), platform::AppInfo::displayName() + "Chat");
+    EXPECT_EQ(QV_ZPAbout_QVVC::nameText(), QV_ZPAbout_QVVC::nameTextFor(platform::AppInfo::displayName()));
+    // A display name that already ends in the word is not doubled.
+    for (const char* name : {"zpchat", "ZPChat"}) EXPECT_EQ(QV_ZPAbout_QVVC::nameTextFor(name), name);
+    EXPECT_EQ(QV_ZPAbout_QVVC::nameTextFor("ZP"), "ZPChat");
+    EXPECT_EQ(QV_ZPAbout_QVVC::nameTextFor(""), "Chat");
     auto page = std::make_shared<QV_ZPAbout_QVVC>();
     page->init();
     navigation->pushViewController(page, false);
