@@ -30,6 +30,7 @@
 #include "QV_forgetPwd_QVVC.h"
 #include "Screen.h"
 #include "SecureStore.h"
+#include "ShownTexts.h"
 #include "UIFactory.h"
 #include "UserDefaults.h"
 #include "Window.h"
@@ -40,6 +41,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -485,6 +487,11 @@ TEST_F(SettingScreenTest, TheLanguageSwitchWritesReloadsRenamesAndLogsOut) {
     ASSERT_TRUE(waitForRequests("/user/logout", 1));
     ASSERT_TRUE(runUntil([&] { return onlyTheLoginScreen(); }));
     EXPECT_FALSE(platform::UserDefaults::standard().boolValue("AutoLogin"));
+    // The login screen is built in the new language.
+    settleUi();
+    const auto texts = shownTexts(*driver);
+    const bool chinese = std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return hasHanCharacter(t); });
+    EXPECT_EQ(chinese, target != 2) << ::testing::PrintToString(texts);
 }
 
 } // namespace
