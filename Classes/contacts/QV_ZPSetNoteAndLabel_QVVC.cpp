@@ -14,6 +14,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "TextField.h"
+#include "TextLayout.h"
 #include "TextView.h"
 #include "UIFactory.h"
 #include "Utf16.h"
@@ -40,6 +41,10 @@ const Color kNoteConfirmColor = ZPHouseStyle::kHouseRed; // 239, 60, 52
 constexpr const char* kNoteFont = "PingFangSC-Regular";
 constexpr double kNoteFieldX = 90;
 constexpr double kNoteFieldHeight = 40;
+// The Confirm pill: its width for the two characters it is made for, and
+// the room a longer word keeps on each side.
+constexpr double kNoteConfirmWidth = 43;
+constexpr double kNoteConfirmSideRoom = 6;
 
 Font noteFont() { return Font::named(kNoteFont, 15); }
 
@@ -48,15 +53,19 @@ Font noteFont() { return Font::named(kNoteFont, 15); }
 QV_ZPSetNoteAndLabel_QVVC::QV_ZPSetNoteAndLabel_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 std::shared_ptr<ZPLabel> QV_ZPSetNoteAndLabel_QVVC::makeConfirmLabel() {
-    const double x = platform::Screen::width() - UIFactory::sharedUIFactory().globelEdgeInset - 43;
-    auto confirm = std::make_shared<ZPLabel>(Rect(x, standardHeaderHeight() == kHeaderHeightTall ? 52 : 28, 43, 28));
+    const double right = platform::Screen::width() - UIFactory::sharedUIFactory().globelEdgeInset;
+    const double top = standardHeaderHeight() == kHeaderHeightTall ? 52 : 28;
+    auto confirm = std::make_shared<ZPLabel>(Rect(right - kNoteConfirmWidth, top, kNoteConfirmWidth, 28));
     confirm->setText(localized("ZP_Confirm"));
     confirm->setTextColor(Color::whiteColor());
     confirm->setBackgroundColor(kNoteConfirmColor);
     confirm->setFont(Font::systemFont(14));
-    // Longer words than the two characters it is made for get smaller.
-    confirm->setAdjustsFontSizeToFitWidth(true);
-    confirm->setMinimumScaleFactor(0.6);
+    // A longer word than the two characters it is made for widens the pill
+    // leftwards, its right edge kept.
+    const double width =
+        std::ceil(platform::TextLayout::measure(confirm->text(), confirm->font(), platform::Screen::width()).width) +
+        2 * kNoteConfirmSideRoom;
+    if (width > kNoteConfirmWidth) confirm->setFrame(Rect(right - width, top, width, 28));
     confirm->setTextAlignment(platform::TextAlignment::Center);
     confirm->setCornerRadius(14);
     confirm->setClipsToBounds(true);

@@ -346,7 +346,8 @@ std::string QV_PersonalData_QVViewController::cutToCharacters(const std::string&
 }
 
 std::string QV_PersonalData_QVViewController::birthdayText() const {
-    if (!user || !user->profile().birthday) return {};
+    // The server's zero is a birthday never set.
+    if (!user || !user->profile().birthday || *user->profile().birthday <= 0) return {};
     return TimeUtil::formatDate(*user->profile().birthday, "yyyy-MM-dd");
 }
 

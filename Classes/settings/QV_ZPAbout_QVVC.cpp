@@ -11,6 +11,9 @@
 #include "UIFactory.h"
 #include "ZPSettingsText.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 using platform::Rect;
@@ -22,7 +25,25 @@ QV_ZPAbout_QVVC::QV_ZPAbout_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPAbout_QVVC::~QV_ZPAbout_QVVC() = default;
 
-std::string QV_ZPAbout_QVVC::nameText() { return zpsettings::filled(localized("ZPAbout_Name"), platform::AppInfo::displayName()); }
+std::string QV_ZPAbout_QVVC::nameText() { return nameTextFor(platform::AppInfo::displayName()); }
+
+std::string QV_ZPAbout_QVVC::nameTextFor(const std::string& displayName) {
+    // A name that already ends in the word the line adds stands as it is.
+    const std::string line = localized("ZPAbout_Name");
+    const auto at = line.find("%@");
+    if (at != std::string::npos) {
+        const std::string added = line.substr(at + 2);
+        const auto lower = [](std::string text) {
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return text;
+        };
+        if (!added.empty() && displayName.size() > added.size() &&
+            lower(displayName).ends_with(lower(added)))
+            return zpsettings::filled(line.substr(0, at) + "%@", displayName);
+    }
+    return zpsettings::filled(line, displayName);
+}
 
 std::string QV_ZPAbout_QVVC::versionText() {
     // The bundle's short version, which the configuration never changes.

@@ -27,6 +27,8 @@ public:
 
     // The two texts the page shows.
     static std::string nameText();
+    // The name line for a display name.
+    static std::string nameTextFor(const std::string& displayName);
     static std::string versionText();
 
     // A label at (half the screen width, 10, half the width − 20, 35), not

@@ -246,7 +246,15 @@ uint64_t QV_ZPSetting_QVVC::fileSizeAtPath(const std::string& path) {
     return 0;
 }
 
-std::optional<std::string> QV_ZPSetting_QVVC::folderSizeAtPath(const std::string& path) {
+std::vector<std::string> QV_ZPSetting_QVVC::cacheFolders() {
+    return {cacheFolder(), platform::AppPaths::home() + "/Library/Caches/"};
+}
+
+namespace {
+
+// The bytes of every file below the folder, at any depth; nullopt when the
+// folder does not exist.
+std::optional<uint64_t> settingFolderBytes(const std::string& path) {
     std::error_code ec;
     if (!fs::is_directory(path, ec)) return std::nullopt;
     uint64_t total = 0;
@@ -259,9 +267,29 @@ std::optional<std::string> QV_ZPSetting_QVVC::folderSizeAtPath(const std::string
             if (!sizeError) total += size;
         }
     }
+    return total;
+}
+
+std::string settingMegabytes(uint64_t bytes) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2fM", static_cast<double>(total) / kBytesPerMegabyte);
+    std::snprintf(text, sizeof text, "%.2fM", static_cast<double>(bytes) / kBytesPerMegabyte);
     return std::string(text);
+}
+
+} // namespace
+
+std::optional<std::string> QV_ZPSetting_QVVC::folderSizeAtPath(const std::string& path) {
+    const auto bytes = settingFolderBytes(path);
+    if (!bytes) return std::nullopt;
+    return settingMegabytes(*bytes);
+}
+
+std::optional<std::string> QV_ZPSetting_QVVC::cacheSize() {
+    std::optional<uint64_t> total;
+    for (const auto& folder : cacheFolders())
+        if (const auto bytes = settingFolderBytes(folder)) total = total.value_or(0) + *bytes;
+    if (!total) return std::nullopt;
+    return settingMegabytes(*total);
 }
 
 void QV_ZPSetting_QVVC::clearFolderKeeping(const std::string& folder, const std::vector<std::string>& kept) {
@@ -299,14 +327,14 @@ std::vector<std::string> QV_ZPSetting_QVVC::pendingMediaFiles() {
 }
 
 void QV_ZPSetting_QVVC::showCacheSize() {
-    const auto size = folderSizeAtPath(cacheFolder());
-    fileSizelab->setText(size.value_or(std::string()));
+    fileSizelab->setText(cacheSize().value_or(std::string()));
 }
 
 void QV_ZPSetting_QVVC::clearCache() {
     auto indicator = QV_ZPProgressIndicator::sharedInstance();
     indicator->start(localized("ZPAlert_ClearCache"));
-    clearFolderKeeping(cacheFolder(), pendingMediaFiles());
+    const auto pending = pendingMediaFiles();
+    for (const auto& folder : cacheFolders()) clearFolderKeeping(folder, pending);
     QV_ZPMediaObject::sharedInstance()->deleteAll();
     showCacheSize();
     platform::RunLoop::main().postAfter(kClearCacheWaitSeconds, [indicator] { indicator->hide(); });

@@ -21,7 +21,7 @@ class View;
 
 // The settings screen: a column of rounded cards with the app-wide actions.
 //
-//   card 1  clear the cache (the size of <home>/tmp/ on the right),
+//   card 1  clear the cache (the size of the cache folders on the right),
 //           clear all chat records
 //   card 2  mass send (the receiver picker)
 //   card 3  the interface language (its name on the right)
@@ -32,7 +32,10 @@ class View;
 //
 // The cache is everything below <home>/tmp/, the folder that holds each
 // user's media (FileInfo::temporaryMediaFolder(), <home>/tmp/<user id>/)
-// among the rest. Clearing it deletes the files and keeps the folders and
+// among the rest, and below <home>/Library/Caches/ (the picture loader's
+// disk cache, fetched voice clips and animations); the database and the
+// user's files in Documents are no cache. Web pages keep their data in
+// memory only. Clearing it deletes the files and keeps the folders and
 // the files that stored messages still waiting to be uploaded or sent
 // point to, then empties the local media table. Clearing the chat records
 // clears every conversation's messages but those of the system account
@@ -115,9 +118,15 @@ public:
     // ---- the cache
     // <home>/tmp/ (with the trailing slash).
     static std::string cacheFolder();
+    // Every folder the app keeps caches in: the temporary folder and
+    // <home>/Library/Caches/ (the pictures, voice clips and animations
+    // fetched for display), each with the trailing slash.
+    static std::vector<std::string> cacheFolders();
     // "%.2fM" of the bytes of every entry below the folder, at any depth;
     // nullopt when the folder does not exist.
     static std::optional<std::string> folderSizeAtPath(const std::string& path);
+    // The same of all cache folders together; nullopt when none exists.
+    static std::optional<std::string> cacheSize();
     // The size of the item (its file-size attribute, a link's own); 0 when
     // there is none.
     static uint64_t fileSizeAtPath(const std::string& path);

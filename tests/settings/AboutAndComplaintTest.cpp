@@ -1,8 +1,11 @@
 // The about page's name and version line and the complaint form: an empty
 // box asks for text; a filled one (spaces count) is told it cannot be sent
-// and keeps its text and the screen; the hint follows the text.
+// and keeps its text and the screen; the hint follows the text. In every
+// language the tip saying so and the remark screen's Confirm pill hold
+// their words whole.
 
 #include "chat/QV_ZPChat_QVViewControllerTestSupport.h"
+#include "groups/GroupsTestSupport.h"
 
 #include "AppInfo.h"
 #include "Button.h"
@@ -12,6 +15,14 @@
 #include "QV_ZPAbout_QVVC.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
+#include "QV_ZPSetNoteAndLabel_QVVC.h"
+#include "QV_ZPTipBlackView.h"
+#include "Screen.h"
+#include "TextLayout.h"
+#include "TextsShownCut.h"
+#include "UserDefaults.h"
+#include "ZPLabel.h"
+#include "ZPMyTools.h"
 #include "UIFactory.h"
 #include "QV_webpage_QVVC.h"
 #include "TextView.h"
@@ -52,7 +63,11 @@ TEST_F(AboutAndComplaintTest, TheAboutPageJoinsTheShortVersionAndTheBuild) {
     platform::AppInfo::setVersionsForTesting("2.1.0", "12");
     EXPECT_EQ(QV_ZPAbout_QVVC::versionText(), zpsettings::filled(zpsettings::filled(localized("ZPAbout_Version"), "2.1.0"), "12"));
     EXPECT_NE(QV_ZPAbout_QVVC::versionText().find("2.1.0.12"), std::string::npos);
-    EXPECT_EQ(QV_ZPAbout_QVVC::nameText(), platform::AppInfo::displayName() + "Chat");
+    EXPECT_EQ(QV_ZPAbout_QVVC::nameText(), QV_ZPAbout_QVVC::nameTextFor(platform::AppInfo::displayName()));
+    // A display name that already ends in the word is not doubled.
+    for (const char* name : {"zpchat", "ZPChat"}) EXPECT_EQ(QV_ZPAbout_QVVC::nameTextFor(name), name);
+    EXPECT_EQ(QV_ZPAbout_QVVC::nameTextFor("ZP"), "ZPChat");
+    EXPECT_EQ(QV_ZPAbout_QVVC::nameTextFor(""), "Chat");
     auto page = std::make_shared<QV_ZPAbout_QVVC>();
     page->init();
     navigation->pushViewController(page, false);
@@ -100,6 +115,56 @@ TEST_F(AboutAndComplaintTest, TheComplaintIsKeptAndNeverClaimedSent) {
 
     EXPECT_EQ(form->guideButton->title(), "《" + localized("ZPComplaint_GuideName") + "》");
     EXPECT_NE(QV_ComplaintViewController::guideUrl().find("/agreement/privacyProtectGuide.html"), std::string::npos);
+}
+
+TEST_F(AboutAndComplaintTest, TheCannotSendTipAndTheRemarkConfirmHoldTheirWordsInEveryLanguage) {
+    AppDelegateHooks::shared().toast = [](const std::string& text) { ZPMyTools::showTipView(text); };
+    for (const char* code : {"en", "zh", "big5", "malay", "th"}) {
+        SCOPED_TRACE(code);
+        GroupsLanguageScope language(code);
+        auto form = std::make_shared<QV_ComplaintViewController>();
+        form->init();
+        navigation->pushViewController(form, false);
+        settleUi();
+        form->textView->setText("The page loads slowly");
+        form->textViewDidChange();
+        ASSERT_TRUE(driver->tap(form->finishBtn));
+        clock->advance(0.1);
+        window->layoutIfNeeded();
+        std::shared_ptr<QV_ZPTipBlackView> tip;
+        for (const auto& v : window->subviews())
+            if (auto t = std::dynamic_pointer_cast<QV_ZPTipBlackView>(v)) tip = t;
+        ASSERT_TRUE(tip) << "the tip is shown";
+        EXPECT_EQ(tip->title(), localized("ZPComplaint_CannotSend"));
+        EXPECT_EQ(textsShownCut(*driver), "");
+        driver->writeSnapshot(std::string("cannot-send-") + code);
+        clock->advance(2);
+        navigation->popViewController(false);
+        settleUi();
+
+        // The pill keeps its right edge and grows leftwards for a longer
+        // word, at its own font size.
+        auto confirm = QV_ZPSetNoteAndLabel_QVVC::makeConfirmLabel();
+        const auto frame = confirm->frame();
+        const double word = platform::TextLayout::measure(confirm->text(), confirm->font(), 1e6).width;
+        EXPECT_GE(frame.width(), 43);
+        EXPECT_GE(frame.width(), word + 12) << confirm->text();
+        EXPECT_DOUBLE_EQ(frame.maxX(), platform::Screen::width() - UIFactory::sharedUIFactory().globelEdgeInset);
+        EXPECT_EQ(frame.height(), 28);
+
+        // On the screen, beside the title.
+        auto friendRecord = std::make_shared<QV_ZPUserObject>();
+        friendRecord->userId = kFriend;
+        friendRecord->userNickname = kFriendName;
+        QV_ZPSetNoteAndLabel_QVVC::open(friendRecord, {}, {});
+        settleUi();
+        auto remark = std::dynamic_pointer_cast<QV_ZPSetNoteAndLabel_QVVC>(navigation->topViewController());
+        ASSERT_TRUE(remark);
+        EXPECT_EQ(remark->confirmLabel->frame(), frame);
+        driver->writeSnapshot(std::string("remark-") + code);
+        navigation->popViewController(false);
+        settleUi();
+    }
 }
 
 } // namespace

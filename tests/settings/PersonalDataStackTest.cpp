@@ -1,13 +1,14 @@
 // The personal-data page over the local stack: its rows by the
-// configuration's switches, the nickname's cut counting characters, a save
+// configuration's switches, the nickname's cut counting characters, a
+// birthday never set shown as the empty field with its hint, a save
 // without a photo (exactly the profile fields, no pay password, a 2000 to
 // my other session, the profile document rewritten, closed), a save with a
 // photo through the upload service or the object store under my own user
 // id, a refused full-size put reported as the failure it is, and a 2000
-// from another device
-// showing the server's copy.
+// from another device showing the server's copy.
 
 #include "SettingsStackSupport.h"
+#include "groups/GroupsTestSupport.h"
 
 #include "Button.h"
 #include "FileSystem.h"
@@ -113,6 +114,25 @@ TEST_F(PersonalDataStackTest, TheRowsFollowTheConfigurationSwitches) {
     const auto nameFrame = page->qv_name->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at({nameFrame.minX() - 6, nameFrame.minY() + 4}), platform::Color::whiteColor()));
     driver->writeSnapshot();
+}
+
+TEST_F(PersonalDataStackTest, ABirthdayNeverSetLeavesTheFieldToItsHint) {
+    ASSERT_NO_FATAL_FAILURE(signIn("13900001145", "Ann"));
+    // The server's zero for a birthday never set, and none at all.
+    for (const std::optional<double> birthday : {std::optional<double>(0), std::optional<double>()}) {
+        for (const char* code : {"en", "zh"}) {
+            SCOPED_TRACE(code);
+            GroupsLanguageScope language(code);
+            myself->profile().birthday = birthday;
+            auto page = open();
+            EXPECT_EQ(page->qv_birthday->text(), "");
+            EXPECT_EQ(page->qv_birthday->placeholder(), localized("ZP_BirthDay"));
+            EXPECT_FALSE(driver->findByText("1970-01-01"));
+            if (birthday) driver->writeSnapshot(std::string("no-birthday-") + code);
+            page->actionQuit();
+            settleScreens(0.2);
+        }
+    }
 }
 
 TEST_F(PersonalDataStackTest, TheNicknameIsCutToThirtyCharactersNeverInsideAnEmoji) {

@@ -1,8 +1,8 @@
 // The settings screen over a recording loopback server with the signed-in
 // user's real store and a temporary app home: the cards and rows, their
-// pushes and pixels; the cache size of <home>/tmp/ and its clearing (the
-// folders, the media table and the files of messages still waiting to be
-// uploaded stay); clearing every conversation's messages but the system
+// pushes and pixels; the cache size of <home>/tmp/ and <home>/Library/Caches/
+// and their clearing (the folders, the media table, the files of messages
+// still waiting to be uploaded and the user's documents stay); clearing every conversation's messages but the system
 // ones with "vornel/emptyMyMsg" type 1, its success and its refusal; the
 // logout with its tap guard, its fields and the local sign-out a second
 // after the reply; the language switch, its cancel and its logout. Time
@@ -30,6 +30,7 @@
 #include "QV_forgetPwd_QVVC.h"
 #include "Screen.h"
 #include "SecureStore.h"
+#include "ShownTexts.h"
 #include "UIFactory.h"
 #include "UserDefaults.h"
 #include "Window.h"
@@ -40,6 +41,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +167,7 @@ TEST_F(SettingScreenTest, CardsRowsAndTheirScreens) {
 
 TEST_F(SettingScreenTest, TheCacheSizeOfNestedFilesAndAMissingFolder) {
     fs::remove_all(cache());
+    fs::remove_all(platform::AppPaths::home() + "/Library/Caches");
     EXPECT_EQ(Setting::folderSizeAtPath(cache()), std::nullopt);
     auto screen = open();
     EXPECT_EQ(screen->fileSizelab->text(), "") << "no folder, no size";
@@ -248,6 +251,33 @@ TEST_F(SettingScreenTest, ClearingTheCacheKeepsFoldersTheMediaOfPendingMessagesA
     second->tap(0);
     settle(0.1);
     EXPECT_TRUE(fs::exists(media + "new.jpg"));
+}
+
+TEST_F(SettingScreenTest, ThePictureMediaAndAnimationCachesAreMeasuredAndCleared) {
+    fs::remove_all(cache());
+    const std::string caches = platform::AppPaths::home() + "/Library/Caches/";
+    fs::remove_all(caches);
+    writeFile(caches + "ZPImageCache/3f/picture", 1048576);
+    writeFile(caches + "voice/clip.amr", 262144);
+    writeFile(caches + "0a1b.gif", 262144);
+    writeFile(cache() + "o/avatar.jpg", 524288);
+    // What the user keeps: the database and the files beside it.
+    const std::string kept = platform::AppPaths::home() + "/Documents/kept.db";
+    writeFile(kept, 4096);
+
+    auto screen = open();
+    EXPECT_EQ(screen->fileSizelab->text(), "2.00M");
+    tapRow(screen->clearCacheRow);
+    auto alert = lastAlert();
+    ASSERT_TRUE(alert);
+    alert->tap(1);
+    settle(0.1);
+    EXPECT_EQ(screen->fileSizelab->text(), "0.00M");
+    for (const char* gone : {"ZPImageCache/3f/picture", "voice/clip.amr", "0a1b.gif"})
+        EXPECT_FALSE(fs::exists(caches + gone)) << gone;
+    EXPECT_FALSE(fs::exists(cache() + "o/avatar.jpg"));
+    EXPECT_TRUE(fs::is_directory(caches + "ZPImageCache/3f")) << "folders stay";
+    EXPECT_EQ(fs::file_size(kept), 4096u);
 }
 
 TEST_F(SettingScreenTest, ClearingAllChatRecordsKeepsOnlyTheSystemConversations) {
@@ -457,6 +487,11 @@ TEST_F(SettingScreenTest, TheLanguageSwitchWritesReloadsRenamesAndLogsOut) {
     ASSERT_TRUE(waitForRequests("/user/logout", 1));
     ASSERT_TRUE(runUntil([&] { return onlyTheLoginScreen(); }));
     EXPECT_FALSE(platform::UserDefaults::standard().boolValue("AutoLogin"));
+    // The login screen is built in the new language.
+    settleUi();
+    const auto texts = shownTexts(*driver);
+    const bool chinese = std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return hasHanCharacter(t); });
+    EXPECT_EQ(chinese, target != 2) << ::testing::PrintToString(texts);
 }
 
 } // namespace
