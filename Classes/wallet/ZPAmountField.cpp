@@ -45,6 +45,13 @@ std::string amountFieldHintFor(const std::string& proposed, const std::string& i
     return amountFieldHasThreeDecimals(proposed) ? kAmountFieldTwoDecimalsKey : "";
 }
 
+// The field's text as the edit would leave it.
+std::string amountFieldProposed(const std::string& current, platform::TextRange range, const std::string& replacement) {
+    const size_t from = platform::utf8OffsetForUtf16(current, range.location);
+    const size_t to = platform::utf8OffsetForUtf16(current, range.end());
+    return current.substr(0, from) + replacement + current.substr(to);
+}
+
 } // namespace
 
 namespace zpamountfield {
@@ -53,13 +60,29 @@ void filterYuan(platform::TextField& field) {
     field.delegate().shouldChangeCharactersInRange = [](platform::TextField& input, platform::TextRange range,
                                                         const std::string& replacement) {
         const std::string& current = input.text();
-        const size_t from = platform::utf8OffsetForUtf16(current, range.location);
-        const size_t to = platform::utf8OffsetForUtf16(current, range.end());
-        const std::string proposed = current.substr(0, from) + replacement + current.substr(to);
+        const std::string proposed = amountFieldProposed(current, range, replacement);
         if (ZPMoneyAmount::acceptsEdit(current, proposed, replacement)) return true;
         const std::string hint = amountFieldHintFor(proposed, replacement);
         if (!hint.empty()) AppDelegateHooks::shared().showAlert(localized(hint));
         return false;
+    };
+}
+
+void filterWholeCount(platform::TextField& field, int64_t maximum, std::function<void()> refused) {
+    field.delegate().shouldChangeCharactersInRange = [maximum, refused = std::move(refused)](
+                                                         platform::TextField& input, platform::TextRange range,
+                                                         const std::string& replacement) {
+        if (replacement.empty()) return true;
+        const std::string& current = input.text();
+        const std::string proposed = amountFieldProposed(current, range, replacement);
+        bool fits = proposed.front() != '0';
+        int64_t count = 0;
+        for (char c : proposed) {
+            if (!fits) break;
+            fits = amountFieldIsDigit(c) && (count = count * 10 + (c - '0')) <= maximum;
+        }
+        if (!fits && refused) refused();
+        return fits;
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,6 +15,10 @@ namespace zpamountfield {
 
 // Filters `field` as above. The field keeps the keyboard through the hint.
 void filterYuan(platform::TextField& field);
+
+// Filters `field` to a whole count from 1 to `maximum` (digits only, no
+// leading zero); `refused` runs for every refused key, to say so.
+void filterWholeCount(platform::TextField& field, int64_t maximum, std::function<void()> refused);
 
 // What is wrong with `text` as an amount to pay: "" for a positive amount,
 // `zeroKey` for an empty, lone point or zero amount, else the key of the
