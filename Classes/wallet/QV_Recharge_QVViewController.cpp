@@ -166,7 +166,6 @@ void QV_Recharge_QVViewController::init() {
     createHeadAndFoot();
     qv_zfList = channelRows();
     setupViews();
-    if (qv_moneyText) qv_moneyText->becomeFirstResponder();
     payment_.observe(*this, {[this] { paid(); },
                              [] { AppDelegateHooks::shared().showAlert(localized("ZPMoney_PayFailed")); }});
 }
@@ -225,6 +224,13 @@ void QV_Recharge_QVViewController::setupViews() {
     });
     body.addSubview(qv_rechargeButton);
     qv_zfTable->reloadData();
+}
+
+void QV_Recharge_QVViewController::viewDidAppear(bool animated) {
+    TGBaseViewController::viewDidAppear(animated);
+    if (appeared_) return;
+    appeared_ = true;
+    if (qv_moneyText) qv_moneyText->becomeFirstResponder();
 }
 
 int QV_Recharge_QVViewController::numberOfRows(platform::TableView&, int) { return static_cast<int>(qv_zfList.size()); }

@@ -182,8 +182,8 @@ TEST_F(RechargeTest, TheAmountFieldTakesOnlyAnAmountAndSaysWhyAKeyIsRefused) {
                           Case{"-1", "1", {"只能输入数字和一个小数点"}}, Case{"12.345", "12.34", {"最多两位小数"}},
                           Case{"0.001", "0.00", {"最多两位小数"}}}) {
         SCOPED_TRACE(c.keys);
+        // The field has the keyboard as the screen opens.
         auto screen = openScreen();
-        ASSERT_TRUE(driver->tap(screen->qv_moneyText));
         ASSERT_TRUE(screen->qv_moneyText->isFirstResponder());
         forgetMessages();
         driver->typeText(c.keys);
