@@ -13,6 +13,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPAmountField.h"
 #include "ZPCoinScreens.h"
 #include "ZPHouseStyle.h"
 #include "ZPWalletStyle.h"
@@ -188,6 +189,9 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     recMoneyTextField->setKeyboardType(platform::KeyboardType::NumberPad);
     recMoneyTextField->setBorderStyle(platform::TextBorderStyle::None);
     zpcoin::doneEndsEditing(*recMoneyTextField);
+    zpamountfield::filterWholeCount(*recMoneyTextField, kMaxCoins, [] {
+        ZPServer::sharedServer().showMsg(localized("ZPCoin_CountPlaceholder"));
+    });
     std::weak_ptr<QV_NewRecharge_QVViewController> weak =
         std::static_pointer_cast<QV_NewRecharge_QVViewController>(shared_from_this());
     recMoneyTextField->addTarget(platform::ControlEvent::EditingChanged, [weak](platform::Control& control) {

@@ -16,6 +16,7 @@
 #include "UIFactory.h"
 #include "Uuid.h"
 #include "WeChatComponent.h"
+#include "ZPAmountField.h"
 #include "ZPHouseStyle.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -165,7 +166,6 @@ void QV_Recharge_QVViewController::init() {
     createHeadAndFoot();
     qv_zfList = channelRows();
     setupViews();
-    if (qv_moneyText) qv_moneyText->becomeFirstResponder();
     payment_.observe(*this, {[this] { paid(); },
                              [] { AppDelegateHooks::shared().showAlert(localized("ZPMoney_PayFailed")); }});
 }
@@ -191,6 +191,7 @@ void QV_Recharge_QVViewController::setupViews() {
     qv_moneyText->setFont(platform::Font::systemFont(30));
     qv_moneyText->setKeyboardType(platform::KeyboardType::DecimalPad);
     qv_moneyText->setBorderStyle(platform::TextBorderStyle::None);
+    zpamountfield::filterYuan(*qv_moneyText);
     amount->addSubview(qv_moneyText);
 
     // The channels: the title and a table exactly as tall as its rows.
@@ -223,6 +224,13 @@ void QV_Recharge_QVViewController::setupViews() {
     });
     body.addSubview(qv_rechargeButton);
     qv_zfTable->reloadData();
+}
+
+void QV_Recharge_QVViewController::viewDidAppear(bool animated) {
+    TGBaseViewController::viewDidAppear(animated);
+    if (appeared_) return;
+    appeared_ = true;
+    if (qv_moneyText) qv_moneyText->becomeFirstResponder();
 }
 
 int QV_Recharge_QVViewController::numberOfRows(platform::TableView&, int) { return static_cast<int>(qv_zfList.size()); }
@@ -259,8 +267,9 @@ void QV_Recharge_QVViewController::payMethod() {
     qv_moneyText->resignFirstResponder();
     if (qv_zfList.empty()) return AppDelegateHooks::shared().showAlert(localized("ZPRed_NotOpen"));
     const std::string typed = qv_moneyText->text();
+    const std::string problem = zpamountfield::problemKeyOf(typed, "ZPRecharge_AmountZero");
+    if (!problem.empty()) return AppDelegateHooks::shared().showAlert(localized(problem));
     const ZPMoneyAmount amount = ZPRechargePayment::amountOfText(typed);
-    if (!amount.isPositive()) return AppDelegateHooks::shared().showAlert(localized("ZPRecharge_AmountZero"));
     if (qv_checkIndex < 0 || static_cast<size_t>(qv_checkIndex) >= qv_zfList.size()) return;
     switch (channelOf(qv_zfList[static_cast<size_t>(qv_checkIndex)])) {
     case Channel::Alipay:

@@ -102,6 +102,8 @@ public:
     static std::string newOrderNumber();
 
     void init();
+    // The amount field takes the keyboard the first time the screen shows.
+    void viewDidAppear(bool animated) override;
     void payMethod();
     void selectRow(int64_t row);
 
@@ -125,4 +127,5 @@ private:
     void paid();
 
     ZPRechargePayment payment_;
+    bool appeared_ = false;
 };

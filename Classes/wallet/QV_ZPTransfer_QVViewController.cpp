@@ -11,6 +11,7 @@
 #include "ScrollView.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPAmountField.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyDigest.h"
 #include "ZPServer+Avatar.h"
@@ -118,11 +119,7 @@ void QV_ZPTransfer_QVViewController::QV_setupViews() {
     countTextField = transferScreenField(*amount, unitLeft, localized("ZPTransfer_AmountPlaceholder"));
     countTextField->setKeyboardType(platform::KeyboardType::DecimalPad);
     countTextField->setTextAlignment(platform::TextAlignment::Right);
-    countTextField->delegate().shouldChangeCharactersInRange =
-        [self](platform::TextField& field, platform::TextRange range, const std::string& replacement) {
-            auto* screen = self();
-            return !screen || screen->amountShouldChange(field, range, replacement);
-        };
+    zpamountfield::filterYuan(*countTextField);
     countTextField->delegate().didChange = [self](platform::TextField&) {
         if (auto* screen = self()) screen->textFieldDidChange();
     };
@@ -164,15 +161,6 @@ void QV_ZPTransfer_QVViewController::QV_setupViews() {
     });
     body.addSubview(transferBtn);
     textFieldDidChange();
-}
-
-bool QV_ZPTransfer_QVViewController::amountShouldChange(platform::TextField& field, platform::TextRange range,
-                                                         const std::string& replacement) {
-    const std::string& current = field.text();
-    const size_t from = platform::utf8OffsetForUtf16(current, range.location);
-    const size_t to = platform::utf8OffsetForUtf16(current, range.end());
-    const std::string proposed = current.substr(0, from) + replacement + current.substr(to);
-    return ZPMoneyAmount::acceptsEdit(current, proposed, replacement);
 }
 
 bool QV_ZPTransfer_QVViewController::remarkShouldChange(platform::TextField& field, platform::TextRange range,

@@ -30,10 +30,10 @@ public:
 };
 
 // A transfer from the user's balance to the partner of a one-to-one chat.
-// The user types an amount (the money screens' filter: digits, one point,
-// two decimals, no "05") and an optional note of at most 10 characters; the
-// large label follows the amount and the button is enabled while it is
-// above 0. The button runs the money action (ZPMoneyAction): the amount
+// The user types an amount (the money screens' filter, which says why a key
+// is refused: digits, one point, two decimals, no "05") and an optional note
+// of at most 10 characters; the large label follows the amount and the
+// button is enabled while it is above 0. The button runs the money action (ZPMoneyAction): the amount
 // against the balance, which the screen asks for when it opens, then the
 // gate (enter type 3) or the pay-password sheet (type 2). The six digits
 // sign "zinTransfer/sendTransfer" (the spending digest over the amount's
@@ -88,7 +88,6 @@ public:
     std::string payeeName() const;
 
     // ---- the fields' filters and the live display
-    bool amountShouldChange(platform::TextField& field, platform::TextRange range, const std::string& replacement);
     bool remarkShouldChange(platform::TextField& field, platform::TextRange range, const std::string& replacement);
     void textFieldDidChange();
     void scrollViewDidScroll(platform::ScrollView& scrollView) override;

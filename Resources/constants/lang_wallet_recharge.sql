@@ -12,3 +12,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_choosePayType',
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_total', '合计：', '合計：', 'Jumlah:', 'รวม:', 'Total:');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_wxPay', '微信支付', '微信支付', 'Bayar dengan WeChat', 'ชำระด้วย WeChat', 'Pay with WeChat');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_aliPay', '支付宝支付', '支付寶支付', 'Bayar dengan Alipay', 'ชำระด้วย Alipay', 'Pay with Alipay');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_AtMostTwoDecimals', '最多两位小数', '最多兩位小數', 'Paling banyak dua tempat perpuluhan', 'ทศนิยมได้ไม่เกินสองตำแหน่ง', 'At most two decimals');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_DigitsAndPoint', '只能输入数字和一个小数点', '只能輸入數字和一個小數點', 'Hanya digit dan satu titik perpuluhan', 'ใส่ได้เฉพาะตัวเลขและจุดทศนิยมหนึ่งจุด', 'Only digits and one decimal point');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_EnterAmount', '请输入金额', '請輸入金額', 'Masukkan jumlah', 'กรุณาใส่จำนวนเงิน', 'Enter an amount');

@@ -180,17 +180,34 @@ TEST_F(CoinPurchaseTest, TheCoinCountIsAWholeNumberFromOneToTenThousand) {
         EXPECT_EQ(Purchase::coinCountOfText(c.typed).has_value(), c.passes) << c.typed;
         EXPECT_EQ(Purchase::payLabelText(c.typed), c.payLabel) << c.typed;
     }
+    // Through the window the field takes only such a count: a refused key
+    // says what the field takes, and the total follows what stays.
+    struct Typed {
+        const char* keys;
+        const char* field;
+        bool refused;
+    } typed[] = {
+        {"1", "1", false},   {"10000", "10000", false}, {"0", "", true},     {"0.5", "5", true},
+        {"10001", "1000", true}, {"99999", "9999", true}, {"1e3", "13", true}, {"abc", "", true},
+        {"", "", false},
+    };
     auto screen = openPurchase();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        fill(*screen, c.typed, "ann");
-        if (*c.typed) {
-            EXPECT_EQ(screen->pMoneyLabel->text(), c.payLabel);
-        }
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.keys);
+        // Cleared by keys, as a person clears it, so the total follows.
+        ASSERT_TRUE(driver->tap(*screen->recMoneyTextField));
+        ASSERT_TRUE(driver->deleteBackward(int(screen->recMoneyTextField->text().size())));
+        shell.overlays.clear();
+        ASSERT_TRUE(driver->typeText(c.keys));
+        driver->layout();
+        EXPECT_EQ(screen->recMoneyTextField->text(), c.field);
+        EXPECT_EQ(toasted(text("ZPCoin_CountPlaceholder")), c.refused);
+        EXPECT_EQ(screen->pMoneyLabel->text(), Purchase::payLabelText(c.field));
+        typeInto(screen->accountTextField, "ann");
         submit(*screen);
-        if (c.passes) {
+        if (*c.field) {
             ASSERT_TRUE(top<Payment>());
-            EXPECT_EQ(top<Payment>()->pay_money, c.typed);
+            EXPECT_EQ(top<Payment>()->pay_money, c.field);
             top<Payment>()->actionQuit();
             settle();
         } else {

@@ -132,11 +132,20 @@ TEST_F(RechargeTest, TheChannelRowsFollowTheSwitchesAndTheWeChatApp) {
 TEST_F(RechargeTest, AZeroAmountSendsNothingAndAnyOtherGoesAsTyped) {
     switches(1, 1, 1);
     http.reply("POST", kSignPath, ok({{"orderInfo", "out_trade_no=1&total_amount=12.50"}}));
-    for (const char* zero : {"", "0", "0.00", ".", "0.001", "abc"}) {
-        SCOPED_TRACE(zero);
+    // A text that reached the field without the keys (set or pasted whole)
+    // is still refused with what is wrong with it.
+    struct Refused {
+        const char* text;
+        const char* toast;
+    };
+    for (const Refused& r : {Refused{"", "金额不能为0"}, Refused{"0", "金额不能为0"}, Refused{"0.00", "金额不能为0"},
+                             Refused{".", "金额不能为0"}, Refused{"0.001", "最多两位小数"},
+                             Refused{"12.345", "最多两位小数"}, Refused{"abc", "请输入金额"}, Refused{"1e3", "请输入金额"},
+                             Refused{"-1", "请输入金额"}}) {
+        SCOPED_TRACE(r.text);
         auto screen = openScreen();
-        recharge(*screen, zero, "支付宝支付");
-        EXPECT_EQ(shell.toasts, std::vector<std::string>{"金额不能为0"});
+        recharge(*screen, r.text, "支付宝支付");
+        EXPECT_EQ(shell.toasts, std::vector<std::string>{r.toast});
         closeScreen(*screen);
     }
     EXPECT_TRUE(http.requestsTo(kSignPath).empty());
@@ -158,6 +167,31 @@ TEST_F(RechargeTest, AZeroAmountSendsNothingAndAnyOtherGoesAsTyped) {
         EXPECT_EQ(field(sent[0], "payType"), c.payType);
         EXPECT_NE(field(sent[0], "secret"), "<none>");
         EXPECT_TRUE(shell.toasts.empty());
+        closeScreen(*screen);
+    }
+}
+
+TEST_F(RechargeTest, TheAmountFieldTakesOnlyAnAmountAndSaysWhyAKeyIsRefused) {
+    switches(1, 1, 1);
+    struct Case {
+        const char* keys;
+        const char* field;
+        std::vector<std::string> toasts;
+    };
+    for (const Case& c : {Case{"12.50", "12.50", {}}, Case{"1e3", "13", {"只能输入数字和一个小数点"}},
+                          Case{"-1", "1", {"只能输入数字和一个小数点"}}, Case{"12.345", "12.34", {"最多两位小数"}},
+                          Case{"0.001", "0.00", {"最多两位小数"}}}) {
+        SCOPED_TRACE(c.keys);
+        // The field has the keyboard as the screen opens.
+        auto screen = openScreen();
+        ASSERT_TRUE(screen->qv_moneyText->isFirstResponder());
+        forgetMessages();
+        driver->typeText(c.keys);
+        driver->settle();
+        EXPECT_EQ(screen->qv_moneyText->text(), c.field);
+        EXPECT_EQ(shell.toasts, c.toasts);
+        // The field keeps the keyboard through the hint.
+        EXPECT_TRUE(screen->qv_moneyText->isFirstResponder());
         closeScreen(*screen);
     }
 }

@@ -311,3 +311,12 @@ TEST_F(TransferDetailTest, TheReminderGoesFiveMinutesAfterSendingAndClosesTheScr
         }
     }
 }
+
+TEST_F(TransferDetailTest, ATransferOfOtherUsersShowsTheServersRefusalAndNoState) {
+    http.reply("POST", kInfoPath, refused("This transfer is between other users"));
+    auto detail = openDetail(storedTransfer(kMe, kPeer, "tr-other"));
+    driver->settle();
+    EXPECT_EQ(detail->type, Detail::kTypeNone);
+    EXPECT_TRUE(said("This transfer is between other users"));
+    EXPECT_TRUE(detail->completeBtn->isHidden());
+}

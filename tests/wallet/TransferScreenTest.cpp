@@ -91,24 +91,31 @@ TEST_F(TransferScreenTest, TheAmountTakesOnlyMoneyAndTheLabelAndButtonFollowIt) 
         const char* field;
         const char* label;
         bool enabled;
+        // A refused key that is no part of an amount says why.
+        const char* hint;
     };
     for (const Case& c : {
-             Case{".", "", "¥0.00", false},
-             Case{"05", "0", "¥0.00", false},
-             Case{"00", "0", "¥0.00", false},
-             Case{"0.5", "0.5", "¥0.50", true},
-             Case{"0.", "0.", "¥0.00", false},
-             Case{"0.0", "0.0", "¥0.00", false},
-             Case{"0.00", "0.00", "¥0.00", false},
-             Case{"0.01", "0.01", "¥0.01", true},
-             Case{"12.345", "12.34", "¥12.34", true},
-             Case{"1.2.3", "1.23", "¥1.23", true},
-             Case{"8a.", "8.", "¥8.00", true},
-             Case{"99999.99", "99999.99", "¥99999.99", true},
+             Case{".", "", "¥0.00", false, ""},
+             Case{"05", "0", "¥0.00", false, ""},
+             Case{"00", "0", "¥0.00", false, ""},
+             Case{"0.5", "0.5", "¥0.50", true, ""},
+             Case{"0.", "0.", "¥0.00", false, ""},
+             Case{"0.0", "0.0", "¥0.00", false, ""},
+             Case{"0.00", "0.00", "¥0.00", false, ""},
+             Case{"0.01", "0.01", "¥0.01", true, ""},
+             Case{"12.345", "12.34", "¥12.34", true, "最多两位小数"},
+             Case{"1.2.3", "1.23", "¥1.23", true, "只能输入数字和一个小数点"},
+             Case{"8a.", "8.", "¥8.00", true, "只能输入数字和一个小数点"},
+             Case{"99999.99", "99999.99", "¥99999.99", true, ""},
          }) {
         SCOPED_TRACE(c.keys);
+        // The last case's hint fades and goes.
+        driver->wait(3);
         typeAmount(*screen, c.keys);
         EXPECT_EQ(screen->countTextField->text(), c.field);
+        EXPECT_EQ(messages(), *c.hint ? std::vector<std::string>{c.hint} : std::vector<std::string>{});
+        // The field keeps the keyboard through the hint.
+        EXPECT_TRUE(screen->countTextField->isFirstResponder());
         EXPECT_EQ(driver->textOf(screen->moneyLabel), c.label);
         EXPECT_EQ(screen->transferBtn->isEnabled(), c.enabled);
     }

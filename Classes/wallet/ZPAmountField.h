@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+class TextField;
+} // namespace platform
+
+// A yuan amount field: it takes digits and one point with at most two
+// decimals (no leading zeros), and a refused key that is no part of an
+// amount says why in a toast, so a dropped character is never silent.
+namespace zpamountfield {
+
+// Filters `field` as above. The field keeps the keyboard through the hint.
+void filterYuan(platform::TextField& field);
+
+// Filters `field` to a whole count from 1 to `maximum` (digits only, no
+// leading zero); `refused` runs for every refused key, to say so.
+void filterWholeCount(platform::TextField& field, int64_t maximum, std::function<void()> refused);
+
+// What is wrong with `text` as an amount to pay: "" for a positive amount,
+// `zeroKey` for an empty, lone point or zero amount, else the key of the
+// text that says what is wrong (more than two decimals, not an amount).
+std::string problemKeyOf(const std::string& text, const std::string& zeroKey);
+
+} // namespace zpamountfield
