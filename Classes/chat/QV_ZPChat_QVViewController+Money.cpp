@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_RoomData.h"
+#include "QV_ZPGetPacketList.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
@@ -227,6 +228,21 @@ void QV_ZPChat_QVViewController::openRedPacketDetail(const nlohmann::json& dict)
 void QV_ZPChat_QVViewController::redPacketDidLoad(const nlohmann::json& dict) {
     redPacketDict = dict;
     const std::string sender = ZPTextOrEmpty(ZPEntry(dict, "packet", "userId"));
+    // Taken already (on another device, or its mark was lost): the details,
+    // and the bubble marked opened; the card would offer it again.
+    const int64_t me = ZPIntegerOfText(ZPXMPP::myUserId());
+    const auto receipts = QV_ZPGetPacketList::getPackList(dict);
+    if (std::any_of(receipts.begin(), receipts.end(), [me](const auto& r) { return ZPIntegerOfText(r->userId) == me; })) {
+        isDidRedPacketRemind = false;
+        QV_ZPProgressIndicator::sharedInstance()->stop();
+        const std::string id = ZPTextOrEmpty(ZPEntry(dict, "packet", "id"));
+        if (!id.empty()) {
+            events().changeMessageRedPacketStatus(id);
+            events().changeMessageArrFileSize(id);
+        }
+        openRedPacketDetail(dict);
+        return;
+    }
     if (isGroup()) {
         if (isDidRedPacketRemind) {
             isDidRedPacketRemind = false;

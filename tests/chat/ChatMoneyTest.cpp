@@ -286,6 +286,42 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
     EXPECT_EQ(storedRow(kRoomJid, "m9")->fileSize, 1);
 }
 
+// A packet the user already took (another device, or the mark was lost):
+// the server's receivers name the user, so the tap opens the details, marks
+// the bubble opened and asks nothing more; no card offers it again.
+TEST_F(ChatMoneyTest, APacketIAlreadyTookOpensItsDetailsAndIsMarkedOpened) {
+    struct Case {
+        const char* name;
+        bool group;
+        Json myId;
+    };
+    const Case cases[] = {{"one-to-one", false, kMe}, {"group, id as a number", true, ZPIntegerOfText(kMe)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chat = c.group ? openRoom() : openChat(friendRow());
+        const std::string peer = c.group ? std::string(kRoomJid) : std::string(kFriend);
+        const std::string sender = c.group ? "10070" : kFriend;
+        auto msg = storePacket(std::string("a") + (c.group ? "g" : "f"), "rpA", "hi", sender, "1", 1, peer, 10);
+        chat->QV_show_QVOneMsg(msg);
+        settle(0.2);
+        Json reply = packetReply("rpA", sender, "Cy", 1);
+        reply["list"] = Json::array({{{"userId", c.myId}, {"userName", "Me"}, {"money", 0.5}, {"time", 1}}});
+        http.reply("POST", "/redPacket/getRedPacket", ok(reply));
+        const size_t asked = http.requestsTo("/redPacket/getRedPacket").size();
+        tap(msg);
+        ASSERT_TRUE(answered("/redPacket/getRedPacket", asked + 1));
+        ASSERT_TRUE(runUntil([&] { return topScreen<QV_ZPredPacketDetail_QVVC>() != nullptr; }));
+        EXPECT_FALSE(shownCard());
+        EXPECT_TRUE(http.requestsTo("/redPacket/openRedPacket").empty());
+        EXPECT_EQ(topScreen<QV_ZPredPacketDetail_QVVC>()->qv_dataDict["packet"]["id"], "rpA");
+        EXPECT_EQ(msg->fileSize, 2);
+        EXPECT_EQ(storedRow(peer, *msg->messageId)->fileSize, 2);
+        navigation->popViewController(false);
+        navigation->popViewController(false);
+        settle(0.2);
+    }
+}
+
 TEST_F(ChatMoneyTest, InAGroupTheNoticesTapOpensTheDetailsInsteadOfTheCard) {
     auto chat = openRoom();
     http.reply("POST", "/redPacket/getRedPacket", ok(packetReply("rp1", "10070", "Cy", 3)));
