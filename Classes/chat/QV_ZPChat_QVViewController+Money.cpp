@@ -276,17 +276,14 @@ void QV_ZPChat_QVViewController::QV_showRedPacket(const nlohmann::json& dict) {
 }
 
 std::string QV_ZPChat_QVViewController::redPacketTakenText(const nlohmann::json& packet, const std::string& myUserId) {
-    std::string name;
-    std::string suffix;
     if (ZPTextOrEmpty(ZPEntry(packet, "userId")) == myUserId) {
-        name = localized("ZP_RedPacketOneself");
+        // A sentence of its own: "your own" takes no possessive.
         char over[64];
         std::snprintf(over, sizeof over, "%.2f", ZPReal(ZPEntry(packet, "over")));
-        if (std::strtod(over, nullptr) < kZPChatMoneyNothingLeft) suffix = localized("ZP_RedPacketOver");
-    } else {
-        name = ZPTextOrEmpty(ZPEntry(packet, "userName"));
+        const bool allTaken = std::strtod(over, nullptr) < kZPChatMoneyNothingLeft;
+        return localized("ZP_YouOpenedOwnRedPacket") + (allTaken ? localized("ZP_RedPacketOver") : std::string());
     }
-    return zpChatMoneyFormat(localized("ZP_GetRedPacketFromFriend"), name) + suffix;
+    return zpChatMoneyFormat(localized("ZP_GetRedPacketFromFriend"), ZPTextOrEmpty(ZPEntry(packet, "userName")));
 }
 
 void QV_ZPChat_QVViewController::redPacketCardDidFinish(const nlohmann::json& reply, bool opened) {

@@ -6,6 +6,7 @@
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "QV_ZPConstant.h"
 #include "Button.h"
 #include "NotificationCenter.h"
 #include "Label.h"
@@ -17,6 +18,7 @@
 #include "QV_ZPredPacketDetail_QVVC.h"
 #include "RedPacketView.h"
 #include "TextView.h"
+#include "UserDefaults.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
@@ -221,8 +223,8 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
     const std::string taken = localized("ZP_GetRedPacketFromFriend");
     const auto named = [&](const std::string& name) { return taken.substr(0, taken.find("%@")) + name + taken.substr(taken.find("%@") + 2); };
     const std::vector<Case> cases = {
-        {"my own, its last share", kMe, 0.004, named(localized("ZP_RedPacketOneself")) + localized("ZP_RedPacketOver")},
-        {"my own, shares left", kMe, 1.5, named(localized("ZP_RedPacketOneself"))},
+        {"my own, its last share", kMe, 0.004, localized("ZP_YouOpenedOwnRedPacket") + localized("ZP_RedPacketOver")},
+        {"my own, shares left", kMe, 1.5, localized("ZP_YouOpenedOwnRedPacket")},
         {"a member's", "10070", 0, named("Cy")},
     };
     ASSERT_NE(taken.find("%@"), std::string::npos);
@@ -320,6 +322,19 @@ TEST_F(ChatMoneyTest, APacketIAlreadyTookOpensItsDetailsAndIsMarkedOpened) {
         navigation->popViewController(false);
         settle(0.2);
     }
+}
+
+TEST_F(ChatMoneyTest, TheTakenNoticeReadsAsASentenceInEnglish) {
+    platform::UserDefaults::standard().set("kLocalLanguage", "en");
+    QV_ZPConstant::resetForTesting();
+    const std::pair<Json, const char*> cases[] = {
+        {{{"userId", kMe}, {"over", 1.5}}, "You opened your own red packet"},
+        {{{"userId", kMe}, {"over", 0}}, "You opened your own red packet, and now it is all taken"},
+        {{{"userId", "10070"}, {"userName", "Cy"}, {"over", 0}}, "You opened Cy's red packet"},
+    };
+    for (const auto& [packet, text] : cases) EXPECT_EQ(Chat::redPacketTakenText(packet, kMe), text);
+    platform::UserDefaults::standard().set("kLocalLanguage", Json());
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(ChatMoneyTest, InAGroupTheNoticesTapOpensTheDetailsInsteadOfTheCard) {
