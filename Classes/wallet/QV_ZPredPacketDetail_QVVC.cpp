@@ -175,7 +175,7 @@ void QV_ZPredPacketDetail_QVVC::buildTop(double top) {
     const double titleSide = kRedDetailButtonSide * 2 + kRedDetailListWidth;
     topTitleLabel = redDetailLabel(*topImageView, platform::Rect(titleSide, top, width - 2 * titleSide, kRedDetailBackSide),
                                    platform::Font::systemFont(18), kRedDetailGold);
-    topTitleLabel->setText(localized("ZP_TessuRedPacket"));
+    topTitleLabel->setText(localized("ZPredPacket"));
 }
 
 void QV_ZPredPacketDetail_QVVC::buildContent() {

@@ -399,6 +399,9 @@ TEST_F(RedPacketDetailTest, InEveryLanguageTheButtonsTabsAndStatusLinesFitTheirP
         // The longest status line (what is left and the wait) and the return line.
         for (const json& dict : {data(packet(3, 1234.56), one), refusal("expired", data(packet(3, 1234.56), one))}) {
             auto detail = openDetail(dict, true);
+            if (std::string(language) == "en") {
+                EXPECT_EQ(detail->topTitleLabel->text(), "Red packet");
+            }
             auto line = detail->returnLabel ? detail->returnLabel : detail->statusLabel;
             EXPECT_LE(naturalWidth(*line), line->frame().width()) << line->text();
             const auto& title = *detail->listButton->titleLabel();
