@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_RoomData.h"
+#include "QV_ZPGetPacketList.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
@@ -227,6 +228,21 @@ void QV_ZPChat_QVViewController::openRedPacketDetail(const nlohmann::json& dict)
 void QV_ZPChat_QVViewController::redPacketDidLoad(const nlohmann::json& dict) {
     redPacketDict = dict;
     const std::string sender = ZPTextOrEmpty(ZPEntry(dict, "packet", "userId"));
+    // Taken already (on another device, or its mark was lost): the details,
+    // and the bubble marked opened; the card would offer it again.
+    const int64_t me = ZPIntegerOfText(ZPXMPP::myUserId());
+    const auto receipts = QV_ZPGetPacketList::getPackList(dict);
+    if (std::any_of(receipts.begin(), receipts.end(), [me](const auto& r) { return ZPIntegerOfText(r->userId) == me; })) {
+        isDidRedPacketRemind = false;
+        QV_ZPProgressIndicator::sharedInstance()->stop();
+        const std::string id = ZPTextOrEmpty(ZPEntry(dict, "packet", "id"));
+        if (!id.empty()) {
+            events().changeMessageRedPacketStatus(id);
+            events().changeMessageArrFileSize(id);
+        }
+        openRedPacketDetail(dict);
+        return;
+    }
     if (isGroup()) {
         if (isDidRedPacketRemind) {
             isDidRedPacketRemind = false;
@@ -260,17 +276,14 @@ void QV_ZPChat_QVViewController::QV_showRedPacket(const nlohmann::json& dict) {
 }
 
 std::string QV_ZPChat_QVViewController::redPacketTakenText(const nlohmann::json& packet, const std::string& myUserId) {
-    std::string name;
-    std::string suffix;
     if (ZPTextOrEmpty(ZPEntry(packet, "userId")) == myUserId) {
-        name = localized("ZP_RedPacketOneself");
+        // A sentence of its own: "your own" takes no possessive.
         char over[64];
         std::snprintf(over, sizeof over, "%.2f", ZPReal(ZPEntry(packet, "over")));
-        if (std::strtod(over, nullptr) < kZPChatMoneyNothingLeft) suffix = localized("ZP_RedPacketOver");
-    } else {
-        name = ZPTextOrEmpty(ZPEntry(packet, "userName"));
+        const bool allTaken = std::strtod(over, nullptr) < kZPChatMoneyNothingLeft;
+        return localized("ZP_YouOpenedOwnRedPacket") + (allTaken ? localized("ZP_RedPacketOver") : std::string());
     }
-    return zpChatMoneyFormat(localized("ZP_GetRedPacketFromFriend"), name) + suffix;
+    return zpChatMoneyFormat(localized("ZP_GetRedPacketFromFriend"), ZPTextOrEmpty(ZPEntry(packet, "userName")));
 }
 
 void QV_ZPChat_QVViewController::redPacketCardDidFinish(const nlohmann::json& reply, bool opened) {

@@ -94,7 +94,8 @@ void QV_ZPRedPacket_QVCell::setCellData() {
     bubbleBg->setFrame(Rect(bubbleOrigin(kPacketWidth), platform::Size{kPacketWidth, kPacketHeight}));
     imageBackground->setFrame(bubbleBg->bounds());
     title->setFrame(Rect(headImageView->frame().x() + 1, imageBackground->frame().height() - 21, 200, 17));
-    checkLabel->setText(localized("QV_Check_RedPacket"));
+    const bool opened = msg->fileSize.value_or(0) == 2;
+    checkLabel->setText(localized(opened ? "QV_RedPacket_Opened" : "QV_Check_RedPacket"));
 
     // The store reads a numeric kind as its decimal text, so the kind is
     // compared as it is held. It is never written back through
@@ -111,7 +112,7 @@ void QV_ZPRedPacket_QVCell::setCellData() {
         title->setText(localized("ZPredPacket"));
     }
     if (msg->typeValue() == Msg::kTypeExclusiveRedPacket) title->setText(localized("ZPChatCard_ExclusiveRedPacket"));
-    imageBackground->setAlpha(msg->fileSize.value_or(0) == 2 ? kOpenedAlpha : 1);
+    imageBackground->setAlpha(opened ? kOpenedAlpha : 1);
 }
 
 void QV_ZPRedPacket_QVCell::didTouch(platform::Button&) {

@@ -3,6 +3,8 @@
 
 #include "QV_ZPTransfer_QVCell.h"
 
+#include "ZPMoneyAmount.h"
+
 #include "Font.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
@@ -12,6 +14,7 @@
 #include "QV_ZPUserObject.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPHouseStyle.h"
+#include "ZPMoneyAmount.h"
 
 using platform::Color;
 using platform::Rect;
@@ -73,7 +76,9 @@ void QV_ZPTransfer_QVCell::setCellData() {
     title->setFrame(Rect(13, imageBackground->frame().height() - 4 - 17, 194, 17));
     title->setText(localized("ZP_Transfer"));
     nameLabel->setText(noteLine(*msg));
-    moneyLabel->setText("¥" + msg->content.value_or(""));
+    const std::string amount = msg->content.value_or("");
+    const auto yuan = ZPMoneyAmount::fromDecimalText(amount);
+    moneyLabel->setText(yuan ? yuan->display() : "¥" + amount);
     imageBackground->setAlpha(msg->fileSize.value_or(0) == 2 ? QV_ZPRedPacket_QVCell::kOpenedAlpha : 1);
 }
 

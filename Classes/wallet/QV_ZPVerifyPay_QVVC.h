@@ -132,7 +132,7 @@ public:
     static constexpr const char* kCloseImage = "QV_CloseBtn";
     static constexpr const char* kHeadingKey = "ZP_EnterPayPsw";
     static constexpr const char* kWithdrawalKey = "ZPMoney_withdrawals";
-    static constexpr const char* kRedPacketKey = "ZP_TessuRedPacket";
+    static constexpr const char* kRedPacketKey = "ZPredPacket";
     static constexpr const char* kTransferKey = "ZP_Transfer";
     static constexpr const char* kPaymentKey = "ZPInputMoney_Pay";
     static constexpr const char* kFeeKey = "ZPVerifyPay_Fee";

@@ -175,7 +175,7 @@ void QV_ZPredPacketDetail_QVVC::buildTop(double top) {
     const double titleSide = kRedDetailButtonSide * 2 + kRedDetailListWidth;
     topTitleLabel = redDetailLabel(*topImageView, platform::Rect(titleSide, top, width - 2 * titleSide, kRedDetailBackSide),
                                    platform::Font::systemFont(18), kRedDetailGold);
-    topTitleLabel->setText(localized("ZP_TessuRedPacket"));
+    topTitleLabel->setText(localized("ZPredPacket"));
 }
 
 void QV_ZPredPacketDetail_QVVC::buildContent() {
@@ -396,6 +396,12 @@ void QV_ZPredPacketDetail_QVVC::buildReplyOverlay() {
     };
     replyPanel->addSubview(replyBox);
 
+    replyCountLabel = std::make_shared<platform::Label>();
+    replyCountLabel->setFont(platform::Font::systemFont(12));
+    replyCountLabel->setTextColor(watermarkColor);
+    replyCountLabel->setTextAlignment(platform::TextAlignment::Right);
+    replyPanel->addSubview(replyCountLabel);
+
     replyButtonRow = std::make_shared<platform::View>();
     replyPanel->addSubview(replyButtonRow);
     redDetailHairline(*replyButtonRow, platform::Rect(0, 0, panelWidth, 0.5));
@@ -436,6 +442,10 @@ void QV_ZPredPacketDetail_QVVC::layoutReplyPanel(double boxHeight) {
     replyPanel->setFrame(platform::Rect(40, screen.height() / 4 + 35 - boxHeight, panelWidth, boxHeight + 127));
     replyBox->setFrame(platform::Rect(10, 64, panelWidth - 20, boxHeight));
     replyButtonRow->setFrame(platform::Rect(0, boxHeight + 83, panelWidth, kReplyButtonRowHeight));
+    // In the gap between the box (ending at 64 + its height) and the buttons.
+    replyCountLabel->setFrame(platform::Rect(10, boxHeight + 66, panelWidth - 20, 15));
+    const size_t used = replyHintMode ? 0 : platform::utf16Length(replyBox->text());
+    replyCountLabel->setText(std::to_string(used) + "/" + std::to_string(kReplyMaxUnits));
 }
 
 void QV_ZPredPacketDetail_QVVC::replyToTheRedPacket() {
@@ -455,6 +465,7 @@ void QV_ZPredPacketDetail_QVVC::enterHintMode() {
     replyBox->setTextColor(watermarkColor);
     replyBox->setText(hintText());
     replyBox->setSelectedRange({0, 0});
+    if (replyCountLabel) replyCountLabel->setText("0/" + std::to_string(kReplyMaxUnits));
 }
 
 bool QV_ZPredPacketDetail_QVVC::replyShouldChange(const std::string& replacement) {

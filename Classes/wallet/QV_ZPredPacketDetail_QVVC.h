@@ -109,6 +109,8 @@ public:
     std::shared_ptr<platform::View> replyOverlay;
     std::shared_ptr<platform::View> replyPanel;
     std::shared_ptr<platform::Label> replyTitleLabel;
+    // "n/10": the units typed against the reply's limit, under the box.
+    std::shared_ptr<platform::Label> replyCountLabel;
     std::shared_ptr<platform::TextView> replyBox;
     std::shared_ptr<platform::View> replyButtonRow;
     std::shared_ptr<platform::Button> cancelButton;

@@ -4,6 +4,7 @@
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BusinessCard', '个人名片', '個人名片', 'Kad perniagaan', 'นามบัตร', 'Contact card');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('QV_Check_RedPacket', '领取红包', '領取紅包', 'Buka sampul merah', 'เปิดอั่งเปา', 'Open red packet');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('QV_RedPacket_Opened', '已领取', '已領取', 'Sudah dibuka', 'เปิดแล้ว', 'Opened');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Message', '口令：', '口令：', 'Kata laluan: ', 'รหัสผ่าน: ', 'Password: ');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MesGift', '口令红包', '口令紅包', 'Sampul merah kata laluan', 'อั่งเปารหัสผ่าน', 'Password red packet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPredPacket', '红包', '紅包', 'Sampul merah', 'อั่งเปา', 'Red packet');

@@ -3,9 +3,10 @@
 -- lang.sql: one INSERT per key, all five texts, a key only once across
 -- every script.
 
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GetRedPacketFromFriend', '你领取了%@的红包', '你領取了%@的紅包', 'Anda menerima sampul merah %@', 'คุณรับอั่งเปาของ%@แล้ว', 'You took %@''s red packet');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GetRedPacketFromFriend', '你领取了%@的红包', '你領取了%@的紅包', 'Anda menerima sampul merah %@', 'คุณรับอั่งเปาของ%@แล้ว', 'You opened %@''s red packet');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_YouOpenedOwnRedPacket', '你领取了自己的红包', '你領取了自己的紅包', 'Anda membuka sampul merah anda sendiri', 'คุณเปิดอั่งเปาของตัวเองแล้ว', 'You opened your own red packet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_RedPacketOneself', '自己', '自己', 'sendiri', 'ตัวเอง', 'your own');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_RedPacketOver', '，你的红包已被领完', '，你的紅包已被領完', ', sampul merah anda telah habis diambil', ' อั่งเปาของคุณถูกรับหมดแล้ว', ', your red packet is all taken');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_RedPacketOver', '，你的红包已被领完', '，你的紅包已被領完', ', sampul merah anda telah habis diambil', ' อั่งเปาของคุณถูกรับหมดแล้ว', ', and now it is all taken');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ Again%dMinutesLater', '请%d分钟后再提醒', '請%d分鐘後再提醒', 'Sila ingatkan semula selepas %d minit', 'กรุณาเตือนอีกครั้งใน %d นาที', 'Remind again in %d minutes');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ThisCourseEmpty', '该课程没有消息', '該課程沒有消息', 'Kursus ini tiada mesej', 'หลักสูตรนี้ไม่มีข้อความ', 'This course has no messages');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SendingPleaseWait', '课程正在发送，请稍候', '課程正在發送，請稍候', 'Kursus sedang dihantar, sila tunggu', 'กำลังส่งหลักสูตร กรุณารอสักครู่', 'A course is being sent, please wait');

@@ -6,6 +6,7 @@
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "QV_ZPConstant.h"
 #include "Button.h"
 #include "NotificationCenter.h"
 #include "Label.h"
@@ -17,6 +18,7 @@
 #include "QV_ZPredPacketDetail_QVVC.h"
 #include "RedPacketView.h"
 #include "TextView.h"
+#include "UserDefaults.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
@@ -221,8 +223,8 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
     const std::string taken = localized("ZP_GetRedPacketFromFriend");
     const auto named = [&](const std::string& name) { return taken.substr(0, taken.find("%@")) + name + taken.substr(taken.find("%@") + 2); };
     const std::vector<Case> cases = {
-        {"my own, its last share", kMe, 0.004, named(localized("ZP_RedPacketOneself")) + localized("ZP_RedPacketOver")},
-        {"my own, shares left", kMe, 1.5, named(localized("ZP_RedPacketOneself"))},
+        {"my own, its last share", kMe, 0.004, localized("ZP_YouOpenedOwnRedPacket") + localized("ZP_RedPacketOver")},
+        {"my own, shares left", kMe, 1.5, localized("ZP_YouOpenedOwnRedPacket")},
         {"a member's", "10070", 0, named("Cy")},
     };
     ASSERT_NE(taken.find("%@"), std::string::npos);
@@ -284,6 +286,55 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
     EXPECT_EQ(detail->qv_dataDict.value("resultMsg", ""), "empty");
     EXPECT_TRUE(detail->isGroup);
     EXPECT_EQ(storedRow(kRoomJid, "m9")->fileSize, 1);
+}
+
+// A packet the user already took (another device, or the mark was lost):
+// the server's receivers name the user, so the tap opens the details, marks
+// the bubble opened and asks nothing more; no card offers it again.
+TEST_F(ChatMoneyTest, APacketIAlreadyTookOpensItsDetailsAndIsMarkedOpened) {
+    struct Case {
+        const char* name;
+        bool group;
+        Json myId;
+    };
+    const Case cases[] = {{"one-to-one", false, kMe}, {"group, id as a number", true, ZPIntegerOfText(kMe)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chat = c.group ? openRoom() : openChat(friendRow());
+        const std::string peer = c.group ? std::string(kRoomJid) : std::string(kFriend);
+        const std::string sender = c.group ? "10070" : kFriend;
+        auto msg = storePacket(std::string("a") + (c.group ? "g" : "f"), "rpA", "hi", sender, "1", 1, peer, 10);
+        chat->QV_show_QVOneMsg(msg);
+        settle(0.2);
+        Json reply = packetReply("rpA", sender, "Cy", 1);
+        reply["list"] = Json::array({{{"userId", c.myId}, {"userName", "Me"}, {"money", 0.5}, {"time", 1}}});
+        http.reply("POST", "/redPacket/getRedPacket", ok(reply));
+        const size_t asked = http.requestsTo("/redPacket/getRedPacket").size();
+        tap(msg);
+        ASSERT_TRUE(answered("/redPacket/getRedPacket", asked + 1));
+        ASSERT_TRUE(runUntil([&] { return topScreen<QV_ZPredPacketDetail_QVVC>() != nullptr; }));
+        EXPECT_FALSE(shownCard());
+        EXPECT_TRUE(http.requestsTo("/redPacket/openRedPacket").empty());
+        EXPECT_EQ(topScreen<QV_ZPredPacketDetail_QVVC>()->qv_dataDict["packet"]["id"], "rpA");
+        EXPECT_EQ(msg->fileSize, 2);
+        EXPECT_EQ(storedRow(peer, *msg->messageId)->fileSize, 2);
+        navigation->popViewController(false);
+        navigation->popViewController(false);
+        settle(0.2);
+    }
+}
+
+TEST_F(ChatMoneyTest, TheTakenNoticeReadsAsASentenceInEnglish) {
+    platform::UserDefaults::standard().set("kLocalLanguage", "en");
+    QV_ZPConstant::resetForTesting();
+    const std::pair<Json, const char*> cases[] = {
+        {{{"userId", kMe}, {"over", 1.5}}, "You opened your own red packet"},
+        {{{"userId", kMe}, {"over", 0}}, "You opened your own red packet, and now it is all taken"},
+        {{{"userId", "10070"}, {"userName", "Cy"}, {"over", 0}}, "You opened Cy's red packet"},
+    };
+    for (const auto& [packet, text] : cases) EXPECT_EQ(Chat::redPacketTakenText(packet, kMe), text);
+    platform::UserDefaults::standard().set("kLocalLanguage", Json());
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(ChatMoneyTest, InAGroupTheNoticesTapOpensTheDetailsInsteadOfTheCard) {

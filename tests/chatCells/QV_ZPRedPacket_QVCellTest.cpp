@@ -8,6 +8,7 @@
 #include "QV_ZPImageView.h"
 #include "QV_ZPRedPacket_QVCell.h"
 #include "QV_ZPTransfer_QVCell.h"
+#include "UserDefaults.h"
 #include "TextsShownCut.h"
 
 namespace {
@@ -163,6 +164,7 @@ TEST_F(RedPacketCellTest, AnOpenedPacketWhoseKindArrivedAsANumberStaysDimmedAfte
         ASSERT_TRUE(cell);
         EXPECT_DOUBLE_EQ(cell->imageBackground->alpha(), QV_ZPRedPacket_QVCell::kOpenedAlpha);
         EXPECT_EQ(cell->nameLabel->text(), "Lucky you");
+        EXPECT_EQ(cell->checkLabel->text(), "Opened") << "the English texts of the constants database";
         EXPECT_EQ(m->fileSize, 2);
         EXPECT_EQ(column("n1", "fileSize"), platform::SqlValue(int64_t{2}));
     }
@@ -176,6 +178,16 @@ TEST_F(RedPacketCellTest, SnapshotShowsThePacketsAndTheOpenedOneDimmed) {
     show({mine, theirs, opened, transfer});
     EXPECT_EQ(textsShownCut(*driver), "") << "a longer greeting keeps to its line by design";
     EXPECT_FALSE(driver->writeSnapshot("red-packet-bubbles").empty());
+    {
+        platform::UserDefaults::standard().set("kLocalLanguage", "zh");
+        QV_ZPConstant::resetForTesting();
+        show({mine, theirs, opened, transfer});
+        EXPECT_EQ(textsShownCut(*driver), "");
+        EXPECT_FALSE(driver->writeSnapshot("red-packet-bubbles-zh").empty());
+        platform::UserDefaults::standard().set("kLocalLanguage", nullptr);
+        QV_ZPConstant::resetForTesting();
+        show({mine, theirs, opened, transfer});
+    }
     const PixelProbe probe(window->snapshot());
     const platform::Color orange = platform::Color::fromRgb(0xFA9D3B);
     const platform::Color white = platform::Color::fromRgb(0xFFFFFF);

@@ -55,6 +55,24 @@ TEST_F(TransferCellTest, TheNoteLineNamesThePayeeWhenThereIsNoNote) {
     EXPECT_NE(to, "ZP_TransferTo");
 }
 
+// The amount travels in its shortest form ("8.5"); the bubble shows two
+// decimals, and a text that is no amount as it came.
+TEST_F(TransferCellTest, TheAmountShowsTwoDecimals) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"8.5", "¥8.50"}, {"8", "¥8.00"}, {"0.29", "¥0.29"}, {"12.50", "¥12.50"}, {"lots", "¥lots"}};
+    std::vector<MsgRef> list;
+    int n = 0;
+    for (const auto& [sent, shown] : cases) list.push_back(storeKind("d" + std::to_string(n++), Msg::kTypeTransfer, true, sent, "tr", ""));
+    show(list);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto cell = QV_ZPBaseChat_QVCell::make<QV_ZPTransfer_QVCell>("QV_ZPTransfer_QVCell");
+        cell->msg = list[i];
+        cell->setCellData();
+        EXPECT_EQ(cell->moneyLabel->text(), cases[i].second) << cases[i].first;
+        EXPECT_EQ(list[i]->content, cases[i].first) << "what was sent stays as it is";
+    }
+}
+
 TEST_F(TransferCellTest, AmountLayoutDimmingAndTheTapWithItsRow) {
     auto mine = storeKind("t1", Msg::kTypeTransfer, true, "12.50", "tr1", "Lunch");
     auto received = storeKind("t2", Msg::kTypeTransfer, false, "99.00", "tr2", "", 2);

@@ -6,7 +6,9 @@
 #include "Label.h"
 #include "Md5.h"
 #include "PixelProbe.h"
+#include "QV_ZPConstant.h"
 #include "TestRun.h"
+#include "UserDefaults.h"
 
 #include <vector>
 
@@ -19,6 +21,16 @@ bool payPasswordSheetInk(platform::Color c) { return c.red < 0.3 && c.green < 0.
 } // namespace
 
 ZPCHAT_TEST_TIME_LIMIT("PayPasswordSheetTest", 90);
+
+TEST_F(PayPasswordSheetTest, TheRedPacketTitleIsCapitalisedInEnglish) {
+    platform::UserDefaults::standard().set("kLocalLanguage", "en");
+    QV_ZPConstant::resetForTesting();
+    auto opener = openOpener();
+    auto sheet = showSheet(*opener, QV_ZPVerifyPay_QVVC::kTypeRedPacket, "8", "");
+    EXPECT_EQ(driver->textOf(sheet->typeLab), "Red packet");
+    platform::UserDefaults::standard().set("kLocalLanguage", nlohmann::json());
+    QV_ZPConstant::resetForTesting();
+}
 
 TEST_F(PayPasswordSheetTest, EachKindShowsItsTitleAmountFeeRowsAndCardHeight) {
     struct Case {

@@ -317,6 +317,25 @@ TEST_F(RedPacketDetailTest, TheReplyBoxKeepsItsHintCutsAtTenUnitsAndGrows) {
     EXPECT_TRUE(http.requestsTo(kReplyPath).empty());
 }
 
+// The reply's limit is in sight while typing: a count of the units used
+// under the box, between it and the buttons.
+TEST_F(RedPacketDetailTest, TheReplyBoxCountsTowardsItsLimit) {
+    auto detail = openDetail(data(packet(2, 0), json::array({receipt(me(), "Me", 2.5, kT0)})), true);
+    openReplyBox(*detail);
+    ASSERT_TRUE(detail->replyCountLabel);
+    EXPECT_EQ(driver->textOf(detail->replyCountLabel), "0/10") << "the hint counts nothing";
+    ASSERT_TRUE(driver->typeText("谢谢"));
+    EXPECT_EQ(driver->textOf(detail->replyCountLabel), "2/10");
+    ASSERT_TRUE(driver->typeText("老板的红包真的太棒了"));
+    EXPECT_EQ(driver->textOf(detail->replyCountLabel), "10/10");
+    const platform::Rect count = detail->replyCountLabel->frameInWindow();
+    EXPECT_GE(count.minY(), detail->replyBox->frameInWindow().maxY());
+    EXPECT_LE(count.maxY(), detail->replyButtonRow->frameInWindow().minY());
+    EXPECT_FALSE(driver->writeSnapshot("reply-count").empty());
+    ASSERT_TRUE(driver->deleteBackward(20));
+    EXPECT_EQ(driver->textOf(detail->replyCountLabel), "0/10");
+}
+
 TEST_F(RedPacketDetailTest, ASentReplyUpdatesTheUsersRowsAndAFailureSaysSo) {
     const json list = json::array({receipt(me(), "Me", 1, kT0, "old"), receipt("10071", "Bob", 2, kT0 + 1, "yay"),
                                    receipt(me(), "Me", 1.5, kT0 + 2, "old")});
@@ -399,6 +418,9 @@ TEST_F(RedPacketDetailTest, InEveryLanguageTheButtonsTabsAndStatusLinesFitTheirP
         // The longest status line (what is left and the wait) and the return line.
         for (const json& dict : {data(packet(3, 1234.56), one), refusal("expired", data(packet(3, 1234.56), one))}) {
             auto detail = openDetail(dict, true);
+            if (std::string(language) == "en") {
+                EXPECT_EQ(detail->topTitleLabel->text(), "Red packet");
+            }
             auto line = detail->returnLabel ? detail->returnLabel : detail->statusLabel;
             EXPECT_LE(naturalWidth(*line), line->frame().width()) << line->text();
             const auto& title = *detail->listButton->titleLabel();

@@ -11,6 +11,11 @@
 #include "SendRedPacketTestSupport.h"
 
 #include "Md5.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPTipBlackView.h"
+#include "TextsShownCut.h"
+#include "UserDefaults.h"
+#include "Window.h"
 #include "QV_Recharge_QVViewController.h"
 #include "QV_SelectReceiveRedPacket_ViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
@@ -44,6 +49,27 @@ protected:
 } // namespace
 
 ZPCHAT_TEST_TIME_LIMIT("SendRedPacketTest", 120);
+
+// The share-too-small toast says its minimum whole in every language.
+TEST_F(SendRedPacketTest, TheMinimumShareToastIsShownWhole) {
+    for (const char* language : {"zh", "big5", "en", "malay", "th"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        const std::string message = localized("ZPRedPaket_001");
+        EXPECT_NE(message.find("0.01"), std::string::npos) << message;
+        ASSERT_TRUE(QV_ZPTipBlackView::holds(message));
+        auto tip = QV_ZPTipBlackView::initWithTitle(message);
+        platform::Window::keyWindow()->addSubview(tip);
+        EXPECT_EQ(textsShownCut(*driver), "") << message;
+        if (std::string(language) == "en") {
+            EXPECT_FALSE(driver->writeSnapshot("minimum-share-toast").empty());
+        }
+        tip->removeFromSuperview();
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", nlohmann::json());
+    QV_ZPConstant::resetForTesting();
+}
 
 TEST_F(SendRedPacketTest, TheSendChecksRunInTheirOrderAndTheFirstThatFailsSaysWhy) {
     enum class Outcome { Toast, Alert, Sheet };
