@@ -337,16 +337,17 @@ void NoVek_MemberlistController::addEmployeeDelegate(QV_ZPSelectFriends_QVVC& pi
         ids.push_back(entry->userId);
     }
     if (ids.empty()) return;
-    auto done = [this](bool accepted) {
-        AppDelegateHooks::shared().showAlert(
-            localized(accepted ? "OrgaVC_AddEmployeeSuccess" : "OrgMember_AddEmployeeFailed"));
-        getEmployees();
-    };
-    ZPServer::sharedServer().organisation().QV_addEmployeeWithIdArr(ids, comId, departId, nullptr,
-                                                                    reply()
-                                                                        .onOk([done] { done(true); })
-                                                                        .onFail([done] {
-                                                                            done(false);
-                                                                            return 0;
-                                                                        }));
+    // A refusal shows the server's message; the list is asked again
+    // either way.
+    ZPServer::sharedServer().organisation().QV_addEmployeeWithIdArr(
+        ids, comId, departId, nullptr,
+        reply()
+            .onOk([this] {
+                AppDelegateHooks::shared().showAlert(localized("OrgaVC_AddEmployeeSuccess"));
+                getEmployees();
+            })
+            .onFail([this] {
+                getEmployees();
+                return 1;
+            }));
 }

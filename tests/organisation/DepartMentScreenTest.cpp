@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,18 +246,47 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
     EXPECT_NE(navigation->topViewController(), screen);
 }
 
-TEST_F(DepartMentScreenTest, ARefusalLeavesTheScreenAsItWas) {
-    serveList({department("a", "A", 1)});
+// A refused rename, quit, move or room says why in the server's words and
+// leaves the screen as it was.
+TEST_F(DepartMentScreenTest, ARefusalShowsTheServersMessageAndLeavesTheScreenAsItWas) {
+    serveList({department("a", "A", 1, {{"roomId", "room-a"}}), department("b", "B", 2)});
     auto screen = open();
-    http.reply("POST", "/org/company/modify", TestReply::json(R"({"resultCode":0,"resultMsg":"no"})"));
-    http.reply("POST", "/org/company/quit", TestReply::json(R"({"resultCode":0,"resultMsg":"no"})"));
-    screen->inputDelegateType(Depart::kInputCompanyName, "Zeta");
-    ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/org/company/modify").empty() && !screen->_isLoading; }));
-    settle();
-    EXPECT_EQ(screen->qv_headerTitle->text(), "Acme");
-    EXPECT_TRUE(toasts.empty());
-    EXPECT_FALSE(platform::PresentationList::shared().topAnswerableItem());
-    EXPECT_EQ(navigation->topViewController(), screen);
+    struct Case {
+        const char* path;
+        std::function<void()> tap;
+    };
+    const std::vector<Case> cases = {
+        {"/org/company/modify", [&] { screen->inputDelegateType(Depart::kInputCompanyName, "Zeta"); }},
+        {"/org/company/quit",
+         [&] {
+             screen->clickMenu(Depart::kMenuQuitTag);
+             settle();
+             auto alert = std::dynamic_pointer_cast<platform::AlertController>(
+                 platform::PresentationList::shared().topAnswerableItem());
+             ASSERT_TRUE(alert);
+             ASSERT_TRUE(alert->answer(localized("OrgDepart_OK")));
+         }},
+        {"/org/employee/modifyDpart",
+         [&] {
+             screen->models[0]->isChoose = true;
+             screen->updateeDepartss();
+         }},
+        {"/room/getRoom", [&] { screen->clickChatGroup(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        shell.toasts.clear();
+        const std::string said = std::string("Refused at ") + c.path;
+        http.reply("POST", c.path, TestReply::json(nlohmann::json{{"resultCode", 1040301}, {"resultMsg", said}}.dump()));
+        c.tap();
+        ASSERT_TRUE(runUntil([&] { return !http.requestsTo(c.path).empty() && !screen->_isLoading && !shell.toasts.empty(); }));
+        settle();
+        EXPECT_EQ(shell.toasts, std::vector<std::string>{said});
+        EXPECT_TRUE(toasts.empty()) << "no success said";
+        EXPECT_EQ(screen->qv_headerTitle->text(), "Acme");
+        EXPECT_FALSE(platform::PresentationList::shared().topAnswerableItem());
+        EXPECT_EQ(navigation->topViewController(), screen);
+    }
 }
 
 // A new department the server refuses says why, in a person's words: the

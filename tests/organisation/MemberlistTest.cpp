@@ -204,13 +204,13 @@ TEST_F(MemberlistScreenTest, InvitesThePickedFriendsLeavingOutTheCompanysEmploye
     EXPECT_TRUE(toasted("OrgaVC_AddEmployeeSuccess"));
     EXPECT_EQ(sent("/org/departmemt/empList").size(), lists + 1);
 
-    // A refusal says so, and the list is asked again all the same.
+    // A refusal says why in the server's words, and the list is asked
+    // again all the same.
     toasts.clear();
     refuse("/org/employee/add");
     screen->addEmployeeDelegate(chosen);
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(toasted("OrgMember_AddEmployeeFailed"));
-    EXPECT_FALSE(toasted("OrgaVC_AddEmployeeSuccess"));
+    EXPECT_EQ(toasts, std::vector<std::string>{"refused"});
     EXPECT_EQ(sent("/org/departmemt/empList").size(), lists + 2);
 }
 
