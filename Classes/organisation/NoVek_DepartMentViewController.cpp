@@ -89,8 +89,11 @@ void NoVek_DepartMentViewController::viewDidLoad() {
         });
     }
     if (ischoose) {
+        setEmptyText("ZPEmpty_Departments");
         buildChooseHeaderAndFooter();
     } else {
+        // A new company holds only its root department, which is not listed.
+        setEmptyText("ZPEmpty_CompanyDepartments", "ZPEmpty_CompanyDepartmentsHint");
         const bool tall = platform::Screen::statusBarHeight() > 20;
         // The factory's image button drops taps closer than 1 s.
         addButton = UIFactory::QV_create_QVButtonWithImageHighlightTargetSelector(

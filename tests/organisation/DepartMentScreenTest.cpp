@@ -24,6 +24,7 @@
 #include "QV_ZPInput_QVVC.h"
 #include "QV_ZPRoomPool.h"
 #include "TextField.h"
+#include "UserDefaults.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -317,6 +318,47 @@ TEST_F(DepartMentScreenTest, ARefusedNewDepartmentShowsTheServersMessage) {
         EXPECT_FALSE(screen->_isLoading);
         EXPECT_EQ(navigation->topViewController(), screen);
     }
+}
+
+// A company with only its root department says it has no departments yet,
+// in browse and in choose mode; a department in the list takes the text away.
+TEST_F(DepartMentScreenTest, ACompanyWithoutDepartmentsSaysSo) {
+    struct Case {
+        bool choose;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {false, {localized("ZPEmpty_CompanyDepartments"), localized("ZPEmpty_CompanyDepartmentsHint")}},
+        {true, {localized("ZPEmpty_Departments")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choose ? "choose" : "browse");
+        serveList({root("root", "Acme")});
+        auto screen = open(c.choose);
+        auto table = screen->tableView;
+        const auto shownLines = [&] {
+            table->layoutIfNeeded();
+            std::vector<std::string> lines;
+            for (const auto& line : {table->emptyText().label(), table->emptyText().hintLabel()})
+                if (line && line->superview() && !line->isHidden()) lines.push_back(driver->textOf(line));
+            return lines;
+        };
+        EXPECT_EQ(shownLines(), c.said);
+        if (!c.choose) driver->writeSnapshot("new-company");
+        serveList({root("root", "Acme"), department("a", "A", 1)});
+        reloadScreen(*screen);
+        EXPECT_TRUE(shownLines().empty());
+        navigation->popViewController(false);
+        settle();
+    }
+    // The texts in Chinese, for the eye.
+    platform::UserDefaults::standard().set("kLocalLanguage", "zh");
+    QV_ZPConstant::resetForTesting();
+    serveList({root("root", "Acme")});
+    open();
+    driver->writeSnapshot("new-company-zh");
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(DepartMentScreenTest, ChooseModeTicksOneDepartmentAndMovesTheEmployee) {
