@@ -226,6 +226,8 @@ void NoVek_MemberInfoController::fitJob() {
     frame.size.height = 30;
     frame.size.width += 30;
     _job->setFrame(frame);
+    // No position, no empty badge under the name.
+    _job->setHidden(_job->text().empty());
 }
 
 // ---- actions ----------------------------------------------------------------------------------

@@ -140,6 +140,13 @@ TEST_F(MemberInfoScreenTest, ThePositionChangesByTheReplyAndTheListReloads) {
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lastSent("/org/employee/modifyPosition").formValue("position"), "");
     EXPECT_EQ(screen->_job->text(), "");
+    // Without a position no empty badge sits under the name.
+    EXPECT_TRUE(screen->_job->isHidden());
+    driver->writeSnapshot("no-position");
+    answer("/org/employee/modifyPosition", {{"position", "Lead"}});
+    screen->inputDelegateType(NoVek_MemberInfoController::kPositionInputType, "Lead");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(screen->_job->isHidden());
 }
 
 TEST_F(MemberInfoScreenTest, TheRemovalSendsTheDepartmentAndUserAndClosesOrShowsTheServersReason) {
