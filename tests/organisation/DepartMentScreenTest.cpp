@@ -179,6 +179,12 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
         EXPECT_TRUE(overlay->viewWithTag(tag)) << tag;
     auto quit = std::dynamic_pointer_cast<platform::Button>(overlay->viewWithTag(Depart::kMenuQuitTag));
     EXPECT_EQ(quit->title(), localized("OrgDepart_MenuQuit"));
+    // The menu names the organisation one way: a company, as the quit entry does.
+    for (int tag : {Depart::kMenuRenameTag, Depart::kMenuQuitTag}) {
+        auto entry = std::dynamic_pointer_cast<platform::Button>(overlay->viewWithTag(tag));
+        ASSERT_TRUE(entry);
+        EXPECT_NE(entry->title().find("company"), std::string::npos) << entry->title();
+    }
     // Add and rename push the name input in forms 2 and 5, answering here.
     const std::pair<int, int32_t> entries[] = {{Depart::kMenuAddTag, Depart::kInputNewDepartment},
                                                {Depart::kMenuRenameTag, Depart::kInputCompanyName}};
