@@ -148,7 +148,10 @@ void NoVek_MemberlistController::buildPanel() {
     const std::string titles[] = {localized("OrgMember_MyColleagues"), comname, tname};
     std::shared_ptr<platform::Button>* buttons[] = {&colleaguesButton, &companyButton, &departmentButton};
     for (int i = 0; i < 3; ++i) {
-        auto button = std::make_shared<platform::Button>(platform::Rect(i * 103, 46, 80, 44));
+        // The first crumb keeps the panel's margin, as the search field
+        // does; every crumb ends where its arrow needs it.
+        const double left = i == 0 ? kCrumbMargin : i * 103;
+        auto button = std::make_shared<platform::Button>(platform::Rect(left, 46, i * 103 + 80 - left, 44));
         button->setTitle(titles[i], platform::ControlState::Normal);
         button->titleLabel()->setFont(platform::Font::systemFont(15));
         // Longer names (a translated "my colleagues", a company's) shrink

@@ -11,7 +11,9 @@
 #include "NoVek_MemberlistController.h"
 #include "NoVek_OrganisationModels.h"
 #include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPConstant.h"
 #include "TextField.h"
+#include "UserDefaults.h"
 #include "ZPTableView.h"
 
 #include <string>
@@ -245,6 +247,27 @@ TEST_F(MemberlistScreenTest, TheBreadcrumbsGoBackToTheDepartmentsAndTheCompanies
     ASSERT_TRUE(driver->tap(again->colleaguesButton));
     advance(1);
     EXPECT_EQ(navigation->topViewController(), companies);
+}
+
+// The first crumb keeps the panel's margin from the screen's edge, like
+// the search field above it, in every language.
+TEST_F(MemberlistScreenTest, TheFirstCrumbStandsOffTheEdge) {
+    answerEmployees();
+    for (const char* language : {"zh", "en", "malay", "th", "big5"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        auto screen = open();
+        const auto title = driver->frameInWindow(*screen->colleaguesButton->titleLabel());
+        const auto field = driver->frameInWindow(*screen->seekTextField);
+        EXPECT_GE(title.minX(), field.minX());
+        EXPECT_EQ(screen->colleaguesButton->titleLabel()->text(), localized("OrgMember_MyColleagues"));
+        driver->writeSnapshot(std::string("crumbs-") + language);
+        navigation->popViewController(false);
+        advance(1);
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+    QV_ZPConstant::resetForTesting();
 }
 
 } // namespace
