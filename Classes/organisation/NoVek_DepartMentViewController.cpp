@@ -89,8 +89,11 @@ void NoVek_DepartMentViewController::viewDidLoad() {
         });
     }
     if (ischoose) {
+        setEmptyText("ZPEmpty_Departments");
         buildChooseHeaderAndFooter();
     } else {
+        // A new company holds only its root department, which is not listed.
+        setEmptyText("ZPEmpty_CompanyDepartments", "ZPEmpty_CompanyDepartmentsHint");
         const bool tall = platform::Screen::statusBarHeight() > 20;
         // The factory's image button drops taps closer than 1 s.
         addButton = UIFactory::QV_create_QVButtonWithImageHighlightTargetSelector(
@@ -315,7 +318,7 @@ void NoVek_DepartMentViewController::clickMenu(int tag) {
                 auto self = std::static_pointer_cast<NoVek_DepartMentViewController>(weak.lock());
                 if (!self || button != UIAlertController_QV_Alert::kOtherButton) return;
                 ZPServer::sharedServer().organisation().QV_quitCompanyWithCompanyId(
-                    self->comId, self->quietReply().onOk([raw = self.get()] {
+                    self->comId, self->actionReply().onOk([raw = self.get()] {
                         raw->stopWaiting();
                         raw->QV_stopLoading();
                         ZPServer::sharedServer().showMsg(localized("OrgDepart_QuitSuccess"));
@@ -345,7 +348,7 @@ void NoVek_DepartMentViewController::inputDelegateType(int32_t type, const std::
     auto organisation = ZPServer::sharedServer().organisation();
     if (type == kInputCompanyName) {
         organisation.QV_updataCompanyNameWithCompanyName(
-            text, comId, quietReply().onOk([this](const nlohmann::json& dict) {
+            text, comId, actionReply().onOk([this](const nlohmann::json& dict) {
                 stopWaiting();
                 QV_stopLoading();
                 ZPServer::sharedServer().showMsg(localized("OrgDepart_RenameSuccess"));
@@ -359,24 +362,24 @@ void NoVek_DepartMentViewController::inputDelegateType(int32_t type, const std::
                 setTitle(tname);
             }));
     } else if (type == kInputNewDepartment) {
-        // The API client sends my own id as the creator. A refusal shows
-        // the server's message: the department the person asked for is not
-        // there.
+        // The API client sends my own id as the creator.
         organisation.QV_createDepartmentWithCompanyId(comId, parentId, text, std::string(),
-                                                      quietReply()
-                                                          .onOk([this] {
-                                                              stopWaiting();
-                                                              QV_stopLoading();
-                                                              ZPServer::sharedServer().showMsg(
-                                                                  localized("OrgDepart_AddSuccess"));
-                                                              QV_getServerData();
-                                                          })
-                                                          .onFail([this] {
-                                                              stopWaiting();
-                                                              QV_stopLoading();
-                                                              return 1;
-                                                          }));
+                                                      actionReply().onOk([this] {
+                                                          stopWaiting();
+                                                          QV_stopLoading();
+                                                          ZPServer::sharedServer().showMsg(
+                                                              localized("OrgDepart_AddSuccess"));
+                                                          QV_getServerData();
+                                                      }));
     }
+}
+
+ZPReplyBuilder NoVek_DepartMentViewController::actionReply() {
+    return quietReply().onFail([this] {
+        stopWaiting();
+        QV_stopLoading();
+        return 1;
+    });
 }
 
 // ---- moving an employee -----------------------------------------------------------------------
@@ -387,7 +390,7 @@ void NoVek_DepartMentViewController::updateeDepartss() {
         depname = departMentScreenText(department->departName);
         if (!department->ID || department->ID->empty()) break;
         ZPServer::sharedServer().organisation().QV_modifyDpartWithUserId(
-            userId, comId, *department->ID, quietReply().onOk([this] {
+            userId, comId, *department->ID, actionReply().onOk([this] {
                 stopWaiting();
                 QV_stopLoading();
                 ZPServer::sharedServer().showMsg(localized("OrgDepart_MoveSuccess"));
@@ -413,7 +416,7 @@ void NoVek_DepartMentViewController::clickChatGroup(std::size_t section) {
         return;
     }
     ZPServer::sharedServer().rooms().QV_roomGetRoom(
-        *department.roomId, quietReply().onOk([this](const nlohmann::json& dict) {
+        *department.roomId, actionReply().onOk([this](const nlohmann::json& dict) {
             stopWaiting();
             QV_stopLoading();
             goGroupRoom(dict);

@@ -142,6 +142,9 @@ private:
     void buildChooseHeaderAndFooter();
     void openNameInput(int32_t type, const std::string& oldName);
     void openMemberList(const NoVek_DepartModel& department);
+    // The reply of a request the person asked for: a refusal shows the
+    // server's message, the screen stays as it was.
+    ZPReplyBuilder actionReply();
     void stopJoinWait();
 
     std::shared_ptr<QV_ZPRoomObjectDelegate> joinDelegate_;

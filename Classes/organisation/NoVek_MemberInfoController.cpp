@@ -226,6 +226,8 @@ void NoVek_MemberInfoController::fitJob() {
     frame.size.height = 30;
     frame.size.width += 30;
     _job->setFrame(frame);
+    // No position, no empty badge under the name.
+    _job->setHidden(_job->text().empty());
 }
 
 // ---- actions ----------------------------------------------------------------------------------
@@ -266,8 +268,10 @@ void NoVek_MemberInfoController::confirmRemove() {
             })
             .onFail([this](const nlohmann::json& dict) {
                 stopWaiting();
+                // The reason sits inside "data", or where every refusal has it.
                 const std::string message = ZPTextOrEmpty(ZPEntry(ZPValueIn(dict, "data"), "resultMsg"));
-                if (!message.empty()) AppDelegateHooks::shared().showAlert(message);
+                if (message.empty()) return 1;
+                AppDelegateHooks::shared().showAlert(message);
                 return 0;
             }));
 }
@@ -278,7 +282,7 @@ void NoVek_MemberInfoController::inputDelegateType(int32_t type, const std::stri
         text, memberInfoText(model->companyId), memberInfoText(model->userId),
         reply().onOk([this](const nlohmann::json& dict) { positionChanged(dict); }).onFail([this] {
             stopWaiting();
-            return 0;
+            return 1;
         }));
 }
 
@@ -357,7 +361,7 @@ void NoVek_MemberInfoController::actionAddFriend() {
         ZPServer::sharedServer().friends().QV_addAttentionWithUserId(
             user->userId, 6, reply().onOk([this](const nlohmann::json& dict) { attentionAdded(dict); }).onFail([this] {
                 stopWaiting();
-                return 0;
+                return 1;
             }));
     }
 }

@@ -148,7 +148,10 @@ void NoVek_MemberlistController::buildPanel() {
     const std::string titles[] = {localized("OrgMember_MyColleagues"), comname, tname};
     std::shared_ptr<platform::Button>* buttons[] = {&colleaguesButton, &companyButton, &departmentButton};
     for (int i = 0; i < 3; ++i) {
-        auto button = std::make_shared<platform::Button>(platform::Rect(i * 103, 46, 80, 44));
+        // The first crumb keeps the panel's margin, as the search field
+        // does; every crumb ends where its arrow needs it.
+        const double left = i == 0 ? kCrumbMargin : i * 103;
+        auto button = std::make_shared<platform::Button>(platform::Rect(left, 46, i * 103 + 80 - left, 44));
         button->setTitle(titles[i], platform::ControlState::Normal);
         button->titleLabel()->setFont(platform::Font::systemFont(15));
         // Longer names (a translated "my colleagues", a company's) shrink
@@ -337,16 +340,17 @@ void NoVek_MemberlistController::addEmployeeDelegate(QV_ZPSelectFriends_QVVC& pi
         ids.push_back(entry->userId);
     }
     if (ids.empty()) return;
-    auto done = [this](bool accepted) {
-        AppDelegateHooks::shared().showAlert(
-            localized(accepted ? "OrgaVC_AddEmployeeSuccess" : "OrgMember_AddEmployeeFailed"));
-        getEmployees();
-    };
-    ZPServer::sharedServer().organisation().QV_addEmployeeWithIdArr(ids, comId, departId, nullptr,
-                                                                    reply()
-                                                                        .onOk([done] { done(true); })
-                                                                        .onFail([done] {
-                                                                            done(false);
-                                                                            return 0;
-                                                                        }));
+    // A refusal shows the server's message; the list is asked again
+    // either way.
+    ZPServer::sharedServer().organisation().QV_addEmployeeWithIdArr(
+        ids, comId, departId, nullptr,
+        reply()
+            .onOk([this] {
+                AppDelegateHooks::shared().showAlert(localized("OrgaVC_AddEmployeeSuccess"));
+                getEmployees();
+            })
+            .onFail([this] {
+                getEmployees();
+                return 1;
+            }));
 }

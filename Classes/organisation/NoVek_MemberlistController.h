@@ -45,6 +45,8 @@ public:
     static constexpr int kMyColleaguesTag = 5203;
     static constexpr int kCompanyTag = 5204;
     static constexpr int kDepartmentTag = 5205;
+    // The panel's left margin, of the search field and the first crumb.
+    static constexpr double kCrumbMargin = 10;
     static constexpr double kPanelHeight = 160;
     static constexpr double kRowHeight = 55;
     static constexpr double kToastSeconds = 1;

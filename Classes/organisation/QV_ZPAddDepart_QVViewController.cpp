@@ -186,7 +186,10 @@ std::string QV_ZPAddDepart_QVViewController::cutToCharacters(const std::string& 
 void QV_ZPAddDepart_QVViewController::textLong12(platform::TextField& field) {
     const std::string text = field.text();
     const std::string cut = cutToCharacters(text, kShortLimit);
-    if (cut.size() != text.size()) field.setText(cut);
+    if (cut.size() == text.size()) return;
+    field.setText(cut);
+    // The person learns why the rest did not go in.
+    AppDelegateHooks::shared().showAlert(localized("ZPAddDepartVC_NameLimit"));
 }
 
 void QV_ZPAddDepart_QVViewController::textLong32(platform::TextField& field) {

@@ -15,7 +15,8 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_AddDepart
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_DepartName', '部门名称', '部門名稱', 'Nama jabatan', 'ชื่อแผนก', 'Department name');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_DepartPlacehold', '请输入部门名称', '請輸入部門名稱', 'Masukkan nama jabatan', 'ป้อนชื่อแผนก', 'Enter a department name');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_UpdateDepart', '修改部门名称', '修改部門名稱', 'Tukar nama jabatan', 'เปลี่ยนชื่อแผนก', 'Rename department');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_UpdateCompany', '修改团队名称', '修改團隊名稱', 'Tukar nama pasukan', 'เปลี่ยนชื่อทีม', 'Rename team');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_UpdateCompany', '修改团队名称', '修改團隊名稱', 'Namakan syarikat', 'เปลี่ยนชื่อบริษัท', 'Rename company');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_NameLimit', '最多输入12个字', '最多輸入12個字', 'Paling banyak 12 aksara', 'ไม่เกิน 12 ตัวอักษร', 'At most 12 characters');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepart_search', '搜索团队', '搜尋團隊', 'Cari pasukan', 'ค้นหาทีม', 'Search teams');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepart_notFind', '没有找到相关团队', '沒有找到相關團隊', 'Tiada pasukan ditemui', 'ไม่พบทีม', 'No team found');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ContentEmpty', '内容不能为空', '內容不能為空', 'Kandungan tidak boleh kosong', 'เนื้อหาต้องไม่ว่าง', 'The content cannot be empty');

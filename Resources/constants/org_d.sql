@@ -4,7 +4,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_ChoosePrompt'
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_Done', '完成', '完成', 'Selesai', 'เสร็จสิ้น', 'Done');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_GroupChat', '部门群', '部門群', 'Kumpulan jabatan', 'กลุ่มแผนก', 'Group chat');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_MenuAdd', '添加部门', '添加部門', 'Tambah jabatan', 'เพิ่มแผนก', 'Add department');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_MenuRename', '修改团队名称', '修改團隊名稱', 'Tukar nama pasukan', 'แก้ไขชื่อทีม', 'Rename team');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_MenuRename', '修改团队名称', '修改團隊名稱', 'Namakan syarikat', 'แก้ไขชื่อบริษัท', 'Rename company');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_MenuQuit', '解散/退出公司', '解散/退出公司', 'Keluar syarikat', 'ยุบ/ออกจากบริษัท', 'Quit company');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_QuitConfirm', '确定解散/退出企业吗', '確定解散/退出企業嗎', 'Bubar atau keluar syarikat ini?', 'ยืนยันการยุบ/ออกจากบริษัทหรือไม่', 'Dissolve or leave this company?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgDepart_Cancel', '取消', '取消', 'Batal', 'ยกเลิก', 'Cancel');

@@ -1,9 +1,8 @@
 -- The organisation directory's member list and member detail.
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_MyColleagues', '我的同事', '我的同事', 'Rakan sekerja saya', 'เพื่อนร่วมงานของฉัน', 'My colleagues');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_MyColleagues', '我的同事', '我的同事', 'Rakan kerja', 'เพื่อนร่วมงาน', 'Colleagues');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_InviteColleagues', '邀请同事加入', '邀請同事加入', 'Jemput rakan sekerja', 'เชิญเพื่อนร่วมงาน', 'Invite colleagues');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_ManagerBadge', '管理', '管理', 'Pengurus', 'ผู้จัดการ', 'Manager');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_AddEmployeeSuccess', '邀请成功', '邀請成功', 'Jemputan berjaya', 'เชิญสำเร็จ', 'Invitation sent');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_AddEmployeeFailed', '邀请失败', '邀請失敗', 'Jemputan gagal', 'เชิญไม่สำเร็จ', 'The invitation failed');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_SendMessage', '发消息', '發消息', 'Hantar mesej', 'ส่งข้อความ', 'Message');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_AddFriend', '添加好友', '添加好友', 'Tambah rakan', 'เพิ่มเพื่อน', 'Add friend');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgMember_ChangeDepartment', '修改部门', '修改部門', 'Tukar jabatan', 'เปลี่ยนแผนก', 'Department');

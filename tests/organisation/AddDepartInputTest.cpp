@@ -165,16 +165,25 @@ TEST_F(AddDepartInputTest, TheCutKeepsTwelveCharactersNeverSplittingOne) {
         {"a letter with its mark is one", times(eAcute, 14), times(eAcute, 12)},
     };
     auto input = open(1);
+    // A cut says the limit; a text within it says nothing.
+    const std::string limit = localized("ZPAddDepartVC_NameLimit");
+    EXPECT_NE(limit, "ZPAddDepartVC_NameLimit");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        shell.toasts.clear();
         paste(*input, c.pasted);
         EXPECT_EQ(input->nameField()->text(), c.kept);
+        const bool cut = c.kept != c.pasted;
+        EXPECT_EQ(shell.toasts, cut ? std::vector<std::string>{limit} : std::vector<std::string>{});
     }
-    // Typing one character at a time stops at 12 as well.
+    // Typing one character at a time stops at 12 as well, and says why.
     input->nameField()->setText("");
     input->nameField()->becomeFirstResponder();
+    shell.toasts.clear();
     ASSERT_TRUE(driver->typeText(times(zhong, 14)));
     EXPECT_EQ(input->nameField()->text(), times(zhong, 12));
+    EXPECT_FALSE(shell.toasts.empty());
+    EXPECT_EQ(shell.toasts.back(), limit);
 }
 
 TEST_F(AddDepartInputTest, SearchListsTheFoundCompaniesAndCreateTurnsIntoTheNewCompanyForm) {

@@ -24,10 +24,12 @@
 #include "QV_ZPInput_QVVC.h"
 #include "QV_ZPRoomPool.h"
 #include "TextField.h"
+#include "UserDefaults.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,12 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
         EXPECT_TRUE(overlay->viewWithTag(tag)) << tag;
     auto quit = std::dynamic_pointer_cast<platform::Button>(overlay->viewWithTag(Depart::kMenuQuitTag));
     EXPECT_EQ(quit->title(), localized("OrgDepart_MenuQuit"));
+    // The menu names the organisation one way: a company, as the quit entry does.
+    for (int tag : {Depart::kMenuRenameTag, Depart::kMenuQuitTag}) {
+        auto entry = std::dynamic_pointer_cast<platform::Button>(overlay->viewWithTag(tag));
+        ASSERT_TRUE(entry);
+        EXPECT_NE(entry->title().find("company"), std::string::npos) << entry->title();
+    }
     // Add and rename push the name input in forms 2 and 5, answering here.
     const std::pair<int, int32_t> entries[] = {{Depart::kMenuAddTag, Depart::kInputNewDepartment},
                                                {Depart::kMenuRenameTag, Depart::kInputCompanyName}};
@@ -245,18 +253,47 @@ TEST_F(DepartMentScreenTest, TheMenuAddsADepartmentAndQuitsTheCompany) {
     EXPECT_NE(navigation->topViewController(), screen);
 }
 
-TEST_F(DepartMentScreenTest, ARefusalLeavesTheScreenAsItWas) {
-    serveList({department("a", "A", 1)});
+// A refused rename, quit, move or room says why in the server's words and
+// leaves the screen as it was.
+TEST_F(DepartMentScreenTest, ARefusalShowsTheServersMessageAndLeavesTheScreenAsItWas) {
+    serveList({department("a", "A", 1, {{"roomId", "room-a"}}), department("b", "B", 2)});
     auto screen = open();
-    http.reply("POST", "/org/company/modify", TestReply::json(R"({"resultCode":0,"resultMsg":"no"})"));
-    http.reply("POST", "/org/company/quit", TestReply::json(R"({"resultCode":0,"resultMsg":"no"})"));
-    screen->inputDelegateType(Depart::kInputCompanyName, "Zeta");
-    ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/org/company/modify").empty() && !screen->_isLoading; }));
-    settle();
-    EXPECT_EQ(screen->qv_headerTitle->text(), "Acme");
-    EXPECT_TRUE(toasts.empty());
-    EXPECT_FALSE(platform::PresentationList::shared().topAnswerableItem());
-    EXPECT_EQ(navigation->topViewController(), screen);
+    struct Case {
+        const char* path;
+        std::function<void()> tap;
+    };
+    const std::vector<Case> cases = {
+        {"/org/company/modify", [&] { screen->inputDelegateType(Depart::kInputCompanyName, "Zeta"); }},
+        {"/org/company/quit",
+         [&] {
+             screen->clickMenu(Depart::kMenuQuitTag);
+             settle();
+             auto alert = std::dynamic_pointer_cast<platform::AlertController>(
+                 platform::PresentationList::shared().topAnswerableItem());
+             ASSERT_TRUE(alert);
+             ASSERT_TRUE(alert->answer(localized("OrgDepart_OK")));
+         }},
+        {"/org/employee/modifyDpart",
+         [&] {
+             screen->models[0]->isChoose = true;
+             screen->updateeDepartss();
+         }},
+        {"/room/getRoom", [&] { screen->clickChatGroup(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        shell.toasts.clear();
+        const std::string said = std::string("Refused at ") + c.path;
+        http.reply("POST", c.path, TestReply::json(nlohmann::json{{"resultCode", 1040301}, {"resultMsg", said}}.dump()));
+        c.tap();
+        ASSERT_TRUE(runUntil([&] { return !http.requestsTo(c.path).empty() && !screen->_isLoading && !shell.toasts.empty(); }));
+        settle();
+        EXPECT_EQ(shell.toasts, std::vector<std::string>{said});
+        EXPECT_TRUE(toasts.empty()) << "no success said";
+        EXPECT_EQ(screen->qv_headerTitle->text(), "Acme");
+        EXPECT_FALSE(platform::PresentationList::shared().topAnswerableItem());
+        EXPECT_EQ(navigation->topViewController(), screen);
+    }
 }
 
 // A new department the server refuses says why, in a person's words: the
@@ -287,6 +324,47 @@ TEST_F(DepartMentScreenTest, ARefusedNewDepartmentShowsTheServersMessage) {
         EXPECT_FALSE(screen->_isLoading);
         EXPECT_EQ(navigation->topViewController(), screen);
     }
+}
+
+// A company with only its root department says it has no departments yet,
+// in browse and in choose mode; a department in the list takes the text away.
+TEST_F(DepartMentScreenTest, ACompanyWithoutDepartmentsSaysSo) {
+    struct Case {
+        bool choose;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {false, {localized("ZPEmpty_CompanyDepartments"), localized("ZPEmpty_CompanyDepartmentsHint")}},
+        {true, {localized("ZPEmpty_Departments")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choose ? "choose" : "browse");
+        serveList({root("root", "Acme")});
+        auto screen = open(c.choose);
+        auto table = screen->tableView;
+        const auto shownLines = [&] {
+            table->layoutIfNeeded();
+            std::vector<std::string> lines;
+            for (const auto& line : {table->emptyText().label(), table->emptyText().hintLabel()})
+                if (line && line->superview() && !line->isHidden()) lines.push_back(driver->textOf(line));
+            return lines;
+        };
+        EXPECT_EQ(shownLines(), c.said);
+        if (!c.choose) driver->writeSnapshot("new-company");
+        serveList({root("root", "Acme"), department("a", "A", 1)});
+        reloadScreen(*screen);
+        EXPECT_TRUE(shownLines().empty());
+        navigation->popViewController(false);
+        settle();
+    }
+    // The texts in Chinese, for the eye.
+    platform::UserDefaults::standard().set("kLocalLanguage", "zh");
+    QV_ZPConstant::resetForTesting();
+    serveList({root("root", "Acme")});
+    open();
+    driver->writeSnapshot("new-company-zh");
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(DepartMentScreenTest, ChooseModeTicksOneDepartmentAndMovesTheEmployee) {

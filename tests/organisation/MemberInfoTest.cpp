@@ -15,6 +15,7 @@
 #include "Window.h"
 #include "ZPXMPP.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -139,6 +140,13 @@ TEST_F(MemberInfoScreenTest, ThePositionChangesByTheReplyAndTheListReloads) {
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lastSent("/org/employee/modifyPosition").formValue("position"), "");
     EXPECT_EQ(screen->_job->text(), "");
+    // Without a position no empty badge sits under the name.
+    EXPECT_TRUE(screen->_job->isHidden());
+    driver->writeSnapshot("no-position");
+    answer("/org/employee/modifyPosition", {{"position", "Lead"}});
+    screen->inputDelegateType(NoVek_MemberInfoController::kPositionInputType, "Lead");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(screen->_job->isHidden());
 }
 
 TEST_F(MemberInfoScreenTest, TheRemovalSendsTheDepartmentAndUserAndClosesOrShowsTheServersReason) {
@@ -160,6 +168,36 @@ TEST_F(MemberInfoScreenTest, TheRemovalSendsTheDepartmentAndUserAndClosesOrShows
     EXPECT_EQ(reloads, 1);
     advance(1);
     EXPECT_NE(navigation->topViewController(), screen);
+}
+
+// A refused position change, removal or friend request says why in the
+// server's words and changes nothing on the screen.
+TEST_F(MemberInfoScreenTest, ARefusalShowsTheServersMessage) {
+    auto screen = open(kMe);
+    ZPXMPP::sharedInstance().isLogined = 1;
+    struct Case {
+        const char* path;
+        std::function<void()> tap;
+    };
+    const std::vector<Case> cases = {
+        {"/org/employee/modifyPosition",
+         [&] { screen->inputDelegateType(NoVek_MemberInfoController::kPositionInputType, "Chief"); }},
+        {"/org/employee/delete", [&] { screen->confirmRemove(); }},
+        {"/friends/attention/add", [&] { screen->actionAddFriend(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        toasts.clear();
+        refuse(c.path);
+        const size_t before = sent(c.path).size();
+        c.tap();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(sent(c.path).size(), before + 1);
+        EXPECT_EQ(toasts, std::vector<std::string>{"refused"});
+        EXPECT_EQ(screen->_job->text(), "Designer");
+        EXPECT_EQ(reloads, 0);
+        EXPECT_EQ(navigation->topViewController(), screen);
+    }
 }
 
 TEST_F(MemberInfoScreenTest, TheFirstButtonRefusesOneselfAndAnOfflineSession) {

@@ -11,7 +11,9 @@
 #include "NoVek_MemberlistController.h"
 #include "NoVek_OrganisationModels.h"
 #include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPConstant.h"
 #include "TextField.h"
+#include "UserDefaults.h"
 #include "ZPTableView.h"
 
 #include <string>
@@ -204,13 +206,13 @@ TEST_F(MemberlistScreenTest, InvitesThePickedFriendsLeavingOutTheCompanysEmploye
     EXPECT_TRUE(toasted("OrgaVC_AddEmployeeSuccess"));
     EXPECT_EQ(sent("/org/departmemt/empList").size(), lists + 1);
 
-    // A refusal says so, and the list is asked again all the same.
+    // A refusal says why in the server's words, and the list is asked
+    // again all the same.
     toasts.clear();
     refuse("/org/employee/add");
     screen->addEmployeeDelegate(chosen);
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(toasted("OrgMember_AddEmployeeFailed"));
-    EXPECT_FALSE(toasted("OrgaVC_AddEmployeeSuccess"));
+    EXPECT_EQ(toasts, std::vector<std::string>{"refused"});
     EXPECT_EQ(sent("/org/departmemt/empList").size(), lists + 2);
 }
 
@@ -245,6 +247,27 @@ TEST_F(MemberlistScreenTest, TheBreadcrumbsGoBackToTheDepartmentsAndTheCompanies
     ASSERT_TRUE(driver->tap(again->colleaguesButton));
     advance(1);
     EXPECT_EQ(navigation->topViewController(), companies);
+}
+
+// The first crumb keeps the panel's margin from the screen's edge, like
+// the search field above it, in every language.
+TEST_F(MemberlistScreenTest, TheFirstCrumbStandsOffTheEdge) {
+    answerEmployees();
+    for (const char* language : {"zh", "en", "malay", "th", "big5"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        auto screen = open();
+        const auto title = driver->frameInWindow(*screen->colleaguesButton->titleLabel());
+        const auto field = driver->frameInWindow(*screen->seekTextField);
+        EXPECT_GE(title.minX(), field.minX());
+        EXPECT_EQ(screen->colleaguesButton->titleLabel()->text(), localized("OrgMember_MyColleagues"));
+        driver->writeSnapshot(std::string("crumbs-") + language);
+        navigation->popViewController(false);
+        advance(1);
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+    QV_ZPConstant::resetForTesting();
 }
 
 } // namespace
