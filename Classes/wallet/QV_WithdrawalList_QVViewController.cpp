@@ -253,12 +253,22 @@ std::string QV_WithdrawalList_QVViewController::accountIdKey(const nlohmann::jso
     }
 }
 
+std::string QV_WithdrawalList_QVViewController::maskedCardNumber(const std::string& number) {
+    // Only the last four digits are shown; the rest of a card number never
+    // reaches the screen.
+    constexpr size_t kShown = 4;
+    const bool plain = std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (number.size() <= kShown) return plain ? number : std::string("****");
+    if (!plain) return "****";
+    return "**** " + number.substr(number.size() - kShown);
+}
+
 std::string QV_WithdrawalList_QVViewController::accountText(const nlohmann::json& account) {
     switch (ZPInteger(ZPValueIn(account, "type"))) {
     case kWithdrawalListAlipayType: return ZPTextOrEmpty(ZPEntry(account, "alipayNumber"));
     case kWithdrawalListBankCardType:
         return ZPTextOrEmpty(ZPEntry(account, "bankName")) + kWithdrawalListOpenParen +
-               ZPTextOrEmpty(ZPEntry(account, "bankCardNo")) + kWithdrawalListCloseParen;
+               maskedCardNumber(ZPTextOrEmpty(ZPEntry(account, "bankCardNo"))) + kWithdrawalListCloseParen;
     default:
         return ZPTextOrEmpty(ZPEntry(account, "otherNode1")) + " " + ZPTextOrEmpty(ZPEntry(account, "otherNode2"));
     }

@@ -66,6 +66,8 @@ public:
     // fields of another way's account with a space between (an absent one
     // empty).
     static std::string accountText(const nlohmann::json& account);
+    // A bank card number as shown: "**** " and its last four digits.
+    static std::string maskedCardNumber(const std::string& number);
     // A row's icon image by the account's type.
     static std::string accountIconName(const nlohmann::json& account);
     // Whether `account` is the one `selection` names: the same non-empty

@@ -170,7 +170,7 @@ TEST_F(ReviewWithdrawalStackTest, TheAmountGoesInItsShortestFormToTheRowsAccount
     settle();
     ASSERT_EQ(top<ReviewScreen>(), screen);
     row = accountRow(*screen);
-    EXPECT_EQ(driver->textOf(row->qv_withdrawalToAccountLabel), "ICBC\xEF\xBC\x88" "6222020000000001\xEF\xBC\x89");
+    EXPECT_EQ(driver->textOf(row->qv_withdrawalToAccountLabel), "ICBC\xEF\xBC\x88" "**** 0001\xEF\xBC\x89");
     {
         const PixelProbe probe(window->snapshot());
         const auto icon = row->qv_iconImageView->frameInWindow();

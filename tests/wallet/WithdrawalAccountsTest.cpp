@@ -176,6 +176,15 @@ TEST(WithdrawalAccountRulesTest, RowsIdKeysAndTheSelectionFollowTheType) {
          "NV_MyWallet_UnionPayPayment",
          "Bank\xEF\xBC\x88" "6222\xEF\xBC\x89",
          "bankId"},
+        // A whole card number shows only its last four digits.
+        {{{"type", 5}, {"bankName", "ICBC"}, {"bankCardNo", "6222020000000001"}},
+         "NV_MyWallet_UnionPayPayment",
+         "ICBC\xEF\xBC\x88" "**** 0001\xEF\xBC\x89",
+         "bankId"},
+        {{{"type", 5}, {"bankName", "ICBC"}, {"bankCardNo", "6222 0200 <b>"}},
+         "NV_MyWallet_UnionPayPayment",
+         "ICBC\xEF\xBC\x88" "****\xEF\xBC\x89",
+         "bankId"},
         {{{"type", "7"}, {"otherNode1", "Ann"}, {"otherNode2", "T9"}}, "threeWithdraw_icon", "Ann T9", "otherId"},
         {{{"type", "7"}, {"otherNode1", "Ann"}}, "threeWithdraw_icon", "Ann ", "otherId"},
         {{{"type", "12"}, {"otherNode1", "(null)"}, {"otherNode2", "T9"}}, "threeWithdraw_icon", " T9", "otherId"},
@@ -259,7 +268,7 @@ TEST_F(WithdrawalAccountsTest, AnAccountOfEachWayIsBoundThroughItsFormAndListed)
     loaded(*list);
 
     EXPECT_EQ(rowTexts(*list),
-              (std::vector<std::string>{"ann@example.com", "Test Bank\xEF\xBC\x88" "6222000011112222\xEF\xBC\x89",
+              (std::vector<std::string>{"ann@example.com", "Test Bank\xEF\xBC\x88" "**** 2222\xEF\xBC\x89",
                                         "Ann Lee T9abc"}));
     const json accounts = stored();
     ASSERT_EQ(accounts["bankCardMethod"].size(), 1u);
