@@ -3,14 +3,15 @@
 // button, the icons and button on rendered pixels), no state for a status it
 // does not know, an empty line for a missing time, the payee's confirmation
 // stored on the message and told to the chat, the notices as a reason to ask
-// the server again (a forged receipt changes nothing), and the payer's
-// reminder five minutes after sending.
+// the server again (a forged receipt changes nothing), "View balance" opening
+// the wallet home, and the payer's reminder five minutes after sending.
 
 #include "TransferTestSupport.h"
 
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "QV_MyWallet_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "TestRun.h"
@@ -127,6 +128,32 @@ TEST_F(TransferDetailTest, EachAnswerShowsItsStateByTheUsersRole) {
             // The second time line starts where the first starts.
             EXPECT_DOUBLE_EQ(detail->getTime->frame().x(), detail->transferTime->frame().x());
         }
+        closeScreen(*detail);
+    }
+}
+
+TEST_F(TransferDetailTest, ViewBalanceOpensTheWalletHomeOverTheDetail) {
+    serveBalance("58.00");
+    Json received = transfer(2, kPeer);
+    received["receiptTime"] = kMadeAt + 61;
+    Json returned = transfer(-1, kMe);
+    returned["outTime"] = kMadeAt + 86400;
+    for (const Json& data : {received, returned}) {
+        SCOPED_TRACE(data["status"].dump());
+        http.reply("POST", kInfoPath, ok(data));
+        auto detail = openDetail(storedTransfer(kMe, kPeer, "tr-home"));
+        ASSERT_EQ(driver->textOf(detail->clickLab), "查看零钱");
+        ASSERT_TRUE(driver->tap(detail->clickLab));
+        driver->settle();
+        advance(0.5);
+        driver->settle();
+        auto home = topScreen<QV_MyWallet_QVViewController>();
+        ASSERT_TRUE(home);
+        EXPECT_TRUE(answeredAll(home));
+        driver->writeSnapshot("transfer-detail-view-balance");
+        // Back leaves the wallet home for the detail.
+        closeScreen(*home);
+        EXPECT_EQ(topScreen<Detail>(), detail);
         closeScreen(*detail);
     }
 }
