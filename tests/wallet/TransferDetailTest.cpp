@@ -339,6 +339,41 @@ TEST_F(TransferDetailTest, TheReminderGoesFiveMinutesAfterSendingAndClosesTheScr
     }
 }
 
+TEST_F(TransferDetailTest, TheResendLinkShowsAtOnceAndTheReminderWaitsFiveMinutesOnTheClock) {
+    http.reply("POST", kInfoPath, ok(transfer(1, kMe)));
+    auto target = std::make_shared<TransferDetailResendTarget>();
+    auto msg = storedTransfer(kMe, kPeer, "tr-clock");
+    auto detail = openDetail(msg, target);
+    ASSERT_EQ(detail->type, Detail::kTypePaid);
+    // The link is there from the first answer; the wait lies in the reminder.
+    EXPECT_FALSE(detail->clickLab->isHidden());
+    EXPECT_EQ(driver->textOf(detail->clickLab), "重发转账消息");
+    // Taps the link and confirms `answerAt` seconds after sending.
+    const auto remindAt = [&](double answerAt) {
+        advance(answerAt - 0.6 - (clock->wallNow() - *msg->timeSend));
+        shell.toasts.clear();
+        ASSERT_TRUE(driver->tap(detail->clickLab));
+        driver->settle();
+        advance(0.6);
+        driver->settle();
+        ASSERT_TRUE(driver->topAlert());
+        ASSERT_TRUE(driver->answerAlert(size_t{1}));
+        driver->settle();
+        advance(0.5);
+        driver->settle();
+    };
+    remindAt(1);
+    EXPECT_TRUE(said("请5分钟后再提醒"));
+    remindAt(299.5);
+    EXPECT_TRUE(said("请1分钟后再提醒"));
+    EXPECT_TRUE(target->resent.empty());
+    EXPECT_EQ(topScreen<Detail>(), detail);
+    remindAt(300.5);
+    EXPECT_NE(topScreen<Detail>(), detail);
+    ASSERT_EQ(target->resent.size(), 1u);
+    EXPECT_EQ(target->resent[0], msg);
+}
+
 TEST_F(TransferDetailTest, ATransferOfOtherUsersShowsTheServersRefusalAndNoState) {
     http.reply("POST", kInfoPath, refused("This transfer is between other users"));
     auto detail = openDetail(storedTransfer(kMe, kPeer, "tr-other"));
