@@ -7,6 +7,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
+#include "QV_MyWallet_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
@@ -16,6 +17,7 @@
 #include "ZPChatNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
+#include "ZPNavigation.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
 #include "ZPSessionNotifications.h"
@@ -341,12 +343,13 @@ void QV_ZPTransferDeatil_QVVC::onClickLab() {
             false);
         break;
     case kTypeReceived:
-    case kTypeReturned:
-        // The link ("ZP_LookAtTheChange") opens nothing: the wallet home
-        // (QV_MyWallet_QVViewController), where the balance shows, is not
-        // pushed from here.
-        ZPLOG_INFO("transfer detail: the link to the wallet home does nothing");
+    case kTypeReturned: {
+        // "View balance": the wallet home, where the balance shows.
+        auto home = std::make_shared<QV_MyWallet_QVViewController>();
+        home->init();
+        ZPNavigation::push(home);
         break;
+    }
     default:
         break;
     }

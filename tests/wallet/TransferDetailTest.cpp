@@ -3,14 +3,15 @@
 // button, the icons and button on rendered pixels), no state for a status it
 // does not know, an empty line for a missing time, the payee's confirmation
 // stored on the message and told to the chat, the notices as a reason to ask
-// the server again (a forged receipt changes nothing), and the payer's
-// reminder five minutes after sending.
+// the server again (a forged receipt changes nothing), "View balance" opening
+// the wallet home, and the payer's reminder five minutes after sending.
 
 #include "TransferTestSupport.h"
 
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "QV_MyWallet_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "TestRun.h"
@@ -127,6 +128,32 @@ TEST_F(TransferDetailTest, EachAnswerShowsItsStateByTheUsersRole) {
             // The second time line starts where the first starts.
             EXPECT_DOUBLE_EQ(detail->getTime->frame().x(), detail->transferTime->frame().x());
         }
+        closeScreen(*detail);
+    }
+}
+
+TEST_F(TransferDetailTest, ViewBalanceOpensTheWalletHomeOverTheDetail) {
+    serveBalance("58.00");
+    Json received = transfer(2, kPeer);
+    received["receiptTime"] = kMadeAt + 61;
+    Json returned = transfer(-1, kMe);
+    returned["outTime"] = kMadeAt + 86400;
+    for (const Json& data : {received, returned}) {
+        SCOPED_TRACE(data["status"].dump());
+        http.reply("POST", kInfoPath, ok(data));
+        auto detail = openDetail(storedTransfer(kMe, kPeer, "tr-home"));
+        ASSERT_EQ(driver->textOf(detail->clickLab), "查看零钱");
+        ASSERT_TRUE(driver->tap(detail->clickLab));
+        driver->settle();
+        advance(0.5);
+        driver->settle();
+        auto home = topScreen<QV_MyWallet_QVViewController>();
+        ASSERT_TRUE(home);
+        EXPECT_TRUE(answeredAll(home));
+        driver->writeSnapshot("transfer-detail-view-balance");
+        // Back leaves the wallet home for the detail.
+        closeScreen(*home);
+        EXPECT_EQ(topScreen<Detail>(), detail);
         closeScreen(*detail);
     }
 }
@@ -310,6 +337,41 @@ TEST_F(TransferDetailTest, TheReminderGoesFiveMinutesAfterSendingAndClosesTheScr
             EXPECT_EQ(target->resent[0], msg);
         }
     }
+}
+
+TEST_F(TransferDetailTest, TheResendLinkShowsAtOnceAndTheReminderWaitsFiveMinutesOnTheClock) {
+    http.reply("POST", kInfoPath, ok(transfer(1, kMe)));
+    auto target = std::make_shared<TransferDetailResendTarget>();
+    auto msg = storedTransfer(kMe, kPeer, "tr-clock");
+    auto detail = openDetail(msg, target);
+    ASSERT_EQ(detail->type, Detail::kTypePaid);
+    // The link is there from the first answer; the wait lies in the reminder.
+    EXPECT_FALSE(detail->clickLab->isHidden());
+    EXPECT_EQ(driver->textOf(detail->clickLab), "重发转账消息");
+    // Taps the link and confirms `answerAt` seconds after sending.
+    const auto remindAt = [&](double answerAt) {
+        advance(answerAt - 0.6 - (clock->wallNow() - *msg->timeSend));
+        shell.toasts.clear();
+        ASSERT_TRUE(driver->tap(detail->clickLab));
+        driver->settle();
+        advance(0.6);
+        driver->settle();
+        ASSERT_TRUE(driver->topAlert());
+        ASSERT_TRUE(driver->answerAlert(size_t{1}));
+        driver->settle();
+        advance(0.5);
+        driver->settle();
+    };
+    remindAt(1);
+    EXPECT_TRUE(said("请5分钟后再提醒"));
+    remindAt(299.5);
+    EXPECT_TRUE(said("请1分钟后再提醒"));
+    EXPECT_TRUE(target->resent.empty());
+    EXPECT_EQ(topScreen<Detail>(), detail);
+    remindAt(300.5);
+    EXPECT_NE(topScreen<Detail>(), detail);
+    ASSERT_EQ(target->resent.size(), 1u);
+    EXPECT_EQ(target->resent[0], msg);
 }
 
 TEST_F(TransferDetailTest, ATransferOfOtherUsersShowsTheServersRefusalAndNoState) {
