@@ -3,12 +3,13 @@
 // someone renames himself or uploads a new avatar; the app learns both
 // when his profile is read again (the profile page asks for it and drops
 // his cached pictures), and the open list shows them then, without a
-// pull-down.
+// pull-down; a pull-down reads the list again and shows both too.
 
 #include "ContactsTestSupport.h"
 
 #include "ContactsStackSupport.h"
 #include "Md5.h"
+#include "RefreshControl.h"
 #include "ImageView.h"
 #include "LocalStack.h"
 #include "QV_ZPUserInfo_QVVC.h"
@@ -144,6 +145,36 @@ TEST_F(ContactsFollowStackTest, AFriendsNewNameAndPictureShowOnceHisProfileIsRea
     ASSERT_NO_FATAL_FAILURE(lookAtProfileOf(bob.id));
     EXPECT_TRUE(client->runUntil([&] { return shows(*friends, bob.id, "Bobby", green); }))
         << "the list keeps Bob's old picture";
+}
+
+TEST_F(ContactsFollowStackTest, APullDownShowsAFriendsNewNameAndPicture) {
+    const platform::Color red = platform::Color::fromRgb(0xE02020);
+    const platform::Color blue = platform::Color::fromRgb(0x2040E0);
+    const auto ann = stack->signedInUser("13900000473", "Ann");
+    const auto bob = makeStackFriend(*stack, "13900000474", "Bob", ann.userId);
+    ASSERT_TRUE(uploadAvatar(std::stoll(bob.id), red));
+    ASSERT_TRUE(client->signIn("13900000473", ann.password).ok());
+    const auto list = client->request([](ZPServer& s, const auto& to) {
+        s.friends().QV_listAttentionWithPage(0, StackClient::myUserId(), to);
+    });
+    ASSERT_TRUE(list.ok() && list.array.is_array()) << list.dict.dump();
+    auto store = ZPFriendListStore::start(list.array, true, nullptr, nullptr);
+    ASSERT_TRUE(store && client->runUntil([&] { return store->isFinished(); }));
+    auto tab = openTab();
+    auto friends = tab->friendVC();
+    ASSERT_TRUE(client->runUntil([&] { return shows(*friends, bob.id, "Bob", red); })) << "Bob is not shown";
+
+    const auto bobsDevice = stack->logIn(bob.phone, bob.password);
+    const auto renamed = stack->requestAs(bobsDevice, "user/update", {{"nickname", "Bobby"}});
+    ASSERT_EQ(renamed.value("resultCode", 0), 1) << renamed.dump();
+    ASSERT_TRUE(uploadAvatar(std::stoll(bob.id), blue));
+    // Ann pulls the list down: it is read from the server again.
+    ASSERT_TRUE(friends->header);
+    friends->header->beginRefreshing();
+    EXPECT_TRUE(client->runUntil([&] { return shows(*friends, bob.id, "Bobby", blue); }))
+        << "the list keeps Bob's old name or picture";
+    settle();
+    EXPECT_FALSE(driver->writeSnapshot("pulled-down").empty());
 }
 
 } // namespace
