@@ -34,6 +34,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
+#include "ZPServer+Avatar.h"
 #include "ZPServer+Friend.h"
 #include "ZPServerNotifications.h"
 #include "ZPSessionNotifications.h"
@@ -215,6 +216,18 @@ void QV_ZPFriend_QVViewController::getFriend() {
 
 void QV_ZPFriend_QVViewController::friendListFetched(const nlohmann::json& list, bool complete) {
     stopWaiting();
+    // The server names no new pictures: the cached ones of the listed
+    // friends go, and their rows load them again.
+    if (list.is_array()) {
+        droppingPictures_ = true;
+        auto avatars = ZPServer::sharedServer().avatars();
+        for (const auto& entry : list) {
+            const std::string id = ZPTextOrJson(ZPValueIn(entry, "toUserId"));
+            if (!id.empty()) avatars.QV_delHeadImageWithUserId(id);
+        }
+        droppingPictures_ = false;
+        if (tableView) tableView->reloadData();
+    }
     progressVC = std::make_shared<QV_ZPProgress_QVVC>();
     progressVC->dbFriends = static_cast<int64_t>(array.size()) - 1;
     progressVC->dataArray = list;
@@ -277,7 +290,7 @@ void QV_ZPFriend_QVViewController::userRenamed(const std::string& userId) {
 }
 
 void QV_ZPFriend_QVViewController::headImageDropped(const std::string& userId) {
-    if (lists(userId) && tableView) tableView->reloadData();
+    if (!droppingPictures_ && lists(userId) && tableView) tableView->reloadData();
 }
 
 void QV_ZPFriend_QVViewController::refreshABNewMsgCount() {

@@ -141,4 +141,5 @@ private:
     std::string pendingDeleteMessageId_;
     bool initialised_ = false;
     bool refreshPending_ = false;
+    bool droppingPictures_ = false;
 };

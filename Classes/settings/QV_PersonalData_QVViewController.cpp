@@ -26,6 +26,7 @@
 #include "TimeUtil.h"
 #include "UIFactory.h"
 #include "UIView+QV_HeaderRadius.h"
+#include "UserDefaults.h"
 #include "Utf16.h"
 #include "Window.h"
 #include "ZPAvatarPhotoSource.h"
@@ -34,6 +35,7 @@
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+User.h"
+#include "ZPSettingsKeys.h"
 #include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
 
@@ -464,6 +466,9 @@ void QV_PersonalData_QVViewController::updated() {
     if (me && user) {
         me->userNickname = user->userNickname;
         me->saveCurrentUser(nullptr);
+        // The sign-in screen greets the remembered user by this name.
+        if (!me->userNickname.empty())
+            platform::UserDefaults::standard().set(zpdefaults::kMyUserNickname, me->userNickname);
     }
     if (image) {
         uploadAvatar();

@@ -3,12 +3,13 @@
 // someone renames himself or uploads a new avatar; the app learns both
 // when his profile is read again (the profile page asks for it and drops
 // his cached pictures), and the open list shows them then, without a
-// pull-down.
+// pull-down; a pull-down reads the list again and shows both too.
 
 #include "ContactsTestSupport.h"
 
 #include "ContactsStackSupport.h"
 #include "Md5.h"
+#include "RefreshControl.h"
 #include "ImageView.h"
 #include "LocalStack.h"
 #include "QV_ZPUserInfo_QVVC.h"
@@ -100,6 +101,29 @@ protected:
         settle();
     }
 
+    // Ann signed in with her friend Bob on the open list in his first
+    // picture; then, on his own device, Bob takes another name and picture.
+    void showBobThenRenameHim(const std::string& annPhone, const std::string& bobPhone, platform::Color first,
+                              platform::Color second, StackPerson& bob, std::shared_ptr<Friends>& friends) {
+        const auto ann = stack->signedInUser(annPhone, "Ann");
+        bob = makeStackFriend(*stack, bobPhone, "Bob", ann.userId);
+        ASSERT_TRUE(uploadAvatar(std::stoll(bob.id), first));
+        ASSERT_TRUE(client->signIn(annPhone, ann.password).ok());
+        // Bob among Ann's stored friends, as the friend sync leaves him.
+        const auto list = client->request([](ZPServer& s, const auto& to) {
+            s.friends().QV_listAttentionWithPage(0, StackClient::myUserId(), to);
+        });
+        ASSERT_TRUE(list.ok() && list.array.is_array()) << list.dict.dump();
+        auto store = ZPFriendListStore::start(list.array, true, nullptr, nullptr);
+        ASSERT_TRUE(store && client->runUntil([&] { return store->isFinished(); }));
+        friends = openTab()->friendVC();
+        ASSERT_TRUE(client->runUntil([&] { return shows(*friends, bob.id, "Bob", first); })) << "Bob is not shown";
+        const auto bobsDevice = stack->logIn(bob.phone, bob.password);
+        const auto renamed = stack->requestAs(bobsDevice, "user/update", {{"nickname", "Bobby"}});
+        ASSERT_EQ(renamed.value("resultCode", 0), 1) << renamed.dump();
+        ASSERT_TRUE(uploadAvatar(std::stoll(bob.id), second));
+    }
+
     ContactsStack stacked;
     LocalStack* stack = nullptr;
     StackClient* client = nullptr;
@@ -109,27 +133,9 @@ TEST_F(ContactsFollowStackTest, AFriendsNewNameAndPictureShowOnceHisProfileIsRea
     const platform::Color red = platform::Color::fromRgb(0xE02020);
     const platform::Color blue = platform::Color::fromRgb(0x2040E0);
     const platform::Color green = platform::Color::fromRgb(0x20C040);
-    const auto ann = stack->signedInUser("13900000471", "Ann");
-    const auto bob = makeStackFriend(*stack, "13900000472", "Bob", ann.userId);
-    ASSERT_TRUE(uploadAvatar(std::stoll(bob.id), red));
-    ASSERT_TRUE(client->signIn("13900000471", ann.password).ok());
-    // Bob among Ann's stored friends, as the friend sync leaves him.
-    const auto list = client->request([](ZPServer& s, const auto& to) {
-        s.friends().QV_listAttentionWithPage(0, StackClient::myUserId(), to);
-    });
-    ASSERT_TRUE(list.ok() && list.array.is_array()) << list.dict.dump();
-    auto store = ZPFriendListStore::start(list.array, true, nullptr, nullptr);
-    ASSERT_TRUE(store && client->runUntil([&] { return store->isFinished(); }));
-
-    auto tab = openTab();
-    auto friends = tab->friendVC();
-    ASSERT_TRUE(client->runUntil([&] { return shows(*friends, bob.id, "Bob", red); })) << "Bob is not shown";
-
-    // On his own device Bob takes another name and picture.
-    const auto bobsDevice = stack->logIn(bob.phone, bob.password);
-    const auto renamed = stack->requestAs(bobsDevice, "user/update", {{"nickname", "Bobby"}});
-    ASSERT_EQ(renamed.value("resultCode", 0), 1) << renamed.dump();
-    ASSERT_TRUE(uploadAvatar(std::stoll(bob.id), blue));
+    StackPerson bob;
+    std::shared_ptr<Friends> friends;
+    ASSERT_NO_FATAL_FAILURE(showBobThenRenameHim("13900000471", "13900000472", red, blue, bob, friends));
     settle();
     EXPECT_TRUE(shows(*friends, bob.id, "Bob", red)) << "nothing told the app yet";
 
@@ -144,6 +150,21 @@ TEST_F(ContactsFollowStackTest, AFriendsNewNameAndPictureShowOnceHisProfileIsRea
     ASSERT_NO_FATAL_FAILURE(lookAtProfileOf(bob.id));
     EXPECT_TRUE(client->runUntil([&] { return shows(*friends, bob.id, "Bobby", green); }))
         << "the list keeps Bob's old picture";
+}
+
+TEST_F(ContactsFollowStackTest, APullDownShowsAFriendsNewNameAndPicture) {
+    const platform::Color red = platform::Color::fromRgb(0xE02020);
+    const platform::Color blue = platform::Color::fromRgb(0x2040E0);
+    StackPerson bob;
+    std::shared_ptr<Friends> friends;
+    ASSERT_NO_FATAL_FAILURE(showBobThenRenameHim("13900000473", "13900000474", red, blue, bob, friends));
+    // Ann pulls the list down: it is read from the server again.
+    ASSERT_TRUE(friends->header);
+    friends->header->beginRefreshing();
+    EXPECT_TRUE(client->runUntil([&] { return shows(*friends, bob.id, "Bobby", blue); }))
+        << "the list keeps Bob's old name or picture";
+    settle();
+    EXPECT_FALSE(driver->writeSnapshot("pulled-down").empty());
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // configuration's switches, the nickname's cut counting characters, a
 // birthday never set shown as the empty field with its hint, a save
 // without a photo (exactly the profile fields, no pay password, a 2000 to
-// my other session, the profile document rewritten, closed), a save with a
+// my other session, the profile document rewritten, closed; the sign-in
+// screen after it greets the new name), a save with a
 // photo through the upload service or the object store under my own user
 // id, a refused full-size put reported as the failure it is, and a 2000
 // from another device showing the server's copy.
@@ -15,6 +16,7 @@
 #include "Label.h"
 #include "OBSHanderTool.h"
 #include "PixelProbe.h"
+#include "QV_LoginViewController.h"
 #include "QV_PersonalData_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPDatePicker.h"
@@ -23,6 +25,7 @@
 #include "SegmentedControl.h"
 #include "TestRun.h"
 #include "TextField.h"
+#include "UserDefaults.h"
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
 #include "ZPSessionNotifications.h"
@@ -195,6 +198,34 @@ TEST_F(PersonalDataStackTest, ASaveWithoutAPhotoSendsTheProfileTellsMyOtherSessi
     ASSERT_TRUE(client->runUntil([&] { return !raw->ofType(2000).empty(); }));
     const auto told = raw->ofType(2000).front();
     EXPECT_EQ(ZPTextOrEmpty(ZPEntry(told, "fromUserId")), std::to_string(me.userId));
+}
+
+TEST_F(PersonalDataStackTest, TheSignInScreenOfTheRememberedUserGreetsTheSavedName) {
+    ASSERT_NO_FATAL_FAILURE(signIn("13900001148", "Hal", true));
+    auto page = open();
+    ASSERT_NO_FATAL_FAILURE(typeNickname(*page, "Harold"));
+    page->qv_date->setQv_date(631152000.4);
+    page->qv_date->onSelect();
+    settleScreens(0.2);
+    save(*page);
+    ASSERT_TRUE(client->runUntil([&] { return !onTop(page); }));
+    // The sign-in screen a sign-out leaves, for the remembered user.
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.set("myUserLoginName", "13900001148");
+    ZPServer::sharedServer().isLogin = false;
+    for (const char* code : {"en", "zh"}) {
+        SCOPED_TRACE(code);
+        GroupsLanguageScope language(code);
+        auto login = std::make_shared<QV_LoginViewController>();
+        navigation->pushViewController(login, false);
+        settleScreens(0.2);
+        ASSERT_TRUE(login->isHadLoginName);
+        driver->writeSnapshot(std::string("signin-after-rename-") + code);
+        EXPECT_TRUE(driver->findByText("Harold"));
+        EXPECT_FALSE(driver->findByText("Hal"));
+        navigation->popViewController(false);
+        settleScreens(0.2);
+    }
 }
 
 TEST_F(PersonalDataStackTest, APhotoGoesToTheUploadServiceUnderMyIdWhateverRecordIsShown) {
