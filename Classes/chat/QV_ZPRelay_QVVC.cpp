@@ -1,5 +1,7 @@
 #include "QV_ZPRelay_QVVC.h"
 
+#include "ZPFriendRelation.h"
+
 #include "AppDelegateHooks.h"
 #include "Font.h"
 #include "Label.h"
@@ -76,13 +78,20 @@ void QV_ZPRelay_QVVC::viewDidLoad() {
     if (tableView) tableView->reloadData();
 }
 
+bool QV_ZPRelay_QVVC::takesForwards(const QV_ZPUserObject& row) {
+    // The new-friends entry and the fixed notice rows (system, payment and
+    // business messages) are nobody to write to.
+    const int status = static_cast<int>(ZPInteger(row.status));
+    return row.userId != kNewFriendsId && status != zpfriend::kSystemRow && status != zpfriend::kBusinessRow;
+}
+
 void QV_ZPRelay_QVVC::loadRecent() {
     msgArray.clear();
     const auto recent = QV_ZPMessageObject::sharedInstance()->fetchRecentChat();
     const size_t stored = recent ? recent->size() : 0;
     if (recent)
         for (const auto& entry : *recent)
-            if (entry && entry->user && entry->user->userId != kNewFriendsId) msgArray.push_back(entry);
+            if (entry && entry->user && takesForwards(*entry->user)) msgArray.push_back(entry);
     sortByTime(msgArray);
     // The control shows, but there is nothing further to load.
     setQv_isShowFooterPull(stored >= kPullUpFrom);
@@ -93,7 +102,7 @@ void QV_ZPRelay_QVVC::loadFriends() {
     const auto friends = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal();
     if (!friends) return;
     for (const auto& friendRow : *friends)
-        if (friendRow && friendRow->userId != kNewFriendsId)
+        if (friendRow && takesForwards(*friendRow))
             myFriendArray.push_back(QV_ZPMsgAndUserObject::unionWithMessage(nullptr, friendRow));
 }
 

@@ -58,6 +58,8 @@ public:
     static constexpr int kGroupListPageSize = 1000;
     // The new-friends entry, never a target.
     static constexpr const char* kNewFriendsId = "10001";
+    // Whether a conversation or contact row may receive what is forwarded.
+    static bool takesForwards(const QV_ZPUserObject& row);
     // The lists shown (type).
     static constexpr int kTypeRecent = 1;
     static constexpr int kTypeFriends = 2;

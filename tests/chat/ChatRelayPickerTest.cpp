@@ -13,6 +13,7 @@
 #include "LoadMoreControl.h"
 #include "PercentEncoding.h"
 #include "QV_ZPConstant.h"
+#include "ZPFriendRelation.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPRelay_QVVC.h"
 #include "QV_ZP_QVCell.h"
@@ -51,11 +52,11 @@ protected:
 
     // A stored conversation with a preview `sentAgo` seconds old.
     std::shared_ptr<QV_ZPUserObject> conversation(const std::string& id, const std::string& name, double sentAgo,
-                                                  int unread = 0, bool pinned = false) {
+                                                  int unread = 0, bool pinned = false, int status = zpfriend::kFriend) {
         auto row = std::make_shared<QV_ZPUserObject>();
         row->userId = id;
         row->userNickname = name;
-        row->status = 2;
+        row->status = status;
         row->content = "hello from " + name;
         row->type = Msg::kTypeText;
         row->timeSend = clock->wallNow() - sentAgo;
@@ -143,6 +144,12 @@ TEST_F(ChatRelayPickerTest, RecentConversationsNewestFirstThenFriendsThenTheServ
     // Pinned, but older: it takes its place by time.
     conversation("10063", "Dot", 900, 0, true);
     conversation("10001", "New friends", 5);
+    // The fixed rows take nothing forwarded: the system and payment
+    // notices, the business messages.
+    for (const auto& [id, status] : {std::pair{"10000", zpfriend::kSystemRow}, std::pair{"1100", zpfriend::kSystemRow},
+                                     std::pair{"10002", zpfriend::kBusinessRow}}) {
+        conversation(id, std::string("fixed ") + id, 2, 0, false, status);
+    }
     auto picker = openPicker({record(Msg::kTypeText, "hi")});
 
     EXPECT_EQ(names(picker->msgArray), (std::vector<std::string>{"Cal", "Bea", "Dot"}));
