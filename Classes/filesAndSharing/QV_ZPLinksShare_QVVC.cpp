@@ -153,7 +153,7 @@ void QV_ZPLinksShare_QVVC::loadView() {
     bigView->addSubview(separator);
     secondRow = makeRow(separator->frame().maxY() + kLinksShareSpacing,
                         {{localized("UserInfoVC_Complaint"), "im_linksShare_complaint", onReport},
-                         {localized("ZP_Copy") + localized("ZPLink"), "im_linksShare_link", onPasteboard},
+                         {localized("ZPLinksShare_CopyLink"), "im_linksShare_link", onPasteboard},
                          {localized("ZP_Refresh"), "im_linksShare_update", onUpdate},
                          {localized("ZP_SearchPageContent"), "im_linksShare_search", onSearch},
                          {localized("ZP_AdjustTheFont"), "im_linksShare_type", onTextType}});

@@ -13,3 +13,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AdjustTheFont', '调
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ThisPageProvidedBy%@', '网页由 %@ 提供', '網頁由 %@ 提供', 'Halaman ini disediakan oleh %@', 'หน้านี้ให้บริการโดย %@', 'This page is provided by %@');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CopySuccess', '复制成功', '複製成功', 'Disalin', 'คัดลอกแล้ว', 'Copied');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_webpage_QVVC_NoPage', '没有上一页了', '沒有上一頁了', 'Tiada halaman sebelumnya', 'ไม่มีหน้าก่อนหน้า', 'There is no previous page');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLinksShare_CopyLink', '复制链接', '複製連結', 'Salin pautan', 'คัดลอกลิงก์', 'Copy link');

@@ -98,7 +98,7 @@ TEST_F(LinksShareTest, RowsFollowTheScreenWidthWithAndWithoutTheWeChatEntries) {
         EXPECT_EQ(captions(*sheet->firstRow), texts(expected.firstRow));
         EXPECT_EQ(entryXs(*sheet->secondRow), (std::vector<double>{13, 86, 159, 232, 305}));
         EXPECT_EQ(sheet->secondRow->contentSize().width, 378);
-        EXPECT_EQ(captions(*sheet->secondRow)[1], localized("ZP_Copy") + localized("ZPLink"));
+        EXPECT_EQ(captions(*sheet->secondRow)[1], localized("ZPLinksShare_CopyLink"));
         ASSERT_TRUE(tapEntry(localized("ZP_Collection")));
         EXPECT_EQ(called, (std::vector<std::string>{"collection"}));
         called.clear();

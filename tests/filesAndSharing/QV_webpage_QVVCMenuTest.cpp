@@ -143,7 +143,8 @@ TEST_F(WebPageMenuTest, TheLinkCardHasItsPictureOnlyWhenOneWasChosen) {
 
 TEST_F(WebPageMenuTest, CopyCollectReportAndTheBrowserReachTheirEnds) {
     open();
-    chooseEntry(localized("ZP_Copy") + localized("ZPLink"));
+    // The entry reads as two words, not "CopyLink".
+    chooseEntry("Copy link");
     EXPECT_FALSE(page->linksShareVC->view()->superview());
     EXPECT_EQ(platform::Pasteboard::general().string(), page->url);
     EXPECT_EQ(messages, std::vector<std::string>{localized("ZP_CopySuccess")});
