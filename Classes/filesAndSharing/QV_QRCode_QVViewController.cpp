@@ -74,9 +74,11 @@ void QV_QRCode_QVViewController::init() {
     });
     qv_baseView->addSubview(closeButton);
 
-    const bool buttons = showsButtons();
+    // Every card can be saved; a group's also invites through WeChat when
+    // that login is on.
+    const bool invites = showsButtons();
     const double cardWidth = screen.width() - 40;
-    const double cardHeight = buttons ? kCardHeightWithButtons : kCardHeight;
+    const double cardHeight = kCardHeightWithButtons;
     qv_contentView = std::make_shared<platform::View>(Rect(20, (screen.height() - kCardHeight) / 2, cardWidth, cardHeight));
     qv_contentView->setBackgroundColor(Color::whiteColor());
     qv_contentView->setCornerRadius(style.cardCornerRadius);
@@ -114,21 +116,21 @@ void QV_QRCode_QVViewController::init() {
         cardLink(type, qv_userId), kQrSide, logoView->image(), kLogoSide));
     qv_contentView->addSubview(qv_qrImageView);
 
-    hintLabel = std::make_shared<platform::Label>(Rect(0, cardHeight - (buttons ? 111 : 50), cardWidth, 20));
+    hintLabel = std::make_shared<platform::Label>(Rect(0, cardHeight - 111, cardWidth, 20));
     hintLabel->setFont(platform::Font::named("PingFangSC-Medium", 12));
     hintLabel->setTextColor(Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0));
     hintLabel->setTextAlignment(platform::TextAlignment::Center);
     hintLabel->setText(localized(type == kTypeGroup ? "ZPQR_GroupHint" : "ZPQR_UserHint"));
     qv_contentView->addSubview(hintLabel);
 
-    if (buttons) {
-        const double width = (cardWidth - 55) / 2;
-        saveButton = makeButton(0, 20, cardHeight - 71, width);
-        saveButton->setTitle(localized("ZPQR_SaveToPhone"));
-        saveButton->setTitleColor(ZPHouseStyle::kCaptionGrey);
-        saveButton->setBackgroundColor(Color::whiteColor());
-        saveButton->setBorderColor(style.cardBorderColor);
-        saveButton->setBorderWidth(style.cardBorderWithd);
+    const double width = invites ? (cardWidth - 55) / 2 : cardWidth - 40;
+    saveButton = makeButton(0, 20, cardHeight - 71, width);
+    saveButton->setTitle(localized("ZPQR_SaveToPhone"));
+    saveButton->setTitleColor(ZPHouseStyle::kCaptionGrey);
+    saveButton->setBackgroundColor(Color::whiteColor());
+    saveButton->setBorderColor(style.cardBorderColor);
+    saveButton->setBorderWidth(style.cardBorderWithd);
+    if (invites) {
         sendButton = makeButton(1, 20 + width + 15, cardHeight - 71, width);
         sendButton->setTitle(localized("ZPQR_SendToWeChat"));
         sendButton->setTitleColor(Color::whiteColor());

@@ -16,10 +16,10 @@ class QV_RoomData;
 
 // The QR card that slides up over the current screen: the avatar, the name
 // (a group's with its member count), the QR code of the card link with the
-// avatar in its middle and a hint. A group card, when WeChat login is on
-// (configuration "wechatLoginStatus" 1), also has Save (to the photo album)
-// and Send to a WeChat friend (an invitation link through the share
-// manager). A touch anywhere, and either button, closes it. Set the fields,
+// avatar in its middle, a hint and Save (to the photo album). A group card,
+// when WeChat login is on (configuration "wechatLoginStatus" 1), also has
+// Send to a WeChat friend (an invitation link through the share manager)
+// beside Save. A touch anywhere, and either button, closes it. Set the fields,
 // init(), present (not animated: the card slides by itself). Main thread only.
 class QV_QRCode_QVViewController : public TGBaseViewController, public QV_ZPShareManagerDelegate {
 public:
@@ -58,6 +58,7 @@ public:
     void imageDidFinishSavingWithError(bool saved);
     // The invitation sent to a WeChat friend.
     QV_ZPShareModel invitationModel() const;
+    // Whether the card offers the WeChat invitation beside Save.
     bool showsButtons() const;
 
     std::shared_ptr<platform::View> qv_baseView;

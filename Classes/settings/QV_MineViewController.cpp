@@ -9,7 +9,9 @@
 #include "QV_Collect_QVViewController.h"
 #include "QV_MyWallet_QVViewController.h"
 #include "QV_PersonalData_QVViewController.h"
+#include "QV_QRCode_QVViewController.h"
 #include "QV_SkinManage.h"
+#include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageScroll_QVVC.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
@@ -307,6 +309,22 @@ void QV_MineViewController::imageTap() {
     presentViewController(QV_ZPImageScroll_QVVC::forAvatar(me->userId, me->userNickname), true);
 }
 
+void QV_MineViewController::qrIconTap() {
+    const auto& server = ZPServer::sharedServer();
+    const auto& me = server.myself;
+    if (!me) return;
+    if (!server.config || ZPInteger(server.config->isOpenTwoBarCode) != 1) {
+        buttonClick(kPersonalDataTag);
+        return;
+    }
+    auto card = std::make_shared<QV_QRCode_QVViewController>();
+    card->type = QV_QRCode_QVViewController::kTypeUser;
+    card->qv_userId = me->userId;
+    card->qv_nickName = me->userNickname;
+    card->init();
+    presentViewController(card, false);
+}
+
 std::shared_ptr<platform::Button> QV_MineViewController::buttonWithTag(int tag) const {
     const auto found = buttons_.find(tag);
     return found == buttons_.end() ? nullptr : found->second.lock();
@@ -391,6 +409,11 @@ std::shared_ptr<platform::Button> QV_MineViewController::headerCard(double width
     userId->setTextColor(kAccountColour);
     card->addSubview(userId);
     card->addSubview(iconView(Rect(width - 47, 30, 20, 20), kQrImage));
+    qv_qrButton = std::make_shared<platform::Button>(Rect(width - 59, 18, 44, 44));
+    qv_qrButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = weak.lock()) static_cast<QV_MineViewController&>(*self).qrIconTap();
+    });
+    card->addSubview(qv_qrButton);
     card->addSubview(iconView(Rect(width - 19, 34, 7, 12), kArrowImage));
     buttons_[kPersonalDataTag] = card;
     // The header follows myself at once; the avatar loads on appearance.

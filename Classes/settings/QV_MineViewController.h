@@ -82,6 +82,8 @@ public:
     bool qv_redPacketOn = false;
     // The header card.
     std::shared_ptr<platform::ImageView> qv_headImgView;
+    // Over the header card's QR icon, a little larger than it.
+    std::shared_ptr<platform::Button> qv_qrButton;
     std::shared_ptr<platform::Label> qv_nameLabel;
     std::shared_ptr<platform::Label> userId; // the account label
 
@@ -94,6 +96,9 @@ public:
     void qv_updateUserInfo();
     void buttonClick(int tag);
     void imageTap();
+    // The QR icon of the header card: my QR card when cards are on in the
+    // configuration, else the personal data the rest of the card opens.
+    void qrIconTap();
 
     // ---- table
     int numberOfSections(platform::TableView&) override;

@@ -131,19 +131,37 @@ TEST_F(QrCardTest, TheInvitationKeepsEachValueWhole) {
     EXPECT_FALSE(presented());
 }
 
-TEST_F(QrCardTest, AUserCardHasNoButtonsAndAnyTouchClosesIt) {
+TEST_F(QrCardTest, WithoutWeChatEveryCardStillSavesItsCodeAndAnyOtherTouchClosesIt) {
     server().config->wechatLoginStatus = 0;
-    // On the card, and outside it.
-    for (int type : {1, 2}) {
-        auto card = present(type, "10051", "Bob", "0");
-        EXPECT_EQ(card->nameLabel->text(), "Bob");
-        EXPECT_EQ(card->qv_contentView->frame().height(), 451);
-        EXPECT_FALSE(card->saveButton);
-        EXPECT_EQ(card->hintLabel->frame().y(), 451 - 50);
-        const platform::Rect qr = card->qv_qrImageView->frameInWindow();
-        driver->tapAt(type == 1 ? platform::Point{qr.midX(), qr.midY()} : platform::Point{10, 60});
+    const struct {
+        int type;
+        std::string link;
+    } cases[] = {{1, std::string(kQrWebsite) + "?action=user&zinId=10051"},
+                 {2, std::string(kQrWebsite) + "?action=group&zinId=10051"}};
+    for (const auto& c : cases) {
+        // A touch on the code, and one outside the card, close it.
+        for (const bool onTheCard : {true, false}) {
+            auto card = present(c.type, "10051", "Bob", "0");
+            EXPECT_EQ(card->nameLabel->text(), "Bob");
+            EXPECT_EQ(card->qv_contentView->frame().height(), 492);
+            ASSERT_TRUE(card->saveButton) << c.type;
+            EXPECT_FALSE(card->sendButton);
+            EXPECT_EQ(card->saveButton->frame(), platform::Rect(20, 492 - 71, 335 - 40, 44));
+            EXPECT_EQ(card->hintLabel->frame().y(), 492 - 111);
+            const platform::Rect qr = card->qv_qrImageView->frameInWindow();
+            driver->tapAt(onTheCard ? platform::Point{qr.midX(), qr.midY()} : platform::Point{10, 60});
+            settle();
+            EXPECT_FALSE(presented()) << c.type;
+        }
+        const size_t before = platform::PhotoLibrary::assets().size();
+        auto card = present(c.type, "10051", "Bob", "0");
+        ASSERT_TRUE(driver->tap(card->saveButton));
+        ASSERT_TRUE(runUntil([before] { return platform::PhotoLibrary::assets().size() > before; }));
         settle();
-        EXPECT_FALSE(presented()) << type;
+        const auto saved = platform::PhotoLibrary::image(platform::PhotoLibrary::assets().at(0));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(platform::CodeScanner::firstQrCode(*saved).value_or(""), c.link);
+        EXPECT_FALSE(presented()) << c.type;
     }
 }
 

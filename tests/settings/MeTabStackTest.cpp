@@ -22,6 +22,8 @@
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_PersonalData_QVViewController.h"
+#include "QV_QRCode_QVViewController.h"
+#include "QV_VersionManageTool.h"
 #include "QV_ZPImageScroll_QVVC.h"
 #include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPSettings_QVViewController.h"
@@ -260,6 +262,28 @@ TEST_F(MeTabStackTest, TheHeaderKeepsTheStoredTelephoneAndTheOtherSettingsHoldTh
         EXPECT_EQ(page->user, ZPServer::sharedServer().myself);
         navigation->popToViewController(mine, false);
         ASSERT_TRUE(idle());
+    }
+    // The QR icon opens my QR card when the configuration has cards, else
+    // the personal data as the rest of the card does.
+    auto& config = *ZPServer::sharedServer().config;
+    for (const int cards : {1, 0}) {
+        SCOPED_TRACE(cards);
+        config.isOpenTwoBarCode = cards;
+        ASSERT_TRUE(tapWhenFree(*mine->qv_qrButton));
+        ASSERT_TRUE(idle());
+        auto card = std::dynamic_pointer_cast<QV_QRCode_QVViewController>(navigation->presentedViewController());
+        EXPECT_EQ(card != nullptr, cards == 1);
+        if (card) {
+            EXPECT_EQ(card->qv_userId, me.userId);
+            EXPECT_EQ(card->type, QV_QRCode_QVViewController::kTypeUser);
+            card->dismissViewController();
+            ASSERT_TRUE(idle());
+            EXPECT_FALSE(navigation->presentedViewController());
+        } else {
+            EXPECT_TRUE(top<QV_PersonalData_QVViewController>());
+            navigation->popToViewController(mine, false);
+            ASSERT_TRUE(idle());
+        }
     }
     // The avatar opens its viewer over the tab, and a tap closes it.
     mine->imageTap();
