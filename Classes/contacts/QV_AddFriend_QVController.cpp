@@ -146,14 +146,9 @@ void QV_AddFriend_QVController::inviteFriend() {
 }
 
 void QV_AddFriend_QVController::clickQrImage() {
-    auto card = std::make_shared<QV_QRCode_QVViewController>();
-    card->type = QV_QRCode_QVViewController::kTypeUser;
-    if (user) {
-        card->qv_userId = user->userId;
-        card->qv_nickName = user->userNickname;
-    }
-    card->init();
-    presentViewController(card, false);
+    presentViewController(user ? QV_QRCode_QVViewController::userCard(user->userId, user->userNickname)
+                               : QV_QRCode_QVViewController::userCard("", ""),
+                          false);
 }
 
 // ---- table -----------------------------------------------------------------------------------

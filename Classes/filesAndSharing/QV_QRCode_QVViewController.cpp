@@ -57,6 +57,16 @@ bool QV_QRCode_QVViewController::showsButtons() const {
     return type == kTypeGroup && config && ZPInteger(config->wechatLoginStatus) == 1;
 }
 
+std::shared_ptr<QV_QRCode_QVViewController> QV_QRCode_QVViewController::userCard(const std::string& userId,
+                                                                              const std::string& nickName) {
+    auto card = std::make_shared<QV_QRCode_QVViewController>();
+    card->type = kTypeUser;
+    card->qv_userId = userId;
+    card->qv_nickName = nickName;
+    card->init();
+    return card;
+}
+
 void QV_QRCode_QVViewController::init() {
     const Rect screen = platform::Screen::bounds();
     auto root = view();

@@ -44,6 +44,9 @@ public:
     static std::string cardLink(int type, const std::string& id);
 
     void init();
+    // A user's card, made and ready to present.
+    static std::shared_ptr<QV_QRCode_QVViewController> userCard(const std::string& userId,
+                                                                 const std::string& nickName);
     void viewDidAppear(bool animated) override;
     // Tag 0 saves the code to the album, 1 sends the invitation; both close.
     void buttonClickMethod(int tag);

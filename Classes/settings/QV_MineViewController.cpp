@@ -317,12 +317,7 @@ void QV_MineViewController::qrIconTap() {
         buttonClick(kPersonalDataTag);
         return;
     }
-    auto card = std::make_shared<QV_QRCode_QVViewController>();
-    card->type = QV_QRCode_QVViewController::kTypeUser;
-    card->qv_userId = me->userId;
-    card->qv_nickName = me->userNickname;
-    card->init();
-    presentViewController(card, false);
+    presentViewController(QV_QRCode_QVViewController::userCard(me->userId, me->userNickname), false);
 }
 
 std::shared_ptr<platform::Button> QV_MineViewController::buttonWithTag(int tag) const {

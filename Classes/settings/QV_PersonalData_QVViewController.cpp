@@ -360,12 +360,7 @@ void QV_PersonalData_QVViewController::buttonClick(int tag) {
     case kAvatarTag: pickImage(); break;
     case kQRCardTag: {
         if (!user) return;
-        auto card = std::make_shared<QV_QRCode_QVViewController>();
-        card->type = QV_QRCode_QVViewController::kTypeUser;
-        card->qv_userId = user->userId;
-        card->qv_nickName = user->userNickname;
-        card->init();
-        presentViewController(card, true);
+        presentViewController(QV_QRCode_QVViewController::userCard(user->userId, user->userNickname), true);
         break;
     }
     case kAccountTag: {
