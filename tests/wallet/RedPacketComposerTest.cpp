@@ -107,6 +107,26 @@ TEST_F(RedPacketComposerTest, TheAmountTakesAnEditWholeOrRefusesItAndTheTotalFol
     EXPECT_EQ(driver->textOf(composer.qv_totalMoneyTitle), "¥3.50");
 }
 
+TEST_F(RedPacketComposerTest, ARefusedKeyThatIsNoPartOfAnAmountSaysWhy) {
+    auto screen = openScreen(true);
+    const auto& field = screen->luckyView->qv_moneyTextField;
+    struct Case {
+        const char* keys;
+        const char* field;
+        std::vector<std::string> toasts;
+    };
+    for (const Case& c : {Case{"1e3", "13", {"只能输入数字和一个小数点"}}, Case{"-8", "8", {"只能输入数字和一个小数点"}},
+                          Case{"1.2.3", "1.23", {"只能输入数字和一个小数点"}}, Case{"12.345", "12.34", {"最多两位小数"}},
+                          // The composer's own limits refuse without a word.
+                          Case{"05", "0", {}}, Case{".", "", {}}}) {
+        SCOPED_TRACE(c.keys);
+        shell.toasts.clear();
+        typeKeys(field, c.keys);
+        EXPECT_EQ(field->text(), c.field);
+        EXPECT_EQ(shell.toasts, c.toasts);
+    }
+}
+
 TEST_F(RedPacketComposerTest, TheRowsStandAtTheirPlacesWithTheTextsOfTheirKind) {
     struct Row {
         const char* name;
