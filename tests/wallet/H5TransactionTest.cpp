@@ -134,14 +134,10 @@ TEST_F(H5TransactionTest, AZeroAmountIsRefusedAndTheWithdrawalSendsNothing) {
 
 TEST_F(H5TransactionTest, TheAmountTakesOnlyAnAmountAndSaysWhyAKeyIsRefused) {
     shell.install();
-    struct Case {
-        const char* keys;
-        const char* field;
-        std::vector<std::string> toasts;
-    };
-    for (const Case& c : {Case{"12.50", "12.50", {}}, Case{"1e3", "13", {"只能输入数字和一个小数点"}},
-                          Case{"-1", "1", {"只能输入数字和一个小数点"}}, Case{"12.345", "12.34", {"最多两位小数"}},
-                          Case{"05", "0", {}}}) {
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"12.50", "12.50", {}}, K{"1e3", "13", {"只能输入数字和一个小数点"}},
+                                K{"-1", "1", {"只能输入数字和一个小数点"}}, K{"12.345", "12.34", {"最多两位小数"}},
+                                K{"05", "0", {}}}) {
         SCOPED_TRACE(c.keys);
         auto screen = open(1);
         ASSERT_TRUE(screen->qv_moneyText->isFirstResponder());

@@ -173,14 +173,10 @@ TEST_F(RechargeTest, AZeroAmountSendsNothingAndAnyOtherGoesAsTyped) {
 
 TEST_F(RechargeTest, TheAmountFieldTakesOnlyAnAmountAndSaysWhyAKeyIsRefused) {
     switches(1, 1, 1);
-    struct Case {
-        const char* keys;
-        const char* field;
-        std::vector<std::string> toasts;
-    };
-    for (const Case& c : {Case{"12.50", "12.50", {}}, Case{"1e3", "13", {"只能输入数字和一个小数点"}},
-                          Case{"-1", "1", {"只能输入数字和一个小数点"}}, Case{"12.345", "12.34", {"最多两位小数"}},
-                          Case{"0.001", "0.00", {"最多两位小数"}}}) {
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"12.50", "12.50", {}}, K{"1e3", "13", {"只能输入数字和一个小数点"}},
+                                K{"-1", "1", {"只能输入数字和一个小数点"}}, K{"12.345", "12.34", {"最多两位小数"}},
+                                K{"0.001", "0.00", {"最多两位小数"}}}) {
         SCOPED_TRACE(c.keys);
         // The field has the keyboard as the screen opens.
         auto screen = openScreen();

@@ -110,15 +110,11 @@ TEST_F(RedPacketComposerTest, TheAmountTakesAnEditWholeOrRefusesItAndTheTotalFol
 TEST_F(RedPacketComposerTest, ARefusedKeyThatIsNoPartOfAnAmountSaysWhy) {
     auto screen = openScreen(true);
     const auto& field = screen->luckyView->qv_moneyTextField;
-    struct Case {
-        const char* keys;
-        const char* field;
-        std::vector<std::string> toasts;
-    };
-    for (const Case& c : {Case{"1e3", "13", {"只能输入数字和一个小数点"}}, Case{"-8", "8", {"只能输入数字和一个小数点"}},
-                          Case{"1.2.3", "1.23", {"只能输入数字和一个小数点"}}, Case{"12.345", "12.34", {"最多两位小数"}},
-                          // The composer's own limits refuse without a word.
-                          Case{"05", "0", {}}, Case{".", "", {}}}) {
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"1e3", "13", {"只能输入数字和一个小数点"}}, K{"-8", "8", {"只能输入数字和一个小数点"}},
+                                K{"1.2.3", "1.23", {"只能输入数字和一个小数点"}}, K{"12.345", "12.34", {"最多两位小数"}},
+                                // The composer's own limits refuse without a word.
+                                K{"05", "0", {}}, K{".", "", {}}}) {
         SCOPED_TRACE(c.keys);
         shell.toasts.clear();
         typeKeys(field, c.keys);

@@ -181,15 +181,11 @@ TEST_F(VendorWithdrawalTest, TheFieldKeepsOnlyWhatTheFilterTakesAndTheScreenShow
 
 TEST_F(VendorWithdrawalTest, ARefusedKeyThatIsNoPartOfAnAmountSaysWhy) {
     auto screen = openScreen();
-    struct Case {
-        const char* keys;
-        const char* field;
-        std::vector<std::string> toasts;
-    };
-    for (const Case& c : {Case{"1e3", "13", {"只能输入数字和一个小数点"}}, Case{"-5", "5", {"只能输入数字和一个小数点"}},
-                          Case{"12.345", "12.34", {"最多两位小数"}},
-                          // The screen's own limits refuse without a word.
-                          Case{"100000", "10000", {}}, Case{"00", "0", {}}}) {
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"1e3", "13", {"只能输入数字和一个小数点"}}, K{"-5", "5", {"只能输入数字和一个小数点"}},
+                                K{"12.345", "12.34", {"最多两位小数"}},
+                                // The screen's own limits refuse without a word.
+                                K{"100000", "10000", {}}, K{"00", "0", {}}}) {
         SCOPED_TRACE(c.keys);
         shell.toasts.clear();
         typeAmount(*screen, c.keys);
