@@ -112,6 +112,26 @@ TEST_F(H5TransactionTest, TheTwoVariantsShowTheirWordingAndTheKeypadIsUp) {
     }
 }
 
+TEST_F(H5TransactionTest, EveryChannelRowShowsItsIcon) {
+    const std::vector<platform::Color> colours = {platform::Color::fromRgb(0x1677FF), platform::Color::fromRgb(0x2DC100),
+                                                  platform::Color::fromRgb(0xC8372D)};
+    for (const int64_t type : {int64_t{1}, int64_t{2}}) {
+        SCOPED_TRACE(type);
+        auto screen = open(type);
+        driver->layout();
+        const PixelProbe probe = rendered();
+        for (int row = 0; row < static_cast<int>(colours.size()); ++row) {
+            auto cell = screen->qv_zfTable->cellForRowAtIndexPath({0, row});
+            ASSERT_TRUE(cell);
+            const auto icon = cell->imageView()->frameInWindow();
+            const auto at = probe.at(Point{icon.x() + icon.width() / 5, icon.y() + icon.height() / 5});
+            EXPECT_TRUE(PixelProbe::near(at, colours[row], 0.05)) << row << " " << PixelProbe::describe(at);
+        }
+        driver->writeSnapshot("channels-" + std::to_string(type));
+        close(screen);
+    }
+}
+
 TEST_F(H5TransactionTest, AZeroAmountIsRefusedAndTheWithdrawalSendsNothing) {
     for (const int64_t type : {int64_t{1}, int64_t{2}}) {
         auto screen = open(type);
