@@ -15,6 +15,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "Url.h"
+#include "ZPAmountField.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Wallet.h"
@@ -126,6 +127,7 @@ void QV_H5Transaction_ZPViewController::createMoneyContent() {
     qv_moneyText->setFont(platform::Font::systemFont(45, platform::FontWeight::Medium));
     qv_moneyText->setBorderStyle(platform::TextBorderStyle::None);
     qv_moneyText->setTextColor(ZPHouseStyle::kTitleText);
+    zpamountfield::filterYuan(*qv_moneyText);
     money->addSubview(qv_moneyText);
 
     // The channels.

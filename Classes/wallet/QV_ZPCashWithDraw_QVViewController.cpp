@@ -14,10 +14,10 @@
 #include "TextField.h"
 #include "TypedNotification.h"
 #include "UIFactory.h"
-#include "Utf16.h"
 #include "WXApiManager.h"
 #include "WeChatComponent.h"
 #include "ZPAccountNotifications.h"
+#include "ZPAmountField.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyDigest.h"
@@ -138,11 +138,9 @@ void QV_ZPCashWithDraw_QVViewController::setupViews() {
     countTextField->setFont(platform::Font::named("PingFangSC-Medium", 45));
     countTextField->setKeyboardType(platform::KeyboardType::DecimalPad);
     countTextField->setBorderStyle(platform::TextBorderStyle::None);
-    countTextField->delegate().shouldChangeCharactersInRange =
-        [weak](platform::TextField& field, platform::TextRange range, const std::string& replacement) {
-            auto screen = weak.lock();
-            return !screen || screen->amountShouldChange(field, range, replacement);
-        };
+    zpamountfield::filterYuan(*countTextField, [](const std::string&, const std::string& proposed, const std::string&) {
+        return acceptsAmountText(proposed);
+    });
     amount->addSubview(countTextField);
     auto underline = std::make_shared<platform::View>(
         Rect(kCashWithdrawPadding, kCashWithdrawTitleHeight + kCashWithdrawAmountHeight, cardWidth - 2 * kCashWithdrawPadding, 0.5));
@@ -233,14 +231,6 @@ void QV_ZPCashWithDraw_QVViewController::selectRow(int64_t row) {
 
 void QV_ZPCashWithDraw_QVViewController::scrollViewWillBeginDragging(platform::ScrollView&) {
     if (countTextField) countTextField->resignFirstResponder();
-}
-
-bool QV_ZPCashWithDraw_QVViewController::amountShouldChange(platform::TextField& field, platform::TextRange range,
-                                                             const std::string& replacement) {
-    const std::string& current = field.text();
-    const std::size_t from = platform::utf8OffsetForUtf16(current, range.location);
-    const std::size_t to = platform::utf8OffsetForUtf16(current, range.end());
-    return acceptsAmountText(current.substr(0, from) + replacement + current.substr(to));
 }
 
 void QV_ZPCashWithDraw_QVViewController::QV_drawAllBtnAction() {

@@ -107,8 +107,6 @@ public:
     // Binds an Alipay user id an Alipay authorisation handed over, then
     // withdraws to it while the sheet is up.
     void alipayGetUserId(const std::string& userId);
-    // The amount field's filter.
-    bool amountShouldChange(platform::TextField& field, platform::TextRange range, const std::string& replacement);
     // The balance line for the cached balance.
     void refreshBalanceLine();
 

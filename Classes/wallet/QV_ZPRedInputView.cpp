@@ -9,6 +9,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "Utf16.h"
+#include "ZPAmountField.h"
 
 #include <limits>
 
@@ -107,7 +108,10 @@ void QV_ZPRedInputView::addRows() {
 
     qv_moneyTitle = redInputLabel(16, kTitleColor);
     qv_moneyTextField = redInputField(16, platform::KeyboardType::DecimalPad);
-    qv_moneyTextField->delegate().shouldChangeCharactersInRange = filter;
+    zpamountfield::filterYuan(*qv_moneyTextField, [](const std::string& current, const std::string& proposed,
+                                                     const std::string& typed) {
+        return amountAccepts(current, proposed, typed);
+    });
     qv_moneyTextField->addTarget(platform::ControlEvent::EditingChanged, [weak](platform::Control&) {
         if (auto composer = weak.lock()) composer->textFieldEditChanged();
     });

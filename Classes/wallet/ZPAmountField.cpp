@@ -57,11 +57,18 @@ std::string amountFieldProposed(const std::string& current, platform::TextRange 
 namespace zpamountfield {
 
 void filterYuan(platform::TextField& field) {
-    field.delegate().shouldChangeCharactersInRange = [](platform::TextField& input, platform::TextRange range,
-                                                        const std::string& replacement) {
+    filterYuan(field, [](const std::string& current, const std::string& proposed, const std::string& inserted) {
+        return ZPMoneyAmount::acceptsEdit(current, proposed, inserted);
+    });
+}
+
+void filterYuan(platform::TextField& field, AcceptsEdit accepts) {
+    field.delegate().shouldChangeCharactersInRange = [accepts = std::move(accepts)](
+                                                         platform::TextField& input, platform::TextRange range,
+                                                         const std::string& replacement) {
         const std::string& current = input.text();
         const std::string proposed = amountFieldProposed(current, range, replacement);
-        if (ZPMoneyAmount::acceptsEdit(current, proposed, replacement)) return true;
+        if (accepts(current, proposed, replacement)) return true;
         const std::string hint = amountFieldHintFor(proposed, replacement);
         if (!hint.empty()) AppDelegateHooks::shared().showAlert(localized(hint));
         return false;

@@ -16,6 +16,16 @@ namespace zpamountfield {
 // Filters `field` as above. The field keeps the keyboard through the hint.
 void filterYuan(platform::TextField& field);
 
+// Whether an edit is taken: the field's text before and after it and the
+// inserted text (empty for a deletion).
+using AcceptsEdit =
+    std::function<bool(const std::string& current, const std::string& proposed, const std::string& inserted)>;
+
+// Filters `field` by the screen's own amount rule `accepts`, with the same
+// hints as filterYuan for a refused key that is no part of an amount or a
+// third decimal.
+void filterYuan(platform::TextField& field, AcceptsEdit accepts);
+
 // Filters `field` to a whole count from 1 to `maximum` (digits only, no
 // leading zero); `refused` runs for every refused key, to say so.
 void filterWholeCount(platform::TextField& field, int64_t maximum, std::function<void()> refused);

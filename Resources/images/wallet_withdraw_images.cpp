@@ -6,7 +6,11 @@
 // recharge and withdrawal screens, 30 x 30 each:
 // - "QV_ALiPay": a blue rounded square with a white ring open at its lower
 //   right and a bar across it, Alipay's mark as a line drawing;
-// - "QV_WeiXinPay": a green rounded square with two white speech bubbles.
+// - "QV_WeiXinPay": a green rounded square with two white speech bubbles;
+// - "QV_BankIcon": a red rounded square with a white bank building (a roof,
+//   three columns and a step);
+// - "QV_H5Recharge_QVIcon": a violet rounded square with a white globe, the
+//   web page channel.
 #include "Canvas.h"
 #include "Color.h"
 #include "PictureGenerator.h"
@@ -26,6 +30,8 @@ constexpr double kWithdrawIconRadius = 7;
 
 const Color kWithdrawAlipayBlue = Color::fromRgb(0x1677FF);
 const Color kWithdrawWeChatGreen = Color::fromRgb(0x2DC100);
+const Color kWithdrawBankRed = Color::fromRgb(0xC8372D);
+const Color kWithdrawWebViolet = Color::fromRgb(0x6A5ACD);
 const Color kWithdrawWhite = Color::fromRgb(0xFFFFFF);
 
 void alipayIcon(Canvas& c) {
@@ -81,8 +87,45 @@ void weChatPayIcon(Canvas& c) {
     c.fillPath();
 }
 
+void bankIcon(Canvas& c) {
+    c.fillRoundedRect(Rect(0, 0, kWithdrawIconSize.width, kWithdrawIconSize.height), kWithdrawIconRadius,
+                      kWithdrawBankRed);
+    c.setFillColor(kWithdrawWhite);
+    // The roof.
+    c.beginPath();
+    c.moveTo(Point{15, 5});
+    c.lineTo(Point{25, 11});
+    c.lineTo(Point{5, 11});
+    c.closePath();
+    c.fillPath();
+    // The beam, the three columns and the step.
+    c.fillRect(Rect(6, 12, 18, 1.6), kWithdrawWhite);
+    for (const double x : {8.0, 13.8, 19.6}) c.fillRect(Rect(x, 14.4, 2.4, 6.6), kWithdrawWhite);
+    c.fillRect(Rect(5, 22, 20, 2.4), kWithdrawWhite);
+}
+
+void webIcon(Canvas& c) {
+    c.fillRoundedRect(Rect(0, 0, kWithdrawIconSize.width, kWithdrawIconSize.height), kWithdrawIconRadius,
+                      kWithdrawWebViolet);
+    pictures::roundPen(c, kWithdrawWhite, 1.6);
+    // The globe's rim, a meridian and the equator with two parallels.
+    c.beginPath();
+    c.addEllipse(Rect(6, 6, 18, 18));
+    c.addEllipse(Rect(11.5, 6, 7, 18));
+    c.moveTo(Point{6, 15});
+    c.lineTo(Point{24, 15});
+    c.moveTo(Point{8, 10.5});
+    c.lineTo(Point{22, 10.5});
+    c.moveTo(Point{8, 19.5});
+    c.lineTo(Point{22, 19.5});
+    c.strokePath();
+}
+
 const pictures::Registration walletWithdrawImagesGroup("wallet_withdraw_images", []() -> pictures::Table {
-    return {{"QV_ALiPay", alipayIcon, kWithdrawIconSize}, {"QV_WeiXinPay", weChatPayIcon, kWithdrawIconSize}};
+    return {{"QV_ALiPay", alipayIcon, kWithdrawIconSize},
+            {"QV_WeiXinPay", weChatPayIcon, kWithdrawIconSize},
+            {"QV_BankIcon", bankIcon, kWithdrawIconSize},
+            {"QV_H5Recharge_QVIcon", webIcon, kWithdrawIconSize}};
 });
 
 } // namespace wallet_withdraw_images

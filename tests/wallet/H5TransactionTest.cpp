@@ -112,6 +112,26 @@ TEST_F(H5TransactionTest, TheTwoVariantsShowTheirWordingAndTheKeypadIsUp) {
     }
 }
 
+TEST_F(H5TransactionTest, EveryChannelRowShowsItsIcon) {
+    const std::vector<platform::Color> colours = {platform::Color::fromRgb(0x1677FF), platform::Color::fromRgb(0x2DC100),
+                                                  platform::Color::fromRgb(0xC8372D)};
+    for (const int64_t type : {int64_t{1}, int64_t{2}}) {
+        SCOPED_TRACE(type);
+        auto screen = open(type);
+        driver->layout();
+        const PixelProbe probe = rendered();
+        for (int row = 0; row < static_cast<int>(colours.size()); ++row) {
+            auto cell = screen->qv_zfTable->cellForRowAtIndexPath({0, row});
+            ASSERT_TRUE(cell);
+            const auto icon = cell->imageView()->frameInWindow();
+            const auto at = probe.at(Point{icon.x() + icon.width() / 5, icon.y() + icon.height() / 5});
+            EXPECT_TRUE(PixelProbe::near(at, colours[row], 0.05)) << row << " " << PixelProbe::describe(at);
+        }
+        driver->writeSnapshot("channels-" + std::to_string(type));
+        close(screen);
+    }
+}
+
 TEST_F(H5TransactionTest, AZeroAmountIsRefusedAndTheWithdrawalSendsNothing) {
     for (const int64_t type : {int64_t{1}, int64_t{2}}) {
         auto screen = open(type);
@@ -130,6 +150,24 @@ TEST_F(H5TransactionTest, AZeroAmountIsRefusedAndTheWithdrawalSendsNothing) {
     }
     EXPECT_TRUE(http.requestsTo(kH5SignPath).empty());
     EXPECT_TRUE(http.requestsTo(kH5SubmitPath).empty());
+}
+
+TEST_F(H5TransactionTest, TheAmountTakesOnlyAnAmountAndSaysWhyAKeyIsRefused) {
+    shell.install();
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"12.50", "12.50", {}}, K{"1e3", "13", {"只能输入数字和一个小数点"}},
+                                K{"-1", "1", {"只能输入数字和一个小数点"}}, K{"12.345", "12.34", {"最多两位小数"}},
+                                K{"05", "0", {}}}) {
+        SCOPED_TRACE(c.keys);
+        auto screen = open(1);
+        ASSERT_TRUE(screen->qv_moneyText->isFirstResponder());
+        shell.toasts.clear();
+        driver->typeText(c.keys);
+        driver->settle();
+        EXPECT_EQ(screen->qv_moneyText->text(), c.field);
+        EXPECT_EQ(shell.toasts, c.toasts);
+        close(screen);
+    }
 }
 
 TEST_F(H5TransactionTest, TheSignedOrderGoesToTheGatewayUnchangedAndUnsigned) {

@@ -129,6 +129,28 @@ TEST_F(RechargeTest, TheChannelRowsFollowTheSwitchesAndTheWeChatApp) {
     }
 }
 
+TEST_F(RechargeTest, EveryChannelRowShowsItsIcon) {
+    switches(1, 1, 1);
+    auto screen = openScreen();
+    const std::map<std::string, platform::Color> colours = {{"支付宝支付", platform::Color::fromRgb(0x1677FF)},
+                                                            {"微信支付", platform::Color::fromRgb(0x2DC100)},
+                                                            {"银行转账", platform::Color::fromRgb(0xC8372D)},
+                                                            {"网页支付", platform::Color::fromRgb(0x6A5ACD)}};
+    ASSERT_EQ(names(*screen).size(), colours.size());
+    const PixelProbe probe = rendered();
+    for (size_t row = 0; row < screen->qv_zfList.size(); ++row) {
+        const std::string name = screen->qv_zfList[row].value("name", "");
+        SCOPED_TRACE(name);
+        auto cell = std::dynamic_pointer_cast<QV_Recharge_TableViewCell>(
+            screen->qv_zfTable->cellForRowAtIndexPath({0, int(row)}));
+        ASSERT_TRUE(cell);
+        const auto icon = cell->qv_iconImg->frameInWindow();
+        const auto at = probe.at(platform::Point{icon.x() + icon.width() / 5, icon.y() + icon.height() / 5});
+        EXPECT_TRUE(PixelProbe::near(at, colours.at(name), 0.05)) << PixelProbe::describe(at);
+    }
+    driver->writeSnapshot("channels");
+}
+
 TEST_F(RechargeTest, AZeroAmountSendsNothingAndAnyOtherGoesAsTyped) {
     switches(1, 1, 1);
     http.reply("POST", kSignPath, ok({{"orderInfo", "out_trade_no=1&total_amount=12.50"}}));
@@ -173,14 +195,10 @@ TEST_F(RechargeTest, AZeroAmountSendsNothingAndAnyOtherGoesAsTyped) {
 
 TEST_F(RechargeTest, TheAmountFieldTakesOnlyAnAmountAndSaysWhyAKeyIsRefused) {
     switches(1, 1, 1);
-    struct Case {
-        const char* keys;
-        const char* field;
-        std::vector<std::string> toasts;
-    };
-    for (const Case& c : {Case{"12.50", "12.50", {}}, Case{"1e3", "13", {"只能输入数字和一个小数点"}},
-                          Case{"-1", "1", {"只能输入数字和一个小数点"}}, Case{"12.345", "12.34", {"最多两位小数"}},
-                          Case{"0.001", "0.00", {"最多两位小数"}}}) {
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"12.50", "12.50", {}}, K{"1e3", "13", {"只能输入数字和一个小数点"}},
+                                K{"-1", "1", {"只能输入数字和一个小数点"}}, K{"12.345", "12.34", {"最多两位小数"}},
+                                K{"0.001", "0.00", {"最多两位小数"}}}) {
         SCOPED_TRACE(c.keys);
         // The field has the keyboard as the screen opens.
         auto screen = openScreen();

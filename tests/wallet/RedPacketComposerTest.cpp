@@ -107,6 +107,22 @@ TEST_F(RedPacketComposerTest, TheAmountTakesAnEditWholeOrRefusesItAndTheTotalFol
     EXPECT_EQ(driver->textOf(composer.qv_totalMoneyTitle), "¥3.50");
 }
 
+TEST_F(RedPacketComposerTest, ARefusedKeyThatIsNoPartOfAnAmountSaysWhy) {
+    auto screen = openScreen(true);
+    const auto& field = screen->luckyView->qv_moneyTextField;
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"1e3", "13", {"只能输入数字和一个小数点"}}, K{"-8", "8", {"只能输入数字和一个小数点"}},
+                                K{"1.2.3", "1.23", {"只能输入数字和一个小数点"}}, K{"12.345", "12.34", {"最多两位小数"}},
+                                // The composer's own limits refuse without a word.
+                                K{"05", "0", {}}, K{".", "", {}}}) {
+        SCOPED_TRACE(c.keys);
+        shell.toasts.clear();
+        typeKeys(field, c.keys);
+        EXPECT_EQ(field->text(), c.field);
+        EXPECT_EQ(shell.toasts, c.toasts);
+    }
+}
+
 TEST_F(RedPacketComposerTest, TheRowsStandAtTheirPlacesWithTheTextsOfTheirKind) {
     struct Row {
         const char* name;

@@ -190,6 +190,21 @@ TEST_F(TransferDetailTest, ALineAndLinkTooLongForOneLineKeepTheLineWholeAndPutTh
     QV_ZPConstant::resetForTesting();
 }
 
+TEST_F(TransferDetailTest, ItsTimesReadInTheDevicesZoneAsTheChatShowsTheSameMoment) {
+    // A device far from China: the detail's lines and the chat's message
+    // time name the same clock reading of each moment.
+    platform::DateFormatter::setDefaultTimeZone("America/Los_Angeles");
+    Json received = transfer(2, kPeer);
+    received["receiptTime"] = kMadeAt + 61;
+    http.reply("POST", kInfoPath, ok(received));
+    auto detail = openDetail(storedTransfer(kMe, kPeer, "tr-la"));
+    ASSERT_EQ(detail->type, Detail::kTypeReceived);
+    EXPECT_EQ(driver->textOf(detail->transferTime), "转账时间:2023-11-14 14:13:20");
+    EXPECT_EQ(driver->textOf(detail->getTime), "收钱时间:2023-11-14 14:14:21");
+    EXPECT_EQ(TimeUtil::formatDate(kMadeAt, "MM-dd HH:mm"), "11-14 14:13");
+    closeScreen(*detail);
+}
+
 TEST_F(TransferDetailTest, AStatusItDoesNotKnowShowsNoStateOnlyTheCloseButton) {
     for (const Json& status : {Json(0), Json(5), Json("waiting"), Json()}) {
         SCOPED_TRACE(status.dump());

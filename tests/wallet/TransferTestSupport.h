@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TransferScreensTest : public SecuritySettingsTest {
 protected:
@@ -39,6 +40,13 @@ protected:
         platform::DateFormatter::setDefaultTimeZone("");
         SecuritySettingsTest::TearDown();
     }
+
+    // Keys typed into an amount field, the text they leave and the hints shown.
+    struct AmountKeys {
+        const char* keys;
+        const char* field;
+        std::vector<std::string> toasts;
+    };
 
     static TestReply ok(const Json& data) { return TestReply::json(Json{{"resultCode", 1}, {"data", data}}.dump()); }
     static TestReply refused(const std::string& message) {

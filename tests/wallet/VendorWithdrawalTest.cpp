@@ -179,6 +179,21 @@ TEST_F(VendorWithdrawalTest, TheFieldKeepsOnlyWhatTheFilterTakesAndTheScreenShow
     }
 }
 
+TEST_F(VendorWithdrawalTest, ARefusedKeyThatIsNoPartOfAnAmountSaysWhy) {
+    auto screen = openScreen();
+    using K = AmountKeys;
+    for (const AmountKeys& c : {K{"1e3", "13", {"只能输入数字和一个小数点"}}, K{"-5", "5", {"只能输入数字和一个小数点"}},
+                                K{"12.345", "12.34", {"最多两位小数"}},
+                                // The screen's own limits refuse without a word.
+                                K{"100000", "10000", {}}, K{"00", "0", {}}}) {
+        SCOPED_TRACE(c.keys);
+        shell.toasts.clear();
+        typeAmount(*screen, c.keys);
+        EXPECT_EQ(screen->countTextField->text(), c.field);
+        EXPECT_EQ(shell.toasts, c.toasts);
+    }
+}
+
 TEST_F(VendorWithdrawalTest, TheMinimumIsCheckedThenTheBalanceInFen) {
     struct Case {
         const char* minimum;
