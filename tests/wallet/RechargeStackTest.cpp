@@ -8,6 +8,7 @@
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "AppAlert.h"
 #include "AppDelegateHooks.h"
 #include "BuildSettings.h"
 #include "Button.h"
@@ -19,12 +20,19 @@
 #include "LocalStack.h"
 #include "QV_MyWallet_QVViewController.h"
 #include "QV_Recharge_QVViewController.h"
+#include "QV_ZPConstant.h"
 #include "QV_webpage_QVVC.h"
+#include "Recharges.h"
 #include "StackClientSetup.h"
 #include "TableView.h"
 #include "TestPatience.h"
 #include "TestRun.h"
 #include "TextField.h"
+#include "UserDefaults.h"
+#include "VendorConsent.h"
+#include "VendorServices.h"
+#include "WXApiManager.h"
+#include "WeChatComponent.h"
 #include "WebEngine.h"
 #include "WebView.h"
 #include "XvfbDisplay.h"
@@ -46,6 +54,8 @@ ZPCHAT_TEST_TIME_LIMIT("RechargeStackTest", 120);
 namespace {
 
 constexpr const char* kRechargeRoadKey = "recharge-road-key";
+constexpr const char* kRechargeRoadAppId = "wx5566778899aabb00";
+constexpr const char* kRechargeRoadAppSecret = "recharge-road-app-secret";
 
 class RechargeStackTest : public ChatScreenTest {
 protected:
@@ -56,6 +66,11 @@ protected:
         LocalStack::Options options;
         options.apiKey = kRechargeRoadKey;
         options.xmppLogLevel = "info";
+        options.weChatAppId = kRechargeRoadAppId;
+        options.weChatAppSecret = kRechargeRoadAppSecret;
+        options.wallet.aliPay = true;
+        options.wallet.weChatPay = true;
+        options.wallet.yunPay = true;
         stack = std::make_unique<LocalStack>(options);
     }
     static void TearDownTestSuite() { stack.reset(); }
@@ -70,7 +85,19 @@ protected:
         AppDelegateHooks::shared().showMessageOverlay = [this](const std::string& text, double) {
             toasts.push_back(text);
         };
-        // The stack is the gateway, with its own test merchant.
+        AppDelegateHooks::shared().presentAlert = [this](const std::shared_ptr<AppAlert>& alert) {
+            alerts.push_back(alert);
+        };
+        // The stack plays WeChat, whose app is installed, and the gateway,
+        // with its own test merchant.
+        platform::WeChatComponent::registerApp(kRechargeRoadAppId, "");
+        platform::WeChatComponent::setWXAppInstalled(true);
+        platform::VendorServices::setBaseUrl(stack->api().baseUrl());
+        platform::VendorServices::setUrlOpener([](const std::string& url) {
+            platform::WeChatComponent::handleOpenURL(url, WXApiManager::sharedManager());
+        });
+        platform::VendorConsent::setPresenter(
+            [this](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
         const devserver::Options defaults;
         auto& settings = BuildSettings::shared();
         settings.set("h5PayGatewayBase", stack->api().baseUrl());
@@ -84,11 +111,14 @@ protected:
         ASSERT_TRUE(client->signIn(phone, user.password).ok());
         ASSERT_TRUE(client->loginXmpp());
         auto& config = *server().config;
-        config.aliPayStatus = 0;
-        config.wechatPayStatus = 0;
+        config.aliPayStatus = 1;
+        config.wechatPayStatus = 1;
         config.yunPayStatus = 1;
     }
     void TearDown() override {
+        platform::VendorConsent::setPresenter(nullptr);
+        platform::VendorServices::resetForTesting();
+        platform::WeChatComponent::resetForTesting();
         if (window) window->setRootViewController(nullptr);
         platform::HttpClient::shared().resetForTesting();
         client.reset();
@@ -137,8 +167,65 @@ protected:
         return true;
     }
 
+    // The gateway's order page, in the app's web page: its Pay button
+    // tapped, then back through the page's history and off the screen.
+    void payOnGatewayPage(const std::shared_ptr<RechargeScreen>& screen) {
+        auto page = std::dynamic_pointer_cast<QV_webpage_QVVC>(top());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return !page->webView->engine().isLoading() && !page->titleStr.empty(); }));
+        ASSERT_TRUE(shows(*page, "pay")) << page->url;
+        EXPECT_FALSE(driver->writeSnapshot("recharge-gateway-order-page").empty());
+        ASSERT_TRUE(tapElement(*page, "pay"));
+        ASSERT_TRUE(waitFor([&] {
+            return !page->webView->engine().isLoading() && page->url.find("recharge/gatewayPay") != std::string::npos;
+        })) << page->url;
+        EXPECT_TRUE(shows(*page, "paid")) << "the gateway took the payment";
+        settle(0.3);
+        EXPECT_FALSE(driver->writeSnapshot("recharge-gateway-paid").empty());
+        for (int step = 0; step < 3 && top() == page; ++step) {
+            ASSERT_TRUE(waitFor([&] { return !page->webView->engine().isLoading(); }));
+            page->actionQuit();
+            settle(0.6);
+        }
+        EXPECT_TRUE(top() == screen);
+        screen->actionQuit();
+        settle(0.6);
+    }
+    // WeChat's consent allowed; the success alert confirmed, after which
+    // the screen asks for the balance and closes.
+    void payInWeChat(const std::shared_ptr<RechargeScreen>& screen) {
+        ASSERT_TRUE(waitFor([&] { return !consents.empty(); }));
+        ASSERT_EQ(consents.size(), 1u);
+        consents.front()->allow("ann-at-wechat");
+        consents.clear();
+        ASSERT_TRUE(waitFor([&] {
+            settle(0.1);
+            return !alerts.empty();
+        }));
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->message, localized("ZPMoney_PaySuccess"));
+        alerts.front()->tap(0);
+        alerts.clear();
+        ASSERT_TRUE(waitFor([&] {
+            settle(0.1);
+            return top() != screen;
+        }));
+        settle(0.6);
+    }
+    // The user's orders of that pay type still open on the stack.
+    int64_t openOrders(int64_t payType) const {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return -1;
+        auto rs = opened.database->executeQuery(
+            "SELECT count(*) FROM recharge_orders WHERE userId = ? AND payType = ? AND status = 0",
+            {user.userId, payType});
+        return rs && rs.next() ? rs.int64ForColumn(0) : -1;
+    }
+
     static std::unique_ptr<LocalStack> stack;
     std::unique_ptr<StackClient> client;
+    std::vector<std::shared_ptr<platform::VendorConsent>> consents;
+    std::vector<std::shared_ptr<AppAlert>> alerts;
     LocalStack::SignedInUser user;
     std::vector<std::string> toasts;
 };
@@ -151,9 +238,13 @@ TEST_F(RechargeStackTest, EachOfferedChannelCreditsTheStacksLedgerAndTheWalletHo
     struct Case {
         RechargeScreen::Channel channel;
         const char* typed;
+        // What the stack credits: no Alipay payer exists here (its step
+        // has no effect), so its order stays open.
         int64_t fen;
     } cases[] = {
         {RechargeScreen::Channel::Gateway, "1.5", 150},
+        {RechargeScreen::Channel::WeChat, "2.25", 225},
+        {RechargeScreen::Channel::Alipay, "3", 0},
     };
     auto home = std::make_shared<QV_MyWallet_QVViewController>();
     home->init();
@@ -176,39 +267,39 @@ TEST_F(RechargeStackTest, EachOfferedChannelCreditsTheStacksLedgerAndTheWalletHo
         settle(0.1);
         ASSERT_TRUE(driver->tap(screen->qv_rechargeButton));
         settle(0.6);
-
-        // The gateway's order page, in the app's web page: its Pay button.
-        auto page = std::dynamic_pointer_cast<QV_webpage_QVVC>(top());
-        ASSERT_TRUE(page);
-        ASSERT_TRUE(waitFor([&] { return !page->webView->engine().isLoading() && !page->titleStr.empty(); }));
-        ASSERT_TRUE(shows(*page, "pay")) << page->url;
-        EXPECT_FALSE(driver->writeSnapshot("recharge-gateway-order-page").empty());
-        ASSERT_TRUE(tapElement(*page, "pay"));
-        ASSERT_TRUE(waitFor([&] {
-            return !page->webView->engine().isLoading() && page->url.find("recharge/gatewayPay") != std::string::npos;
-        })) << page->url;
-        EXPECT_TRUE(shows(*page, "paid")) << "the gateway took the payment";
-        settle(0.3);
-        EXPECT_FALSE(driver->writeSnapshot("recharge-gateway-paid").empty());
-
+        switch (c.channel) {
+        case RechargeScreen::Channel::Gateway: ASSERT_NO_FATAL_FAILURE(payOnGatewayPage(screen)); break;
+        case RechargeScreen::Channel::WeChat: ASSERT_NO_FATAL_FAILURE(payInWeChat(screen)); break;
+        default:
+            ASSERT_TRUE(waitFor([&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }));
+            EXPECT_EQ(openOrders(devserver::recharge::kAliPay), 1) << "the stack signed the order";
+            screen->actionQuit();
+            settle(0.6);
+            break;
+        }
         expected += c.fen;
-        credited.push_back(c.fen);
+        if (c.fen) credited.push_back(c.fen);
         EXPECT_EQ(stackBalance(), expected);
         EXPECT_EQ(recharges(), credited);
-        // The stack's notice of the payment refreshes the wallet home.
+        EXPECT_TRUE(top() == home);
+        // The wallet home shows the stack's balance.
         const std::string shown = "¥" + ZPMoneyAmount::fromFen(expected).twoDecimals();
         ASSERT_TRUE(waitFor([&] { return home->qv_moneyLabel->text() == shown; })) << home->qv_moneyLabel->text();
-        // Back through the page's history, then off the screen.
-        for (int step = 0; step < 3 && top() == page; ++step) {
-            ASSERT_TRUE(waitFor([&] { return !page->webView->engine().isLoading(); }));
-            page->actionQuit();
-            settle(0.6);
-        }
-        EXPECT_EQ(top(), screen);
-        screen->actionQuit();
-        settle(0.6);
-        EXPECT_TRUE(top() == home);
     }
+    settle(0.3);
+    EXPECT_FALSE(driver->writeSnapshot("wallet-home-after-top-ups").empty());
+    // The channels as a Chinese reader sees them.
+    platform::UserDefaults::standard().set("kLocalLanguage", "zh");
+    QV_ZPConstant::resetForTesting();
+    auto screen = std::make_shared<RechargeScreen>();
+    screen->init();
+    navigation->pushViewController(screen, false);
+    settle(0.6);
+    EXPECT_FALSE(driver->writeSnapshot("recharge-channels-zh").empty());
+    screen->actionQuit();
+    settle(0.6);
+    platform::UserDefaults::standard().set("kLocalLanguage", nlohmann::json());
+    QV_ZPConstant::resetForTesting();
     EXPECT_TRUE(toasts.empty()) << toasts.front();
 }
 

@@ -137,6 +137,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.archiveFeedSecret = secret_;
     o.roomMessagesUrl = devserver::roomMessagesUrl("127.0.0.1", xmppHttpPort_);
     o.signUp = options_.signUp;
+    o.wallet = options_.wallet;
     o.objectStorage = options_.objectStorage;
     if (rtmp_) o.rtmpUrl = rtmp_->applicationUrl();
     if (options_.conference) o.conferencePort = conferencePort_;

@@ -68,6 +68,8 @@ public:
         bool logRequests = false;
         // The sign-up switches of the configuration reply.
         devserver::SignUpSwitches signUp;
+        // The wallet's switches: the channels the stack serves.
+        devserver::WalletSwitches wallet;
         // The app's registrations at the vendors the stack plays (WeChat
         // app id and secret, QQ app id); empty: that external login is off.
         std::string weChatAppId;
