@@ -1,10 +1,11 @@
 // The recharge screen against the whole local stack (the development API
-// server, which plays the payment gateway too, and its Prosody), one stack
-// for the suite: each channel the stack offers, picked on the screen from
-// the wallet home and paid the way its payer pays, credits the balance the
-// stack's ledger keeps and the wallet home then shows. The gateway's order
-// page opens in the app's web page on the real web engine, and its Pay
-// button is tapped there as a person taps it.
+// server, which plays WeChat and the payment gateway too, and its Prosody),
+// one stack for the suite: each channel the stack offers, picked on the
+// screen over the wallet home and paid the way its payer pays (the gateway's
+// order page in the app's web page on the real web engine, its Pay button
+// tapped there; WeChat's consent; a bank transfer the operator confirms),
+// is credited once in the stack's ledger and shown by the wallet home. The
+// Alipay order is signed but stays open: no Alipay payer exists here.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -18,6 +19,8 @@
 #include "Label.h"
 #include "Ledger.h"
 #include "LocalStack.h"
+#include "QV_AddBankCard_QVView.h"
+#include "QV_BankRecharge_QVVC.h"
 #include "QV_MyWallet_QVViewController.h"
 #include "QV_Recharge_QVViewController.h"
 #include "QV_ZPConstant.h"
@@ -127,13 +130,14 @@ protected:
     }
 
     int64_t stackBalance() const { return stack->api().changeBalance(user.userId, 0).value_or(-1); }
-    // The user's recharges in the stack's journal: fen of each, in order.
+    // The user's top-ups in the stack's journal: fen of each, in order.
     std::vector<int64_t> recharges() const {
         std::vector<int64_t> fen;
         auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
         if (!opened) return fen;
-        auto rs = opened.database->executeQuery("SELECT fen FROM ledger_journal WHERE userId = ? AND kind = ? ORDER BY seq",
-                                                {user.userId, static_cast<int64_t>(devserver::ledger::Kind::Recharged)});
+        auto rs = opened.database->executeQuery("SELECT fen FROM ledger_journal WHERE userId = ? AND kind IN (?, ?) ORDER BY seq",
+            {user.userId, static_cast<int64_t>(devserver::ledger::Kind::Recharged),
+             static_cast<int64_t>(devserver::ledger::Kind::BankTopUp)});
         while (rs && rs.next()) fen.push_back(rs.int64ForColumn(0));
         return fen;
     }
@@ -212,6 +216,39 @@ protected:
         }));
         settle(0.6);
     }
+    // The bank-transfer top-up: the first paying card added on its pop-up
+    // places the order, the operator confirms the transfer, and the
+    // stack's notice of the credit closes the screen on its alert.
+    void payByBankTransfer(const std::shared_ptr<RechargeScreen>& screen) {
+        auto bank = std::dynamic_pointer_cast<QV_BankRecharge_QVVC>(top());
+        ASSERT_TRUE(bank);
+        EXPECT_EQ(bank->money, "4.1") << "the amount as typed";
+        ASSERT_TRUE(waitFor([&] { return !ZPServer::sharedServer().hasRequestsOf(bank); }));
+        settle(1.2);
+        ASSERT_TRUE(bank->addBankView) << "no card bound yet";
+        bank->addBankView->namePopView->inputTF->setText("Ann");
+        bank->addBankView->cardNumPopView->inputTF->setText("6225880012345678");
+        bank->addBankView->submit();
+        ASSERT_TRUE(waitFor([&] { return bank->isOrderRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return !ZPServer::sharedServer().hasRequestsOf(bank); }));
+        toasts.clear(); // the screen's own: add a card, then the card added
+        settle(0.3);
+        ASSERT_TRUE(driver->answerAlert(size_t{0})) << "the order's alert";
+        settle(0.3);
+        std::string refused;
+        ASSERT_TRUE(stack->stackCommand("confirm-bank-order", {{"user", std::to_string(user.userId)}}, &refused))
+            << refused;
+        ASSERT_TRUE(waitFor([&] {
+            settle(0.1);
+            return !alerts.empty();
+        }));
+        alerts.front()->tap(0);
+        alerts.clear();
+        settle(0.6);
+        EXPECT_TRUE(top() == screen);
+        screen->actionQuit();
+        settle(0.6);
+    }
     // The user's orders of that pay type still open on the stack.
     int64_t openOrders(int64_t payType) const {
         auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
@@ -241,10 +278,16 @@ TEST_F(RechargeStackTest, EachOfferedChannelCreditsTheStacksLedgerAndTheWalletHo
         // What the stack credits: no Alipay payer exists here (its step
         // has no effect), so its order stays open.
         int64_t fen;
+        // Whether the wallet home underneath hears of it: the gateway's
+        // notice and the recharge screen's user update refresh it; the
+        // bank screen's credit alert only closes that screen, so a new
+        // wallet home shows the credit.
+        bool heard;
     } cases[] = {
-        {RechargeScreen::Channel::Gateway, "1.5", 150},
-        {RechargeScreen::Channel::WeChat, "2.25", 225},
-        {RechargeScreen::Channel::Alipay, "3", 0},
+        {RechargeScreen::Channel::Gateway, "1.5", 150, true},
+        {RechargeScreen::Channel::WeChat, "2.25", 225, true},
+        {RechargeScreen::Channel::Alipay, "3", 0, true},
+        {RechargeScreen::Channel::Bank, "4.1", 410, false},
     };
     auto home = std::make_shared<QV_MyWallet_QVViewController>();
     home->init();
@@ -270,6 +313,7 @@ TEST_F(RechargeStackTest, EachOfferedChannelCreditsTheStacksLedgerAndTheWalletHo
         switch (c.channel) {
         case RechargeScreen::Channel::Gateway: ASSERT_NO_FATAL_FAILURE(payOnGatewayPage(screen)); break;
         case RechargeScreen::Channel::WeChat: ASSERT_NO_FATAL_FAILURE(payInWeChat(screen)); break;
+        case RechargeScreen::Channel::Bank: ASSERT_NO_FATAL_FAILURE(payByBankTransfer(screen)); break;
         default:
             ASSERT_TRUE(waitFor([&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }));
             EXPECT_EQ(openOrders(devserver::recharge::kAliPay), 1) << "the stack signed the order";
@@ -282,6 +326,13 @@ TEST_F(RechargeStackTest, EachOfferedChannelCreditsTheStacksLedgerAndTheWalletHo
         EXPECT_EQ(stackBalance(), expected);
         EXPECT_EQ(recharges(), credited);
         EXPECT_TRUE(top() == home);
+        if (!c.heard) {
+            home->actionQuit();
+            settle(0.6);
+            home = std::make_shared<QV_MyWallet_QVViewController>();
+            home->init();
+            navigation->pushViewController(home, false);
+        }
         // The wallet home shows the stack's balance.
         const std::string shown = "¥" + ZPMoneyAmount::fromFen(expected).twoDecimals();
         ASSERT_TRUE(waitFor([&] { return home->qv_moneyLabel->text() == shown; })) << home->qv_moneyLabel->text();

@@ -1,6 +1,7 @@
 #include "LocalStack.h"
 
 #include "Database.h"
+#include "LiveRooms.h"
 #include "Md5.h"
 #include "RtmpConfig.h"
 
@@ -118,6 +119,12 @@ LocalStack::~LocalStack() {
         std::fprintf(stderr, "Local stack data kept for the failed test: %s\n", dataFolder().c_str());
         data_.keep();
     }
+}
+
+bool LocalStack::stackCommand(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                              std::string* error) const {
+    nlohmann::json data;
+    return devserver::sendStackCommand(apiOptions(), {name, fields}, &data, error);
 }
 
 devserver::Options LocalStack::apiOptions() const {

@@ -163,6 +163,10 @@ public:
     // confirmed it (0 while nobody has).
     std::string issueQrLoginToken(devserver::QrLoginKind kind) { return api_->issueQrLoginToken(kind); }
     int64_t qrLoginConfirmedBy(const std::string& token) const { return api_->qrLoginConfirmedBy(token); }
+    // One of the stack's operator commands ("confirm-bank-order", ...), as
+    // scripts/run-server sends it: false with the refusal in `error`.
+    bool stackCommand(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string* error) const;
 
 private:
     devserver::Options apiOptions() const;
