@@ -407,10 +407,14 @@ platform::WebNavigationPolicy QV_webpage_QVVC::decidePolicyForNavigationAction(
     // here). A frame's own load inside the page is the page's business.
     const bool topLevel = provisional_ || action.opensNewWindow || action.isUserGesture ||
                           action.type != platform::WebNavigationType::Other;
-    if (!topLevel) {
-        // A script's move of the page or a frame's load: it goes ahead and
-        // is asked about meanwhile; a refusal for the page's own address
-        // replaces the page with the prohibit page.
+    // A form's submission carries its fields: loaded again by address it
+    // would lose them (a posted form would arrive empty).
+    const bool submitsForm = action.type == platform::WebNavigationType::FormSubmitted ||
+                             action.type == platform::WebNavigationType::FormResubmitted;
+    if (!topLevel || submitsForm) {
+        // A script's move of the page, a frame's load or a form sent: it
+        // goes ahead and is asked about meanwhile; a refusal for the page's
+        // own address replaces the page with the prohibit page.
         using Request = ZPReply::Request;
         ZPServer::sharedServer().users().QV_userCheckReportUrl(
             link, reply()

@@ -1,6 +1,7 @@
 #include "LocalStack.h"
 
 #include "Database.h"
+#include "LiveRooms.h"
 #include "Md5.h"
 #include "RtmpConfig.h"
 
@@ -120,6 +121,12 @@ LocalStack::~LocalStack() {
     }
 }
 
+bool LocalStack::stackCommand(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                              std::string* error) const {
+    nlohmann::json data;
+    return devserver::sendStackCommand(apiOptions(), {name, fields}, &data, error);
+}
+
 devserver::Options LocalStack::apiOptions() const {
     devserver::Options o;
     o.dataFolder = dataFolder();
@@ -137,6 +144,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.archiveFeedSecret = secret_;
     o.roomMessagesUrl = devserver::roomMessagesUrl("127.0.0.1", xmppHttpPort_);
     o.signUp = options_.signUp;
+    o.wallet = options_.wallet;
     o.objectStorage = options_.objectStorage;
     if (rtmp_) o.rtmpUrl = rtmp_->applicationUrl();
     if (options_.conference) o.conferencePort = conferencePort_;

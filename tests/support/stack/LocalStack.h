@@ -68,6 +68,8 @@ public:
         bool logRequests = false;
         // The sign-up switches of the configuration reply.
         devserver::SignUpSwitches signUp;
+        // The wallet's switches: the channels the stack serves.
+        devserver::WalletSwitches wallet;
         // The app's registrations at the vendors the stack plays (WeChat
         // app id and secret, QQ app id); empty: that external login is off.
         std::string weChatAppId;
@@ -161,6 +163,10 @@ public:
     // confirmed it (0 while nobody has).
     std::string issueQrLoginToken(devserver::QrLoginKind kind) { return api_->issueQrLoginToken(kind); }
     int64_t qrLoginConfirmedBy(const std::string& token) const { return api_->qrLoginConfirmedBy(token); }
+    // One of the stack's operator commands ("confirm-bank-order", ...), as
+    // scripts/run-server sends it: false with the refusal in `error`.
+    bool stackCommand(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string* error) const;
 
 private:
     devserver::Options apiOptions() const;
