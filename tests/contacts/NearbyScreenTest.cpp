@@ -410,6 +410,21 @@ TEST_F(NearbyScreenTest, TheDistanceLineNeedsBothPositions) {
     }
 }
 
+// Nobody near: the grid says so, with how to be found.
+TEST_F(NearbyScreenTest, AnEmptyGridSaysNobodyIsNear) {
+    servePages({nlohmann::json::array()});
+    auto screen = openNearby();
+    tapTab(*screen, Near::kGridTab);
+    ASSERT_TRUE(answered(screen));
+    settle();
+    driver->layout();
+    EXPECT_EQ(screen->collectionView->numberOfItems(0), 0);
+    const auto said = driver->findByText(localized("ZPEmpty_Nearby"));
+    ASSERT_TRUE(said) << "the empty grid shows no text";
+    EXPECT_GT(driver->visibleFrame(*said).width(), 0);
+    EXPECT_FALSE(driver->writeSnapshot("nearby-empty").empty());
+}
+
 // ---- on the development server -----------------------------------------------------------------
 
 class NearbyDevServerTest : public NearbyScreenTest {
