@@ -9,9 +9,11 @@
 // "user/get" gives them, people with their last position as "loc" ({"lat",
 // "lng"}) when it is known.
 //
-// A person's last position is what their "user/login", "user/login/auto"
-// or "user/logout" carried; none (a missing, bad or exactly 0, 0 position)
-// leaves the one before.
+// A person's last position is what their latest "user/login",
+// "user/login/auto", "user/logout" or "nearby/user" carried: the app looks
+// around the position it measures its own distances from, so everyone sees
+// the same distance to them as they see back. None (a missing, bad or
+// exactly 0, 0 position) leaves the one before.
 
 #include "ApiCall.h"
 #include "Gazetteer.h"
@@ -99,10 +101,9 @@ bool searchFinds(platform::Database& db, int64_t userId, const std::string& nick
 nlohmann::json searchPeople(ApiCall& call) {
     // A bad or half position is none: the search by name alone.
     const auto around = searchPositionOf(call);
-    // Someone whose sign-ins carried no position (it came later than the
-    // sign-in) is placed where they first look for people near them; a
-    // sign-in's or a sign-out's position, and an earlier search's, stay.
-    if (around && !searchLastPosition(call.db(), call.userId)) recordUserPosition(call, call.userId);
+    // The app located after its sign-in, or has been moved since: the
+    // position it looks around now is where it measures from.
+    if (around) recordUserPosition(call, call.userId);
     const std::string keyword = call.optionalText("nickname", 64).value_or("");
     const int64_t sex = call.optionalInteger("sex", -1, 2).value_or(-1);
     const int64_t size = call.pageSize(12, 100);

@@ -160,7 +160,8 @@ void QV_ZPNear_QVCell::placeViews(double w) {
     sexImgview->setFrame(Rect(30, w + 25, 10, 10));
     const double lineWidth = expertName->sizeThatFits(platform::Size(0, 15)).width + 2;
     expertName->setFrame(Rect(43, w + 27, lineWidth, 15));
-    salary->setFrame(Rect(43, w + 45, 80, 12));
+    // The sign-up line runs to the card's edge, so "In the last 29 min" shows whole.
+    salary->setFrame(Rect(43, w + 45, std::max(80.0, w - 48), 12));
     if (phoneNum) phoneNum->setFrame(Rect(w - 140, w + 5, 140, 12));
     if (callTime) callTime->setFrame(Rect(w - 140, w + 17, 140, 12));
     if (loginTime) loginTime->setFrame(Rect(expertName->frame().maxX(), w + 27, 75, 15));

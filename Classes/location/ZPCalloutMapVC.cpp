@@ -28,6 +28,16 @@ platform::ImageRef calloutMapVCPinImage() {
     return canvas.makeImage();
 }
 
+// The bubble's second line: where the place is, the first of its city,
+// province and country that says more than its name (a city's own name is
+// not said twice).
+std::string calloutMapVCAreaLine(const platform::Placemark& place) {
+    const std::string name = place.name.value_or("");
+    for (const auto* part : {&place.locality, &place.administrativeArea, &place.country})
+        if (*part && !(*part)->empty() && **part != name) return **part;
+    return {};
+}
+
 } // namespace
 
 ZPCalloutMapVC::ZPCalloutMapVC() : TGBaseViewController(kScreenDefaults) {}
@@ -82,7 +92,7 @@ std::shared_ptr<platform::View> ZPCalloutMapVC::mapViewCalloutContentViewWithInd
     auto city = std::make_shared<platform::Label>(platform::Rect{{10, 34}, {CallOutAnnotationView::kWidth - 20, 20}});
     city->setFont(platform::Font::systemFont(13));
     city->setTextColor(platform::Color::fromRgb(0x888888));
-    city->setText(place.locality.value_or(""));
+    city->setText(calloutMapVCAreaLine(place));
     content->addSubview(city);
     return content;
 }

@@ -1,9 +1,37 @@
 #include "MapComponents.h"
 
+#include "DeviceInfo.h"
 #include "Log.h"
 #include "RunLoop.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace platform {
+
+namespace {
+
+// An address from its parts, larger first, in the person's language: Chinese
+// and Japanese run them together ("广东省深圳市前海湾广场"), other languages
+// part them with ", ". A missing or empty part, and one that repeats the
+// part before it (a city that is its own province), are left out.
+std::string mapAddressLine(const std::vector<std::optional<std::string>>& parts) {
+    const std::string language = DeviceInfo::preferredLanguage();
+    const bool together = language.rfind("zh", 0) == 0 || language.rfind("ja", 0) == 0;
+    std::string line, last;
+    for (const auto& part : parts) {
+        if (!part || part->empty() || *part == last)
+            continue;
+        if (!line.empty() && !together)
+            line += ", ";
+        line += *part;
+        last = *part;
+    }
+    return line;
+}
+
+} // namespace
 
 // ---- BMKLocationService
 
@@ -83,19 +111,13 @@ bool BMKGeoCodeSearch::reverseGeoCode(const BMKReverseGeoCodeOption& option) {
                 BMKPoiInfo poi;
                 poi.name = p.name.value_or("");
                 poi.city = p.locality.value_or("");
-                poi.address = p.administrativeArea.value_or("");
-                if (p.locality && *p.locality != poi.address)
-                    poi.address += *p.locality;
+                poi.address = mapAddressLine({p.administrativeArea, p.locality});
                 poi.pt = p.coordinate;
                 result.poiList.push_back(std::move(poi));
             }
             if (!placemarks.empty()) {
                 const auto& first = placemarks.front();
-                result.address = first.administrativeArea.value_or("");
-                if (first.locality && *first.locality != result.address)
-                    result.address += *first.locality;
-                if (first.name && *first.name != first.locality.value_or(""))
-                    result.address += *first.name;
+                result.address = mapAddressLine({first.administrativeArea, first.locality, first.name});
             }
             if (auto d = delegate.lock())
                 d->onGetReverseGeoCodeResult(*this, result, code);

@@ -18,6 +18,7 @@
 #include "QV_SearchData.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPCollectionView.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPLocMap_QVVC.h"
 #include "QV_ZPNear_QVCell.h"
 #include "QV_ZPNear_QVVC.h"
@@ -25,6 +26,8 @@
 #include "RefreshControl.h"
 #include "Screen.h"
 #include "TypedNotification.h"
+#include "UserDefaults.h"
+#include "Clock.h"
 #include "UIFactory.h"
 #include "HttpClient.h"
 #include "ZPContactsNotifications.h"
@@ -408,6 +411,54 @@ TEST_F(NearbyScreenTest, TheDistanceLineNeedsBothPositions) {
         if (!c.loc.is_null()) record["loc"] = c.loc;
         EXPECT_EQ(QV_ZPNear_QVCell::getDistance(record), c.line);
     }
+}
+
+// Nobody near: the grid says so, with how to be found.
+TEST_F(NearbyScreenTest, AnEmptyGridSaysNobodyIsNear) {
+    servePages({nlohmann::json::array()});
+    auto screen = openNearby();
+    tapTab(*screen, Near::kGridTab);
+    ASSERT_TRUE(answered(screen));
+    settle();
+    driver->layout();
+    EXPECT_EQ(screen->collectionView->numberOfItems(0), 0);
+    const auto said = driver->findByText(localized("ZPEmpty_Nearby"));
+    ASSERT_TRUE(said) << "the empty grid shows no text";
+    EXPECT_GT(driver->visibleFrame(*said).width(), 0);
+    EXPECT_FALSE(driver->writeSnapshot("nearby-empty").empty());
+}
+
+// The sign-up line of a card ("In the last 29 min") shows whole in every
+// language.
+TEST_F(NearbyScreenTest, TheSignUpLineOfACardShowsWholeInEveryLanguage) {
+    auto& defaults = platform::UserDefaults::standard();
+    for (const char* language : {"en", "zh", "big5", "malay", "th"}) {
+        SCOPED_TRACE(language);
+        defaults.set("kLocalLanguage", language);
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        auto joined = person(50001, "Ann", std::pair{kMyLatitude + 0.01, kMyLongitude});
+        joined["createTime"] = static_cast<int64_t>(platform::wallNow()) - 29 * 60;
+        servePages({nlohmann::json::array({joined})});
+        auto screen = openNearby();
+        tapTab(*screen, Near::kGridTab);
+        ASSERT_TRUE(answered(screen));
+        settle();
+        driver->layout();
+        auto cell = cellAt(*screen, 0);
+        ASSERT_TRUE(cell);
+        const auto& line = *cell->salary;
+        ASSERT_FALSE(line.text().empty());
+        EXPECT_LE(line.sizeThatFits(platform::Size(0, line.frame().height())).width, line.frame().width())
+            << "\"" << line.text() << "\" is cut";
+        EXPECT_LE(line.frame().maxX(), cell->contentView()->bounds().width());
+        if (std::string(language) == "en" || std::string(language) == "zh") {
+            EXPECT_FALSE(driver->writeSnapshot(std::string("nearby-card-") + language).empty());
+        }
+        navigation->popViewController(false);
+        settle();
+    }
+    defaults.set("kLocalLanguage", "en");
+    QV_ZPConstant::sharedConstant().resetlocalized();
 }
 
 // ---- on the development server -----------------------------------------------------------------

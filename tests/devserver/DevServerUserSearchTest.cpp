@@ -218,18 +218,27 @@ TEST_F(DevServerNearbyTest, PeopleNearAPointComeNearestFirstWithTheirPositions) 
               (std::vector<Found>{{"Joanna", 22.2917, 114.1966}, a}));
 }
 
-TEST_F(DevServerNearbyTest, SomeoneWithoutAPositionIsPlacedWhereTheyFirstLookedAround) {
+TEST_F(DevServerNearbyTest, SomeoneIsPlacedWhereTheyLastLookedAround) {
     actAs(joanna);
     near(kQianhai);
-    // Later searches elsewhere (a map moved away) leave the place.
-    near(kNorthPoint);
     actAs(me);
     const Found j{"Joanna", kQianhai.first, kQianhai.second};
     EXPECT_EQ(near(std::pair{22.30, 114.20}), (std::vector<Found>{j}));
-    // A sign-in's position counts over it.
-    loginAt(joanna, kNorthPoint.first, kNorthPoint.second);
+    // A later search elsewhere moves the place; one without a position
+    // leaves it.
+    actAs(joanna);
+    near(kNorthPoint);
+    near(std::nullopt);
     actAs(me);
-    EXPECT_EQ(near(std::pair{22.55, 113.91}), (std::vector<Found>{{"Joanna", kNorthPoint.first, kNorthPoint.second}}));
+    const Found north{"Joanna", kNorthPoint.first, kNorthPoint.second};
+    EXPECT_EQ(near(std::pair{22.55, 113.91}), (std::vector<Found>{north}));
+    // A sign-in's position counts over it, one at 0, 0 does not.
+    loginAt(joanna, kQianhai.first, kQianhai.second);
+    actAs(me);
+    EXPECT_EQ(near(std::pair{22.55, 113.91}), (std::vector<Found>{j}));
+    loginAt(joanna, 0, 0);
+    actAs(me);
+    EXPECT_EQ(near(std::pair{22.55, 113.91}), (std::vector<Found>{j}));
 }
 
 TEST_F(DevServerNearbyTest, NewPeopleComeNewestFirstAPageAtATime) {

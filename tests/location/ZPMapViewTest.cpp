@@ -286,3 +286,36 @@ TEST_F(ZPMapViewTest, TheDevelopersScreenPinsTheGeocodersPlaces) {
     platform::HttpClient::shared().resetForTesting();
     platform::Geocoder::resetForTesting();
 }
+
+// The bubble's second line says where the place is, never its name again:
+// a city's bubble names its province.
+TEST_F(ZPMapViewTest, TheDevelopersScreenBubbleNeverRepeatsThePlacesName) {
+    map->removeFromSuperview();
+    HttpTestServer geocoder;
+    geocoder.reply("GET", "/geocoder/reverse", TestReply::json(R"({"placemarks":[
+        {"name":"Shenzhen","locality":"Shenzhen","administrativeArea":"Guangdong","latitude":22.5431,"longitude":114.0579},
+        {"name":"Qianhai Bay Plaza","locality":"Shenzhen","administrativeArea":"Guangdong","latitude":22.5436,"longitude":113.9006}]})"));
+    platform::Geocoder::setServiceUrl(geocoder.baseUrl());
+    auto screen = std::make_shared<ZPCalloutMapVC>();
+    screen->init();
+    add(screen->view());
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->places.size() == 2; }, kPatienceSeconds));
+    for (const auto& [index, lines] : {std::pair<int64_t, std::vector<std::string>>{0, {"Shenzhen", "Guangdong"}},
+                                       {1, {"Qianhai Bay Plaza", "Shenzhen"}}}) {
+        const auto content = screen->mapViewCalloutContentViewWithIndex(index);
+        ASSERT_TRUE(content);
+        std::vector<std::string> texts;
+        for (const auto& sub : content->subviews())
+            if (auto label = std::dynamic_pointer_cast<platform::Label>(sub)) texts.push_back(label->text());
+        EXPECT_EQ(texts, lines) << index;
+    }
+    driver->layout();
+    rest();
+    auto& calloutMap = *screen->calloutMap;
+    ASSERT_TRUE(driver->tap(calloutMap.mapView->viewForAnnotation(calloutMap.mapView->annotations()[0])));
+    rest();
+    EXPECT_TRUE(driver->findByText("Guangdong"));
+    EXPECT_FALSE(driver->writeSnapshot("city-bubble").empty());
+    platform::HttpClient::shared().resetForTesting();
+    platform::Geocoder::resetForTesting();
+}

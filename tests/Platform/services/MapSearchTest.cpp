@@ -2,6 +2,7 @@
 // development server's gazetteer in this process over loopback.
 
 #include "DevServer.h"
+#include "DeviceInfo.h"
 #include "Geocoder.h"
 #include "HttpClient.h"
 #include "LocationService.h"
@@ -131,4 +132,29 @@ TEST_F(MapSearchTest, TheLocationServiceReportsTheDevicePositionUntilStopped) {
     ASSERT_TRUE(runUntil([&] { return !answers->failures.empty(); }));
     EXPECT_EQ(answers->failures[0].code, LocationErrorCode::Denied);
     EXPECT_FALSE(refused.userLocation().location.has_value());
+}
+
+// The address lines part province, city and place as the person's language
+// writes an address.
+TEST_F(MapSearchTest, AddressLinesJoinTheirPartsWithTheLanguagesSeparator) {
+    struct Case {
+        const char* language;
+        const char* area;
+        const char* place;
+    };
+    for (const Case& c : {Case{"en-US", "Guangdong, Shenzhen", "Guangdong, Shenzhen, Qianhai Bay Plaza"},
+                          Case{"zh-Hans-CN", "广东深圳", "广东深圳前海湾广场"}}) {
+        SCOPED_TRACE(c.language);
+        DeviceInfo::setPreferredLanguagesForTesting({c.language});
+        auto answers = std::make_shared<MapSearchAnswers>();
+        BMKGeoCodeSearch search;
+        search.delegate = answers;
+        ASSERT_TRUE(search.reverseGeoCode({{22.5436, 113.9006}}));
+        ASSERT_TRUE(runUntil([&] { return !answers->answers.empty(); }));
+        const auto& found = answers->answers[0].result;
+        EXPECT_EQ(found.address, c.place);
+        ASSERT_FALSE(found.poiList.empty());
+        EXPECT_EQ(found.poiList[0].address, c.area);
+    }
+    DeviceInfo::setPreferredLanguagesForTesting({});
 }

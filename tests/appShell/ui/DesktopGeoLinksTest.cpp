@@ -1,11 +1,14 @@
 // The desktop's handler of "geo:" addresses: the address reaches xdg-open
 // as one argument, without a shell; other addresses are refused; an opener
-// that found nothing to show the place with is told to the person.
+// that found nothing to show the place with, or none at all, is told to the
+// person.
 
 #include "AppDelegateHooks.h"
 #include "Application.h"
 #include "DesktopGeoLinks.h"
 #include "FileSystem.h"
+#include "PresentationList.h"
+#include "ZPMapHandOff.h"
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
 #include "TestPatience.h"
@@ -70,6 +73,31 @@ TEST(DesktopGeoLinksTest, AnOpenerThatShowsNothingIsSaid) {
     EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_MapOpenFailed")});
     ::setenv("PATH", savedPath.c_str(), 1);
     AppDelegateHooks::shared().toast = nullptr;
+}
+
+// Where the desktop has no xdg-open, Maps in the navigation sheet says why
+// nothing opens.
+TEST(DesktopGeoLinksTest, WithoutXdgOpenMapsSaysWhyNothingOpens) {
+    zpchat::testing::ScratchFolder folder("desktop-geo-links-missing");
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", folder.path().c_str(), 1);
+    auto& application = platform::Application::shared();
+    application.resetForTesting();
+    installDesktopGeoLinks();
+    std::vector<std::string> toasts;
+    AppDelegateHooks::shared().toast = [&](const std::string& text) { toasts.push_back(text); };
+
+    ZPMapHandOffShowSheet({22.5436, 113.9006}, "Qianhai Bay Plaza", std::nullopt);
+    auto sheet = platform::PresentationList::shared().topAnswerableItem();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->answer(localized("ZP_MapApple")));
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !toasts.empty(); }, kPatienceSeconds))
+        << "Maps did nothing and said nothing";
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_MapOpenFailed")});
+    ::setenv("PATH", savedPath.c_str(), 1);
+    AppDelegateHooks::shared().toast = nullptr;
+    application.resetForTesting();
 }
 
 } // namespace

@@ -168,6 +168,7 @@ TEST_F(ZPLocationVCTest, AFixCentresTheMapGeocodesItAndSendSendsTheFirstPlaceWit
     ASSERT_TRUE(row);
     EXPECT_EQ(row->markName->text(), first.placeName);
     EXPECT_TRUE(row->selFlag->isHidden());
+    EXPECT_FALSE(driver->writeSnapshot("pick-places").empty());
 
     // The fixed pin over the map's middle.
     const PixelProbe screen(AppDelegate::shared().window->snapshot());
