@@ -43,6 +43,8 @@
 #include "QV_AddBankCard_QVView.h"
 #include "QV_BankRecharge_QVVC.h"
 #include "QV_WithdrawalToBackground_QVViewController.h"
+#include "QV_ZPRecordCode_QVVC.h"
+#include "QV_ZPRecordTB_QVCell.h"
 #include "LiveRooms.h"
 #include "ReviewWithdrawals.h"
 #include "QV_BtnInCenter_QVCell.h"
@@ -1662,7 +1664,15 @@ TEST_F(WalletStackTest, TheMoneyRoadKeepsEveryBalanceAndBillWithTheLedger) {
     ASSERT_EQ(chat->array.back()->typeValue(), Msg::kTypeTransfer);
     const std::string transfer = chat->array.back()->objectId.value_or("");
     expectBalanceAndLedgerAgree(annUser, 9150);
+    // Her bill's row of it is under way until Bob accepts, then done.
+    const auto newestBillState = [&] {
+        const Json bill = stack->requestAs(annUser, "user/consumeRecord/list", {{"pageIndex", "0"}});
+        const Json rows = bill.is_object() ? bill["data"].value("pageData", Json::array()) : Json::array();
+        return rows.empty() ? int64_t{-9} : rows[0].value("status", int64_t{-9});
+    };
+    EXPECT_EQ(newestBillState(), 2);
     ASSERT_EQ(resultCode(receiveTransfer(bobUser, transfer, stackTime())), devserver::code::kSuccess);
+    EXPECT_EQ(newestBillState(), 1);
     expectBalanceAndLedgerAgree(annUser, 9150);
     expectBalanceAndLedgerAgree(bobUser, 850);
 
@@ -1721,4 +1731,31 @@ TEST_F(WalletStackTest, TheMoneyRoadKeepsEveryBalanceAndBillWithTheLedger) {
     expectBalanceAndLedgerAgree(annUser, before - 1250);
     expectBalanceAndLedgerAgree(bobUser, 1050 + shares[bobUser.userId]);
     expectBalanceAndLedgerAgree(cyUser, shares[cyUser.userId]);
+
+    // Her bill in the app: the six rows of her journal, newest first.
+    auto bill = std::make_shared<QV_ZPRecordCode_QVVC>();
+    navigation->pushViewController(bill, false);
+    answered(bill);
+    std::vector<int64_t> shown;
+    for (const auto& row : bill->qv_dataArr)
+        shown.push_back(ZPMoneyAmount::fromServer(row.value("money", Json())).value_or(ZPMoneyAmount::fromFen(-1)).fen());
+    EXPECT_EQ(shown, (std::vector<int64_t>{-1250, shares[annUser.userId], -500, -200, -850, 10000}));
+    // Every row is done: black titles, incomes in gold, spending in black,
+    // the approved withdrawal in the card's own colour.
+    const platform::Color gold = platform::Color::fromRgb(0xEEB026), black = platform::Color::blackColor();
+    const std::vector<platform::Color> amountColours = {QV_ZPRecordTB_QVCell::kDefaultAmountColor, gold, black, black,
+                                                        black, gold};
+    for (size_t i = 0; i < std::min(shown.size(), amountColours.size()); ++i) {
+        SCOPED_TRACE(bill->qv_dataArr[i].dump());
+        bill->tableView->scrollToRow({static_cast<int>(i), 0}, platform::TableViewScrollPosition::Middle, false);
+        driver->layout();
+        auto card = std::dynamic_pointer_cast<QV_ZPRecordTB_QVCell>(
+            bill->tableView->cellForRowAtIndexPath({static_cast<int>(i), 0}));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->titleLabel->textColor(), black);
+        EXPECT_EQ(card->moneyLabel->textColor(), amountColours[i]);
+    }
+    bill->tableView->scrollToRow({0, 0}, platform::TableViewScrollPosition::Top, false);
+    settle(0.1);
+    EXPECT_FALSE(driver->writeSnapshot("money-road-bill").empty());
 }
