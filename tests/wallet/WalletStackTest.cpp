@@ -1758,4 +1758,13 @@ TEST_F(WalletStackTest, TheMoneyRoadKeepsEveryBalanceAndBillWithTheLedger) {
     bill->tableView->scrollToRow({0, 0}, platform::TableViewScrollPosition::Top, false);
     settle(0.1);
     EXPECT_FALSE(driver->writeSnapshot("money-road-bill").empty());
+    bill->actionQuit();
+    settleSlide();
+
+    // Her wallet home shows what the stack holds.
+    auto home = std::make_shared<QV_MyWallet_QVViewController>();
+    home->init();
+    navigation->pushViewController(home, false);
+    answered(home);
+    EXPECT_EQ(home->qv_moneyLabel->text(), "¥" + ZPMoneyAmount::fromFen(before - 1250).twoDecimals());
 }
