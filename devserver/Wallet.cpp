@@ -85,6 +85,10 @@ constexpr int kNoticeTransferReturned = 89;
 constexpr int kRecordPaid = 1;
 constexpr int kRecordCompleted = 2;
 constexpr int kRecordClosed = -1;
+// The bill's own states: a row done, one still under way (a transfer not
+// yet received); the bill colours a done row by its type.
+constexpr int kBillDone = 1;
+constexpr int kBillUnderWay = 2;
 
 struct WalletTransfer {
     std::string id;
@@ -295,9 +299,11 @@ nlohmann::json walletReceiveTransfer(ApiCall& call) {
 
 // The journal rows of the caller (with one other user, when given), newest
 // first, a page of them: {"pageIndex", "pageSize", "pageCount", "total",
-// "pageData"}. A transfer's rows carry its state: paid while it waits,
-// completed once received, closed once returned; a withdrawal for review
-// its review state (ReviewWithdrawals.h).
+// "pageData"}. With a friend, a transfer's rows carry its trade state:
+// paid while it waits, completed once received, closed once returned. In
+// the caller's own bill a row is done (1), a transfer still waiting under
+// way (2), a returned one closed; a withdrawal for review carries its
+// review state (ReviewWithdrawals.h).
 nlohmann::json walletRecords(ApiCall& call, int64_t with) {
     auto& db = call.db();
     const int64_t index = call.pageIndex();
@@ -316,13 +322,14 @@ nlohmann::json walletRecords(ApiCall& call, int64_t with) {
                                where + " ORDER BY j.seq DESC LIMIT ? OFFSET ?",
                            call.userId, with, size, index * size);
     nlohmann::json page = nlohmann::json::array();
+    // The records with a friend carry the trade states, the bill its own.
+    const bool bill = with == 0;
     while (rs.next()) {
-        int status = kRecordCompleted;
+        int status = bill ? kBillDone : kRecordCompleted;
         if (!rs.columnIsNull(6)) {
             const int64_t transfer = rs.int64ForColumn(6);
-            status = transfer == kTransferWaiting    ? kRecordPaid
-                     : transfer == kTransferReturned ? kRecordClosed
-                                                     : kRecordCompleted;
+            if (transfer == kTransferReturned) status = kRecordClosed;
+            else if (transfer == kTransferWaiting) status = bill ? kBillUnderWay : kRecordPaid;
         }
         // A withdrawal for review carries its review state.
         if (!rs.columnIsNull(7)) status = static_cast<int>(rs.int64ForColumn(7));

@@ -11,10 +11,15 @@
 // once, and nobody else any; a red packet nobody opened going back a
 // day later, its detail telling so; a receiving code read from its
 // picture in a chat and paid on the sheet; and a payment code read from
-// its pictures and charged without a pay password, once and while fresh.
+// its pictures and charged without a pay password, once and while fresh;
+// and the whole money road (the pay password, a bank top-up, a transfer,
+// red packets one-to-one and in a group, a withdrawal the operator
+// approves), each balance its journal and each bill its rows after every
+// step.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "AppAlert.h"
 #include "ApiCall.h"
 #include "CodePayments.h"
 #include "CodeScanner.h"
@@ -35,6 +40,13 @@
 #include "NotificationCenter.h"
 #include "Database.h"
 #include "QV_AddFriend_QVCell.h"
+#include "QV_AddBankCard_QVView.h"
+#include "QV_BankRecharge_QVVC.h"
+#include "QV_WithdrawalToBackground_QVViewController.h"
+#include "QV_ZPRecordCode_QVVC.h"
+#include "QV_ZPRecordTB_QVCell.h"
+#include "LiveRooms.h"
+#include "ReviewWithdrawals.h"
 #include "QV_BtnInCenter_QVCell.h"
 #include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_ZPCollectMoney_QVVC.h"
@@ -600,6 +612,46 @@ protected:
         return nullptr;
     }
     static std::string messageOf(const Json& reply) { return reply.is_object() ? reply.value("resultMsg", "") : ""; }
+
+    // ---- balance and ledger
+
+    // The user's balance is `fen`, the sum of their journal on the stack,
+    // and their bill, as their app asks for it, lists that journal's rows
+    // newest first, each with its fen and kind.
+    static void expectBalanceAndLedgerAgree(const User& user, int64_t fen) {
+        SCOPED_TRACE("user " + std::to_string(user.userId));
+        EXPECT_EQ(stack->api().changeBalance(user.userId, 0).value_or(-1), fen);
+        std::vector<std::pair<int64_t, int64_t>> journal;
+        int64_t sum = 0;
+        auto opened =
+            platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        ASSERT_TRUE(opened);
+        auto rs = opened.database->executeQuery(
+            "SELECT fen, kind FROM ledger_journal WHERE userId = ? ORDER BY seq DESC", user.userId);
+        while (rs && rs.next()) {
+            journal.emplace_back(rs.int64ForColumn(0), rs.int64ForColumn(1));
+            sum += rs.int64ForColumn(0);
+        }
+        EXPECT_EQ(sum, fen) << "the balance is its journal's sum";
+        const Json bill =
+            stack->requestAs(user, "user/consumeRecord/list", {{"pageIndex", "0"}, {"pageSize", "100"}});
+        ASSERT_EQ(resultCode(bill), devserver::code::kSuccess) << bill.dump();
+        std::vector<std::pair<int64_t, int64_t>> rows;
+        for (const auto& row : bill["data"].value("pageData", Json::array()))
+            rows.emplace_back(
+                ZPMoneyAmount::fromServer(row.value("money", Json())).value_or(ZPMoneyAmount::fromFen(-1)).fen(),
+                row.value("type", int64_t{0}));
+        EXPECT_EQ(rows, journal) << "the bill's rows are the journal's";
+    }
+    // A stack command as scripts/run-server sends it; its data.
+    static Json stackCommand(const std::string& name, std::vector<std::pair<std::string, std::string>> fields) {
+        auto options = stack->api().options();
+        options.port = stack->api().port();
+        Json data;
+        std::string error;
+        EXPECT_TRUE(devserver::sendStackCommand(options, {name, std::move(fields)}, &data, &error)) << error;
+        return data;
+    }
 
     // ---- paying by code
 
@@ -1550,4 +1602,169 @@ TEST_F(WalletStackTest, APaymentCodeIsChargedWithoutAPayPasswordOnceWhileFreshAn
     EXPECT_EQ(balance(ann), 400);
     ASSERT_TRUE(client->runUntil([&] { return annPay->qrCode->image() != drawn; })) << "the 90 redrew nothing";
     EXPECT_EQ(qrTexts(annPay->qrCode->image()), std::vector<std::string>{annPay->codeStr});
+}
+
+// The road a person takes with money, Bob and Cy beside her on the stack:
+// Ann sets her pay password in the security settings, tops up by bank
+// transfer, sends Bob a transfer he accepts, gives him a red packet and
+// her group of three a lucky one each member opens, and withdraws for the
+// operator's approval; after each step every balance is its journal and
+// every bill lists it.
+TEST_F(WalletStackTest, TheMoneyRoadKeepsEveryBalanceAndBillWithTheLedger) {
+    const User bobUser = stack->logIn(bob.phone, bob.password);
+    const User cyUser = stack->logIn(cy.phone, cy.password);
+    std::vector<std::shared_ptr<AppAlert>> alerts;
+    AppDelegateHooks::shared().presentAlert = [&](const std::shared_ptr<AppAlert>& alert) { alerts.push_back(alert); };
+    signInApp(ann);
+    const User annUser = appUser();
+    platform::UserDefaults::standard().remove("payPassword");
+
+    // The pay password, set in the security settings.
+    auto settings = openSettings();
+    tapPayRow(*settings, 0);
+    ASSERT_TRUE(top<Step>());
+    ASSERT_TRUE(enterNewPayPassword(kWalletStackPay));
+    ASSERT_TRUE(stackTakesPayPassword(kWalletStackPay));
+    expectBalanceAndLedgerAgree(annUser, 0);
+
+    // 100.00 by bank transfer: a card bound, the order placed, and the
+    // operator's confirmation reaching the screen through Prosody.
+    auto bank = std::make_shared<QV_BankRecharge_QVVC>();
+    bank->money = "100";
+    bank->init();
+    navigation->pushViewController(bank, false);
+    answered(bank);
+    // No card is bound yet: the pop-up comes a second after the toast.
+    advance(QV_BankRecharge_QVVC::kAddCardDelay);
+    settle(0.1);
+    ASSERT_TRUE(bank->addBankView) << "no card pop-up";
+    bank->addBankView->namePopView->inputTF->setText("Ann");
+    bank->addBankView->cardNumPopView->inputTF->setText("6225880012345678");
+    bank->addBankView->submit();
+    ASSERT_TRUE(client->runUntil([&] { return bank->isOrderRunning() && !ZPServer::sharedServer().hasRequestsOf(bank); }));
+    ASSERT_TRUE(driver->answerAlert(size_t{0})) << "the order's alert";
+    const Json confirmed = stackCommand("confirm-bank-order", {{"user", ann.phone}});
+    ASSERT_TRUE(client->runUntil([&] { return !alerts.empty(); })) << "no credit notice: " << confirmed.dump();
+    EXPECT_EQ(alerts.front()->message, localized("ZPBank_Credited"));
+    alerts.front()->tap(0);
+    settleSlide();
+    EXPECT_NE(top<QV_BankRecharge_QVVC>(), bank);
+    expectBalanceAndLedgerAgree(annUser, 10000);
+
+    // 8.50 to Bob on the transfer screen, which he accepts.
+    auto chat = openChat(friendRow(bob.id, "Bob"));
+    chat->onTransfer();
+    settleSlide();
+    auto screen = top<QV_ZPTransfer_QVViewController>();
+    ASSERT_TRUE(screen);
+    answered(screen);
+    ASSERT_NO_FATAL_FAILURE(payOnScreen(*screen, "8.50"));
+    answered(screen);
+    ASSERT_FALSE(chat->array.empty());
+    ASSERT_EQ(chat->array.back()->typeValue(), Msg::kTypeTransfer);
+    const std::string transfer = chat->array.back()->objectId.value_or("");
+    expectBalanceAndLedgerAgree(annUser, 9150);
+    // Her bill's row of it is under way until Bob accepts, then done.
+    const auto newestBillState = [&] {
+        const Json bill = stack->requestAs(annUser, "user/consumeRecord/list", {{"pageIndex", "0"}});
+        const Json rows = bill.is_object() ? bill["data"].value("pageData", Json::array()) : Json::array();
+        return rows.empty() ? int64_t{-9} : rows[0].value("status", int64_t{-9});
+    };
+    EXPECT_EQ(newestBillState(), 2);
+    ASSERT_EQ(resultCode(receiveTransfer(bobUser, transfer, stackTime())), devserver::code::kSuccess);
+    EXPECT_EQ(newestBillState(), 1);
+    expectBalanceAndLedgerAgree(annUser, 9150);
+    expectBalanceAndLedgerAgree(bobUser, 850);
+
+    // A red packet of 2.00 in Bob's chat, which he opens.
+    ASSERT_NO_FATAL_FAILURE(refreshBalance(*chat, 9150));
+    const MsgRef packet = sendPacketOnScreen(*chat, "2", "");
+    ASSERT_TRUE(packet);
+    expectBalanceAndLedgerAgree(annUser, 8950);
+    const Json bobsOpen = openPacket(bobUser, packet->objectId.value_or(""));
+    ASSERT_EQ(resultCode(bobsOpen), devserver::code::kSuccess) << bobsOpen.dump();
+    EXPECT_EQ(shareOf(bobsOpen["data"], bob.id), 200);
+    expectBalanceAndLedgerAgree(bobUser, 1050);
+
+    // A lucky 5.00 in three shares in the group of Ann, Bob and Cy: each
+    // member opens one, and the three make the 500 fen exactly.
+    auto group = makeGroupWith({{bob, "Bob"}, {cy, "Cy"}});
+    ASSERT_TRUE(group);
+    ASSERT_NO_FATAL_FAILURE(refreshBalance(*group, 8950));
+    const MsgRef lucky = sendPacketOnScreen(*group, "5.00", "3");
+    ASSERT_TRUE(lucky);
+    expectBalanceAndLedgerAgree(annUser, 8450);
+    std::map<int64_t, int64_t> shares;
+    for (const auto* user : {&annUser, &bobUser, &cyUser}) {
+        const Json opened = openPacket(*user, lucky->objectId.value_or(""));
+        ASSERT_EQ(resultCode(opened), devserver::code::kSuccess) << opened.dump();
+        shares[user->userId] = shareOf(opened["data"], std::to_string(user->userId));
+        EXPECT_GE(shares[user->userId], 1) << user->userId;
+    }
+    EXPECT_EQ(shares[annUser.userId] + shares[bobUser.userId] + shares[cyUser.userId], 500);
+    expectBalanceAndLedgerAgree(annUser, 8450 + shares[annUser.userId]);
+    expectBalanceAndLedgerAgree(bobUser, 1050 + shares[bobUser.userId]);
+    expectBalanceAndLedgerAgree(cyUser, shares[cyUser.userId]);
+
+    // 12.50 withdrawn to her Alipay account for the operator's review; the
+    // operator approves it.
+    const int64_t before = 8450 + shares[annUser.userId];
+    const Json account = {{"type", "1"}, {"alipayName", "Ann"}, {"alipayNumber", "ann@example.com"}};
+    ASSERT_TRUE(client->request([&](ZPServer& s, const auto& to) { s.wallet().QV_addWithdrawalAccountWithParam(account, to); }).ok());
+    ZPMoneyAction::storeBalance(ZPMoneyAmount::fromFen(before));
+    auto withdrawal = std::make_shared<QV_WithdrawalToBackground_QVViewController>();
+    withdrawal->init();
+    navigation->pushViewController(withdrawal, false);
+    answered(withdrawal);
+    ASSERT_FALSE(withdrawal->selectedAccountDic.empty()) << "the account is preselected";
+    withdrawal->moneyTextField->setText("12.50");
+    ASSERT_TRUE(driver->tap(withdrawal->qv_confirmButton));
+    settle(0.1);
+    ASSERT_TRUE(withdrawal->verVC()) << "no sheet; toasts: " << testing::PrintToString(toasts);
+    ASSERT_TRUE(driver->typeText(kWalletStackPay));
+    answered(withdrawal);
+    settle(0.6);
+    EXPECT_TRUE(top<QV_SuccessfulWithdrawal_QVViewController>()) << "the success page";
+    expectBalanceAndLedgerAgree(annUser, before - 1250);
+    const Json approved = stackCommand("approve-withdrawal", {{"user", ann.phone}});
+    EXPECT_EQ(approved.value("status", int64_t{0}), devserver::reviewwithdrawals::kApproved) << approved.dump();
+    expectBalanceAndLedgerAgree(annUser, before - 1250);
+    expectBalanceAndLedgerAgree(bobUser, 1050 + shares[bobUser.userId]);
+    expectBalanceAndLedgerAgree(cyUser, shares[cyUser.userId]);
+
+    // Her bill in the app: the six rows of her journal, newest first.
+    auto bill = std::make_shared<QV_ZPRecordCode_QVVC>();
+    navigation->pushViewController(bill, false);
+    answered(bill);
+    std::vector<int64_t> shown;
+    for (const auto& row : bill->qv_dataArr)
+        shown.push_back(ZPMoneyAmount::fromServer(row.value("money", Json())).value_or(ZPMoneyAmount::fromFen(-1)).fen());
+    EXPECT_EQ(shown, (std::vector<int64_t>{-1250, shares[annUser.userId], -500, -200, -850, 10000}));
+    // Every row is done: black titles, incomes in gold, spending in black,
+    // the approved withdrawal in the card's own colour.
+    const platform::Color gold = platform::Color::fromRgb(0xEEB026), black = platform::Color::blackColor();
+    const std::vector<platform::Color> amountColours = {QV_ZPRecordTB_QVCell::kDefaultAmountColor, gold, black, black,
+                                                        black, gold};
+    for (size_t i = 0; i < std::min(shown.size(), amountColours.size()); ++i) {
+        SCOPED_TRACE(bill->qv_dataArr[i].dump());
+        bill->tableView->scrollToRow({static_cast<int>(i), 0}, platform::TableViewScrollPosition::Middle, false);
+        driver->layout();
+        auto card = std::dynamic_pointer_cast<QV_ZPRecordTB_QVCell>(
+            bill->tableView->cellForRowAtIndexPath({static_cast<int>(i), 0}));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->titleLabel->textColor(), black);
+        EXPECT_EQ(card->moneyLabel->textColor(), amountColours[i]);
+    }
+    bill->tableView->scrollToRow({0, 0}, platform::TableViewScrollPosition::Top, false);
+    settle(0.1);
+    EXPECT_FALSE(driver->writeSnapshot("money-road-bill").empty());
+    bill->actionQuit();
+    settleSlide();
+
+    // Her wallet home shows what the stack holds.
+    auto home = std::make_shared<QV_MyWallet_QVViewController>();
+    home->init();
+    navigation->pushViewController(home, false);
+    answered(home);
+    EXPECT_EQ(home->qv_moneyLabel->text(), "¥" + ZPMoneyAmount::fromFen(before - 1250).twoDecimals());
 }
