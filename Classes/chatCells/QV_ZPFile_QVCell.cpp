@@ -91,7 +91,9 @@ void QV_ZPFile_QVCell::setCellData() {
 
     // A reused cell shows nothing of the file it showed before.
     const std::string name = msg->fileName().value_or("");
-    fileNameLabel->setText(name.empty() ? std::string() : std::filesystem::path(name).filename().string());
+    fileNameLabel->setText(name.empty() ? std::string()
+                                        : platform::FileSystem::displayFileName(
+                                              std::filesystem::path(name).filename().string()));
 
     if (!msg->getIsMySend()) drawIsRead();
     else startBurnIfDue();

@@ -185,7 +185,9 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
     platform::CosRequest request{"PutObject", bucket, QV_VersionManageTool::textOf(config->location)};
     platform::CosUrlRequest urlRequest;
     urlRequest.method = "PUT";
-    urlRequest.path = "/" + key;
+    // The address carries the key percent-encoded; the signature covers the
+    // path as the store reads it, decoded.
+    urlRequest.path = "/" + platform::PercentEncoding::decode(key).value_or(key);
     // Uploads are public-read: peers fetch them by address.
     urlRequest.headers = {{"Content-Type", contentType}, {"x-cos-acl", "public-read"}};
     if (!options.pictureOperations.empty()) urlRequest.headers.emplace_back("Pic-Operations", options.pictureOperations);

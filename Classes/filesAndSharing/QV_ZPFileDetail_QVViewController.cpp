@@ -2,6 +2,7 @@
 
 #include "AttributedString.h"
 #include "Button.h"
+#include "FileSystem.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -81,7 +82,8 @@ std::string QV_ZPFileDetail_QVViewController::receivedText(const std::string& si
 }
 
 void QV_ZPFileDetail_QVViewController::init() {
-    const std::string name = shareFile ? shareFile->fileName : std::string();
+    // Shown in the order its characters really have.
+    const std::string name = platform::FileSystem::displayFileName(shareFile ? shareFile->fileName : std::string());
     // Encoded once: an address with Chinese in it is sent with its
     // characters escaped, any other as it stands.
     shareFieldUrl = shareFile ? shareFile->downloadAddress() : std::string();

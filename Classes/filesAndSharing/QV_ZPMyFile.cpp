@@ -1,6 +1,7 @@
 #include "QV_ZPMyFile.h"
 
 #include "FileInfo.h"
+#include "FileSystem.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "QV_FileList_QVCell.h"
@@ -81,8 +82,8 @@ std::shared_ptr<platform::TableViewCell> QV_ZPMyFile::cellForRow(platform::Table
     }
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= files.size()) return cell;
     const std::string& path = files[static_cast<size_t>(indexPath.row)];
-    cell->title->setText(myFileName(path));
-    cell->subtitle->setText(myFileExtension(path));
+    cell->title->setText(platform::FileSystem::displayFileName(myFileName(path)));
+    cell->subtitle->setText(platform::FileSystem::displayFileName(myFileExtension(path)));
     UIImageView_QV_FileType::setFileType(*cell->headImage, QV_ZPSearchFileLog_QVCell::fileTypeWithExt(path));
     return cell;
 }

@@ -23,6 +23,7 @@
 #include "QV_ZPVerifyPay_QVVC.h"
 #include "QV_ZPWebviewProgress.h"
 #include "Screen.h"
+#include "TextUtf8.h"
 #include "ScrollView.h"
 #include "UIControl+QV_Custom.h"
 #include "UIImageView+ZIDadaCache.h"
@@ -263,13 +264,22 @@ void QV_webpage_QVVC::webViewLoad() {
 
 void QV_webpage_QVVC::loadTextFile(const std::string& address, bool isFile) {
     const std::weak_ptr<QV_webpage_QVVC> weak = std::static_pointer_cast<QV_webpage_QVVC>(shared_from_this());
-    // Shown as text (never as markup) in GBK.
-    // An outside text keeps its address as the page's.
+    // Shown as text (never as markup): UTF-8 as it is, anything else read
+    // as GBK and shown converted. An outside text keeps its address as the
+    // page's.
     const std::string base = isFile ? std::string() : address;
     const auto show = [weak, base](const std::string& bytes) {
         auto page = weak.lock();
         if (!page || !page->webView) return;
-        page->webView->engine().loadData(bytes, "text/plain", "GBK", base);
+        auto& engine = page->webView->engine();
+        if (platform::isValidUtf8(bytes)) {
+            engine.loadData(bytes, "text/plain", "UTF-8", base);
+        } else if (auto text = platform::utf8FromGbk(bytes)) {
+            engine.loadData(*text, "text/plain", "UTF-8", base);
+        } else {
+            ZPLOG_INFO("web page: the text file is neither UTF-8 nor GBK; shown as GBK");
+            engine.loadData(bytes, "text/plain", "GBK", base);
+        }
     };
     if (isFile) {
         if (auto bytes = platform::FileSystem::readFile(address)) {

@@ -203,9 +203,7 @@ std::string FileInfo::messageMediaSource(const std::optional<std::string>& fileN
 
 std::string FileInfo::receivedFileName(const std::string& fileName) {
     if (isWebAddress(fileName)) return fileName;
-    const size_t slash = fileName.find_last_of('/');
-    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    return platform::FileSystem::isPlainFileName(name) ? name : std::string();
+    return platform::FileSystem::safeFileName(fileName);
 }
 
 bool FileInfo::isWebAddress(const std::string& text) {

@@ -77,9 +77,9 @@ public:
     // is an absolute path: anything else returned is a web address.
     static std::string messageMediaSource(const std::optional<std::string>& fileName,
                                           const std::optional<std::string>& content, bool mine);
-    // A received file name as it may travel on (forwarded, shown): a web
-    // address as it is, else its last path component when that is a plain
-    // name, else "". Never a path.
+    // A received file name as it may travel on (forwarded, shown, saved): a
+    // web address as it is, else its last path component made safe
+    // (FileSystem::safeFileName), "" when nothing is left. Never a path.
     static std::string receivedFileName(const std::string& fileName);
     // A well-formed http or https address: the scheme in any case followed
     // by "://" and a host, nothing before it, no space or control character

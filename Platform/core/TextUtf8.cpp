@@ -1,5 +1,9 @@
 #include "TextUtf8.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+
 namespace platform {
 
 namespace {
@@ -83,6 +87,29 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
+}
+
+std::optional<std::string> utf8FromGbk(std::string_view text) {
+    iconv_t converter = iconv_open("UTF-8", "GB18030");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char buffer[4096];
+    bool ok = true;
+    while (inLeft > 0) {
+        char* next = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t done = iconv(converter, &in, &inLeft, &next, &outLeft);
+        out.append(buffer, static_cast<size_t>(next - buffer));
+        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+            ok = false;
+            break;
+        }
+    }
+    iconv_close(converter);
+    if (!ok) return std::nullopt;
+    return out;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace platform {
 // computed on the original text still covers the same characters.
 bool isValidUtf8(std::string_view text);
 std::string sanitizedUtf8(std::string_view text);
+// Text in GBK (read as GB18030, its superset) as UTF-8; nullopt when the
+// bytes are no such text.
+std::optional<std::string> utf8FromGbk(std::string_view text);
 
 // ASCII letters lower-cased; every other byte kept (identifiers, column
 // names, JIDs compared without case).

@@ -323,6 +323,39 @@ bool FileSystem::isPlainFileName(std::string_view name) {
     });
 }
 
+std::string FileSystem::displayFileName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) continue;
+        // U+061C, U+200E-U+200F, U+202A-U+202E and U+2066-U+2069 in UTF-8.
+        if (c == 0xD8 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0x9C) {
+            ++i;
+            continue;
+        }
+        if (c == 0xE2 && i + 2 < name.size()) {
+            const auto b = static_cast<unsigned char>(name[i + 1]);
+            const auto d = static_cast<unsigned char>(name[i + 2]);
+            if ((b == 0x80 && (d == 0x8E || d == 0x8F || (d >= 0xAA && d <= 0xAE))) ||
+                (b == 0x81 && d >= 0xA6 && d <= 0xA9)) {
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(name[i]);
+    }
+    return out;
+}
+
+std::string FileSystem::safeFileName(std::string_view name) {
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    const std::string out = displayFileName(name);
+    const size_t start = out.find_first_not_of(". ");
+    return start == std::string::npos ? std::string() : out.substr(start);
+}
+
 std::optional<std::string> FileSystem::resolveInside(const std::string& folder,
                                                      std::string_view relativeName) {
     auto reject = [&](const char* why) -> std::optional<std::string> {

@@ -68,6 +68,17 @@ public:
     // separator ('/' or '\\'), no NUL or other control character.
     static bool isPlainFileName(std::string_view name);
 
+    // A file name as people are shown it: control characters and the
+    // invisible marks that reorder text (bidirectional embeddings,
+    // overrides, isolates and marks) removed, so that what is read is the
+    // order the characters really have.
+    static std::string displayFileName(std::string_view name);
+    // A name from outside (a peer's file name, a path) as one name to save
+    // a file under, still recognisable: its last path component (after '/'
+    // or '\\') shown as displayFileName(), leading dots and spaces dropped.
+    // Empty when nothing is left.
+    static std::string safeFileName(std::string_view name);
+
     // `folder` joined with a name that came from outside (a file name from a
     // message, a URL, a server reply). Returns nullopt, with a log line, when
     // the name is empty, absolute, holds a NUL byte or a ".." component, or

@@ -65,12 +65,12 @@ std::string boundedName(const std::string& name) {
 }
 
 // The record's name as one plain name the file system takes: its last path
-// component, shortened when too long, or a stand-in when nothing usable is
-// left ("..", "", control characters).
+// component without control characters, shortened when too long, or a
+// stand-in when nothing usable is left ("..", "", control characters only).
 std::string plainName(const std::string& fileName) {
     const size_t slash = fileName.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    if (!FileSystem::isPlainFileName(name) || name == "..") name = "download";
+    std::string name = FileSystem::displayFileName(slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+    if (name.empty() || name == "." || name == "..") name = "download";
     return boundedName(name);
 }
 

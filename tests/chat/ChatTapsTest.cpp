@@ -5,6 +5,9 @@
 #include "ChatUploadTestSupport.h"
 
 #include "AppDelegateHooks.h"
+#include "AppPaths.h"
+#include "DownloadManager.h"
+#include "ZPDownloads.h"
 #include "BuildSettings.h"
 #include "FileSystem.h"
 #include "HttpClient.h"
@@ -19,6 +22,7 @@
 #include "NotificationCenter.h"
 #include "QV_ImageBrowser_QVViewController.h"
 #include "QV_ZPChatLog_QVVC.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPFileDetail_QVViewController.h"
 #include "QV_ZPInputMoney_QVVC.h"
 #include "QV_ZPShareFileObject.h"
@@ -37,7 +41,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -674,6 +680,61 @@ TEST_F(ChatTapsTest, AFileOpensItsDetails) {
     EXPECT_EQ(detail->shareFile->url, "https://files.example.com/x/report.pdf");
     EXPECT_EQ(detail->shareFile->size, "1536");
     EXPECT_EQ(detail->downloadBtn->currentTitle(), localized("ZP_Download") + "(1.54KB)");
+}
+
+// A peer's file of a hostile name: its details show the name and size, and
+// it is saved byte for byte under that name made safe, in the download
+// folder and nowhere else.
+TEST_F(ChatTapsTest, AFileOfAHostileNameShowsItAndIsSavedUnderItInTheDownloadFolder) {
+    platform::DownloadManager::shared().resetForTesting();
+    const std::string name = "$(touch x);..%2f..%2fetc%2fpasswd <script>alert(1)<script> `id`.txt";
+    const std::string bytes = "line one\nline two\n";
+    http.on("GET", "/files/hostile.txt", [bytes](const RecordedRequest&, TestReply& reply) {
+        reply.contentType = "application/octet-stream";
+        reply.body = bytes;
+    });
+    const auto listing = [] {
+        std::set<std::string> paths;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::AppPaths::home(), ec))
+            paths.insert(entry.path().string());
+        return paths;
+    };
+    auto chat = openChat(friendRow());
+    auto file = storeMsg("f", Msg::kTypeFile, http.url("/files/hostile.txt"), kFriend, 5, [&](Msg& m) {
+        m.setFileName("/home/peer/tmp/7/" + name);
+        m.fileSize = static_cast<int64_t>(bytes.size());
+    });
+    const auto before = listing();
+    post(cells::kSystemFileNotification, file);
+    auto detail = top<QV_ZPFileDetail_QVViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->fileTitleLabel->text(), name);
+    EXPECT_EQ(detail->downloadBtn->currentTitle(), localized("ZP_Download") + "(0.02KB)");
+
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    const auto done = [&] { return ZPDownloads::manager().receipt(detail->shareFieldUrl, name); };
+    ASSERT_TRUE(runUntil([&] { return done().state == platform::DownloadReceipt::Completed; }));
+    const std::string saved = done().filePath;
+    EXPECT_EQ(std::filesystem::path(saved).filename().string(), name);
+    EXPECT_TRUE(platform::FileSystem::isPathInside(ZPDownloads::folder(), saved)) << saved;
+    EXPECT_EQ(platform::FileSystem::readFile(saved), bytes);
+    for (const auto& path : listing())
+        if (!before.count(path) && !platform::FileSystem::isPathInside(ZPDownloads::folder(), path) &&
+            !ZPDownloads::folder().starts_with(path))
+            ADD_FAILURE() << "made outside the download folder: " << path;
+    EXPECT_FALSE(platform::FileSystem::exists("x"));
+    for (const char* language : {"en", "zh"}) {
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        backTo(chat);
+        post(cells::kSystemFileNotification, file);
+        driver->settle();
+        driver->writeSnapshot(std::string("hostile-name-") + language);
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+    QV_ZPConstant::resetForTesting();
+    platform::DownloadManager::shared().resetForTesting();
 }
 
 TEST_F(ChatTapsTest, ALocationOpensTheMapOfTheUsersServiceInShowModeAtItsPlace) {

@@ -140,6 +140,24 @@ TEST_F(OBSHanderToolFileUploadTest, ObjectStorageStoresTheFileAndReportsProgress
     EXPECT_NE(prefixOf(second.substr(0, second.find(' '))), prefixOf(url));
 }
 
+TEST_F(OBSHanderToolFileUploadTest, ANameOfShellUrlAndMarkupCharactersIsStoredAtTheFirstTryUnderItself) {
+    useObjectStorage();
+    const std::string name = "$(touch x);..%2f..%2fetc%2fpasswd <script>alert(1)<script> `id` 你好 #?&+.txt";
+    const std::string bytes = "not a script\n";
+    const std::string path = chatFile(name, bytes);
+    auto caller = makeCaller();
+    upload(path, "k", caller);
+    ASSERT_TRUE(waitUntil([&] { return !outcome.calls.empty(); }));
+
+    const std::string& call = outcome.calls.front();
+    ASSERT_EQ(call.rfind("success 1 ", 0), 0u) << call;
+    // The address carries the name encoded; the result the name itself.
+    const std::string url = call.substr(std::string("success 1 ").size(), call.find(' ', 10) - 10);
+    EXPECT_EQ(call.substr(call.size() - name.size() - 2), name + " k") << call;
+    EXPECT_EQ(fetched(url), bytes);
+    EXPECT_TRUE(caller->results().empty());
+}
+
 TEST_F(OBSHanderToolFileUploadTest, AFailingObjectStorageFallsBackToTheApiUploadWhichCarriesTheKey) {
     useObjectStorage();
     dev->setObjectStorageFailing(true);

@@ -10,6 +10,8 @@
 #include "TextsShownCut.h"
 #include "ZPServerNotifications.h"
 
+#include <tuple>
+
 class FileCellTest : public FileReplyCellTest {
 protected:
     void postProgress(const std::string& id, double fraction) {
@@ -128,6 +130,19 @@ TEST_F(FileCellTest, AReusedCellWithAnEmptyNameShowsNoName) {
     show({nameless});
     ASSERT_EQ(cellAs<QV_ZPFile_QVCell>(0), cell);
     EXPECT_EQ(cell->fileNameLabel->text(), "");
+}
+
+TEST_F(FileCellTest, ANameWithBidiControlsShowsItsRealOrder) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"b1", "invoice\u202Efdp.exe", "invoicefdp.exe"},
+        {"b2", "\u2067report\u2069\u200F.pdf", "report.pdf"},
+    };
+    for (const auto& [id, name, shown] : cases) {
+        show({storeFile(id, false, name)});
+        auto cell = cellAs<QV_ZPFile_QVCell>(0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->fileNameLabel->text(), shown) << name;
+    }
 }
 
 TEST_F(FileCellTest, AReadOnceFileCountsDownWhenOpenedAndLeavesWithItsDownload) {

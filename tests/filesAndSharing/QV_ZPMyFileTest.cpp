@@ -15,6 +15,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMyFile.h"
 #include "TableView.h"
+#include "UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,30 @@ TEST_F(MyFilePickerTest, RowsAreThePlainFilesWithNameExtensionAndTypeIcon) {
     };
     EXPECT_GT(share(0, [](platform::Color c) { return c.green > c.red + 0.2 && c.green > c.blue; }), 0.3);
     EXPECT_GT(share(3, [](platform::Color c) { return c.blue > c.red + 0.2 && c.blue > c.green; }), 0.3);
+}
+
+// A name that reorders itself with a right-to-left override is shown in
+// the order its characters really have.
+TEST_F(MyFilePickerTest, ANameWithBidiControlsShowsItsRealOrder) {
+    for (const char* name : {"b.mp3", "a.jpg", "c.mp4", "notes", "report.pdf"})
+        ASSERT_TRUE(platform::FileSystem::removeItem(folder + name));
+    put("invoice\u202Efdp.exe");
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        auto picker = open();
+        ASSERT_EQ(picker->tableView->numberOfRows(0), 1);
+        auto cell = row(*picker, 0);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->title->text(), "invoicefdp.exe");
+        EXPECT_EQ(cell->subtitle->text(), "exe");
+        driver->writeSnapshot(std::string("bidi-name-") + language);
+        picker->actionQuit();
+        settle();
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(MyFilePickerTest, PullDownReadsTheFolderAgain) {

@@ -343,6 +343,33 @@ TEST_F(PageTest, AGbkTextFileShowsItsChinese) {
     EXPECT_TRUE(waitFor([&] { return page->subTitle == sample("notes.txt"); })) << page->subTitle;
 }
 
+// A downloaded text file shows its Chinese whether it was written in GBK or
+// in UTF-8.
+TEST_F(PageTest, ADownloadedTextFileShowsItsChineseInGbkOrUtf8) {
+    const std::string folder = platform::AppPaths::home() + "/Documents";
+    ASSERT_TRUE(platform::FileSystem::createDirectories(folder));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"gbk.txt", "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7"},
+        {"utf8.TXT", "你好，世界"},
+        {"bom.txt", "\xEF\xBB\xBF你好，世界"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = folder + "/" + file.name;
+        ASSERT_TRUE(platform::FileSystem::writeAtomically(path, file.bytes));
+        open(path, [](QV_webpage_QVVC& p) { p.isOpenFile = true; });
+        EXPECT_TRUE(waitFor([&] { return evaluate("document.body.innerText.trim()") == "你好，世界"; }))
+            << evaluate("document.body.innerText");
+        settle();
+        driver->writeSnapshot(std::string("text-file-") + file.name);
+        page->actionQuit();
+        page.reset();
+    }
+}
+
 TEST_F(PageTest, OnlyTheAppsOwnFilesLoadAsFiles) {
     const std::string mine = platform::AppPaths::home() + "/Documents/mine.html";
     ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::home() + "/Documents"));

@@ -351,7 +351,9 @@ TEST_F(FileInfoTest, AMessagesMediaIsReadOnlyFromMyOwnFilesMyDownloadsOrTheWeb) 
     // Forwarded or shown, a received name is a name.
     EXPECT_EQ(FileInfo::receivedFileName("/home/friend/tmp/7/report.pdf"), "report.pdf");
     EXPECT_EQ(FileInfo::receivedFileName("a/.."), "");
-    EXPECT_EQ(FileInfo::receivedFileName("x\ny"), "");
+    // A control character is dropped, never a path kept.
+    EXPECT_EQ(FileInfo::receivedFileName("x\ny"), "xy");
+    EXPECT_EQ(FileInfo::receivedFileName("/a/..%2f..%2fetc%2fpasswd"), "%2f..%2fetc%2fpasswd");
     EXPECT_EQ(FileInfo::receivedFileName(web), web);
 }
 

@@ -266,3 +266,25 @@ TEST_F(FileSystemTest, APlainFileNameStaysInItsFolder) {
     };
     for (const auto& c : cases) EXPECT_EQ(FileSystem::isPlainFileName(c.name), c.plain) << c.name;
 }
+
+TEST_F(FileSystemTest, ANameFromOutsideIsSavedUnderItselfMadeSafe) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"$(touch x);..%2f..%2fetc%2fpasswd <script>alert(1)<script> `id`.txt",
+         "$(touch x);..%2f..%2fetc%2fpasswd <script>alert(1)<script> `id`.txt"},
+        {"/home/a/tmp/9/你好 世界.txt", "你好 世界.txt"},
+        {"../../.bashrc", "bashrc"},
+        {"..", ""},
+        {" . .hidden", "hidden"},
+        {"C:\\Users\\a\\b.txt", "b.txt"},
+        {std::string("tab\there\0\x7f.txt", 14), "tabhere.txt"},
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+        {"\u2067x\u2069\u200Fy\u061C.txt", "xy.txt"},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(FileSystem::safeFileName(name), safe) << name;
+        if (!safe.empty()) {
+            EXPECT_TRUE(FileSystem::isPathInside(home(), home() + "/" + safe)) << name;
+        }
+    }
+}
