@@ -601,6 +601,8 @@ nlohmann::json Service::configData() const {
         {"isDelAfterReading", 0},
         // The chat's money keys and bubbles, and the receiving-code row.
         {"displayRedPacket", 1},
+        // A user's QR card: the personal-data row and the me tab's icon.
+        {"isOpenTwoBarCode", 1},
         {"companyName", "zpchat development server"},
     };
     const WalletSwitches& w = options_.wallet;
