@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
     // Places handed to "the platform's maps" open in the desktop's own
     // handler of "geo:" addresses.
     installDesktopGeoLinks();
+    // Downloads the app does not show open in the desktop's handler of files.
+    installDesktopFileLinks();
     // QR codes in pictures (the picture browser's long press) are read
     // with zbar.
     platform::CodeScanner::installAsQrCodeReaderDetector();

@@ -13,3 +13,10 @@ void installDesktopGeoLinks();
 // Hands a "geo:" address to the desktop; false (logged) for any other
 // address or when xdg-open could not be started.
 bool desktopOpenGeoLink(const std::string& url);
+
+// The desktop's own handler of files the app keeps but does not show: a
+// "file://" address of an existing file goes to xdg-open as its plain
+// path; an opener that ends having opened nothing (no application for the
+// kind) has the toast "ZPFile_cannotOpenHere" say so.
+void installDesktopFileLinks();
+bool desktopOpenFileLink(const std::string& url);

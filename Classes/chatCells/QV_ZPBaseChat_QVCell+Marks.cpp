@@ -49,9 +49,9 @@ void QV_ZPBaseChat_QVCell::drawIsSend() {
         } else if (msg->getIsMySend()) {
             drawSendOrReadImage();
         }
+        // Sent, and perhaps read already: the upload mark goes either way.
         const int type = msg->typeValue();
-        if ((type == Msg::kTypeFile || type == Msg::kTypeImage || type == Msg::kTypeVideo) &&
-            msg->isRead.value_or(0) == 0 && s == 1)
+        if ((type == Msg::kTypeFile || type == Msg::kTypeImage || type == Msg::kTypeVideo) && s == 1)
             sendMessageToUser();
         sendFailed->setHidden(s != -2);
     } else {
@@ -148,6 +148,9 @@ void QV_ZPBaseChat_QVCell::updateLoadFileProgress(const nlohmann::json& info) {
         const auto fraction = progress->find("fractionCompleted");
         if (fraction != progress->end() && fraction->is_number()) loadProgress = fraction->get<double>();
     }
+    // A report heard after the sending (the uploader's last one can come
+    // late) brings no upload mark back.
+    if (msg && msg->getIsMySend() && msg->isSend.value_or(0) == 1) return;
     updateFileLoadProgress();
 }
 

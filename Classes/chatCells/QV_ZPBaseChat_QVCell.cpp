@@ -350,7 +350,7 @@ void QV_ZPBaseChat_QVCell::setBackgroundImage() {
     if (msg->getIsMySend()) {
         drawSendOrReadImage();
         if ((type == Msg::kTypeFile || type == Msg::kTypeImage || type == Msg::kTypeVideo) &&
-            msg->isRead.value_or(0) == 0 && msg->isSend.value_or(0) == 1)
+            msg->isSend.value_or(0) == 1)
             sendMessageToUser();
     } else {
         if (readImage && !ZPChatCellTable::keepsUnreadDot(type)) readImage->setHidden(true);

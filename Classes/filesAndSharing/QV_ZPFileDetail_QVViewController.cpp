@@ -1,5 +1,6 @@
 #include "QV_ZPFileDetail_QVViewController.h"
 
+#include "Application.h"
 #include "AttributedString.h"
 #include "Button.h"
 #include "FileSystem.h"
@@ -22,6 +23,10 @@
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +46,10 @@ std::string fileDetailFormat(const char* pattern, const std::string& text, doubl
 }
 
 constexpr double kFileDetailOpenGuard = 0.4;
+
+// The kinds the app's page shows: texts, web pages, pictures and PDF.
+constexpr std::array<const char*, 13> kFileDetailShownInside = {
+    "txt", "html", "htm", "xhtml", "svg", "pdf", "png", "jpg", "jpeg", "gif", "bmp", "webp", "heic"};
 
 } // namespace
 
@@ -62,6 +71,21 @@ std::string QV_ZPFileDetail_QVViewController::sizeText(const std::string& bytes)
     }
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
+bool QV_ZPFileDetail_QVViewController::showsInside(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return false;
+    std::string kind = fileName.substr(dot + 1);
+    std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::find(kFileDetailShownInside.begin(), kFileDetailShownInside.end(), kind) !=
+           kFileDetailShownInside.end();
+}
+
+std::string QV_ZPFileDetail_QVViewController::savedText(const std::string& filePath) {
+    std::string text = localized("ZPFile_savedIn%@");
+    if (const size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, filePath);
     return text;
 }
 
@@ -157,6 +181,14 @@ void QV_ZPFileDetail_QVViewController::init() {
     downloadingView->addSubview(stopButton);
     qv_tableBody->addSubview(downloadingView);
 
+    // Where the progress area was: the path wraps, it is never cut.
+    savedLabel = UIView_Frame::createLab(platform::Rect(30, nameBottom + 85, areaWidth, 48),
+                                         platform::Font::systemFont(12), platform::Color::grayColor(), std::string());
+    savedLabel->setTextAlignment(platform::TextAlignment::Center);
+    savedLabel->setNumberOfLines(0);
+    savedLabel->setHidden(true);
+    qv_tableBody->addSubview(savedLabel);
+
     QV_setViewDataWith(0, 0, 0);
 }
 
@@ -195,6 +227,14 @@ void QV_ZPFileDetail_QVViewController::QV_setViewDataWith(int64_t, int64_t, doub
     const std::string name = shareFile ? shareFile->fileName : std::string();
     const std::string size = shareFile ? shareFile->size : std::string();
     const platform::DownloadReceipt receipt = ZPDownloads::manager().receipt(shareFieldUrl, name);
+    if (receipt.state != platform::DownloadReceipt::Suspended) {
+        const bool kept = receipt.state == platform::DownloadReceipt::Completed && !receipt.filePath.empty();
+        savedLabel->setHidden(!kept);
+        savedLabel->setText(kept ? savedText(receipt.filePath) : std::string());
+        platform::Rect frame = savedLabel->frame();
+        frame.size.height = std::ceil(savedLabel->sizeThatFits({frame.width(), 0}).height);
+        savedLabel->setFrame(frame);
+    }
     switch (receipt.state) {
     case platform::DownloadReceipt::None:
         downloadBtn->setHidden(false);
@@ -251,7 +291,9 @@ void QV_ZPFileDetail_QVViewController::startDownload() {
             if (!self) return;
             self->QV_setViewDataWith(r.totalBytesWritten, r.totalBytesExpectedToWrite, 0);
             if (error.empty() && r.state == platform::DownloadReceipt::Completed) {
-                self->openFileAction();
+                // What the page shows opens at once; any other kind waits,
+                // kept, for the open button.
+                if (showsInside(self->shareFile ? self->shareFile->fileName : std::string())) self->openFileAction();
             } else {
                 ZPLOG_INFO("file detail: the download failed");
                 ZPServer::sharedServer().showMsg(localized("ZPFile_downloadFailed"));
@@ -273,7 +315,26 @@ void QV_ZPFileDetail_QVViewController::openFileAction() {
     const platform::DownloadReceipt receipt =
         ZPDownloads::manager().receipt(shareFieldUrl, shareFile ? shareFile->fileName : std::string());
     if (receipt.state != platform::DownloadReceipt::Completed || receipt.filePath.empty()) return;
-    showPage(receipt.filePath, true);
+    if (showsInside(shareFile ? shareFile->fileName : std::string()))
+        showPage(receipt.filePath, true);
+    else
+        openOnDesktop(receipt.filePath);
+}
+
+void QV_ZPFileDetail_QVViewController::openOnDesktop(const std::string& filePath) {
+    // The desktop's handler of files, when this machine has one.
+    const std::string address = "file://" + filePath;
+    auto& application = platform::Application::shared();
+    if (!application.canOpenURL(address)) {
+        ZPLOG_INFO("file detail: no desktop handler for the kept file");
+        ZPServer::sharedServer().showMsg(localized("ZPFile_cannotOpenHere"));
+        return;
+    }
+    application.openURL(address, [](bool opened) {
+        if (opened) return;
+        ZPLOG_INFO("file detail: the desktop did not open the kept file");
+        ZPServer::sharedServer().showMsg(localized("ZPFile_cannotOpenHere"));
+    });
 }
 
 void QV_ZPFileDetail_QVViewController::previewMethod() {

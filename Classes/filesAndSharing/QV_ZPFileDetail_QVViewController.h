@@ -51,6 +51,11 @@ public:
     // received label by the record's size and the counts.
     static std::string downloadTitle(const std::string& sizeText);
     static std::string receivedText(const std::string& sizeText, int64_t received, int64_t total);
+    // Whether the app's own page shows a file of this name (texts, web
+    // pages, pictures, PDF); other kinds are kept and handed to the desktop.
+    static bool showsInside(const std::string& fileName);
+    // Where a finished download was kept, as the screen says it.
+    static std::string savedText(const std::string& filePath);
     // A byte count as people read it: "512 B", "1.5 KB", "2.0 MB", "1.2 GB";
     // the text as it stands when it is no count.
     static std::string sizeText(const std::string& bytes);
@@ -63,6 +68,8 @@ public:
     std::shared_ptr<platform::Label> receivedLabel;
     std::shared_ptr<platform::ProgressView> progressView;
     std::shared_ptr<platform::Button> stopButton;
+    // Under the button once the file is here: where it was kept.
+    std::shared_ptr<platform::Label> savedLabel;
     // The 0.4 s guard of the open button.
     bool dalay = false;
     // The page that shows the file or its preview, laid over the screens.
@@ -73,6 +80,7 @@ private:
     void setButtonAction(ButtonAction action);
     void startDownload();
     void showPage(const std::string& address, bool isFile);
+    void openOnDesktop(const std::string& filePath);
     ButtonAction buttonAction_ = ButtonAction::None;
     int buttonTarget_ = 0;
 };

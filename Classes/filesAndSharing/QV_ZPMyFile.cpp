@@ -5,12 +5,16 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "QV_FileList_QVCell.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPSearchFileLog_QVVC.h"
 #include "RunLoop.h"
 #include "UIImageView+QV_FileType.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -27,7 +31,19 @@ std::string myFileExtension(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
 }
 
+constexpr const char* kMyFileArchives[] = {"zip", "rar", "tar", "gz", "tgz", "bz2", "xz", "7z"};
+
 } // namespace
+
+const char* QV_ZPMyFile::iconName(const std::string& path) {
+    const int type = QV_ZPSearchFileLog_QVCell::fileTypeWithExt(path);
+    if (type >= 1 && type <= 3) return UIImageView_QV_FileType::fileTypeImage(type);
+    std::string ext = myFileExtension(path);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* archive : kMyFileArchives)
+        if (ext == archive) return "QV_file_archive";
+    return "QV_file_document";
+}
 
 QV_ZPMyFile::QV_ZPMyFile() : QV_ZPTableViewController(kScreenDefaults) {}
 QV_ZPMyFile::~QV_ZPMyFile() = default;
@@ -84,7 +100,7 @@ std::shared_ptr<platform::TableViewCell> QV_ZPMyFile::cellForRow(platform::Table
     const std::string& path = files[static_cast<size_t>(indexPath.row)];
     cell->title->setText(platform::FileSystem::displayFileName(myFileName(path)));
     cell->subtitle->setText(platform::FileSystem::displayFileName(myFileExtension(path)));
-    UIImageView_QV_FileType::setFileType(*cell->headImage, QV_ZPSearchFileLog_QVCell::fileTypeWithExt(path));
+    cell->headImage->setImage(QV_SkinManage::imageNamed(iconName(path)));
     return cell;
 }
 

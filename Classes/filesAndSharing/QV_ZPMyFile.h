@@ -21,6 +21,11 @@ public:
     QV_ZPMyFile();
     ~QV_ZPMyFile() override;
 
+    // A row's icon: pictures, sounds and videos by their type's icon; an
+    // archive (zip, rar, tar and the compressed tars) its own; any other
+    // file a document's.
+    static const char* iconName(const std::string& path);
+
     void init();
     // Reads the folder again and shows it.
     void refresh();

@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "AppPaths.h"
 #include "Application.h"
+#include "Base64.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "HttpClient.h"
@@ -116,6 +117,31 @@ std::string lastComponent(const std::string& address) {
     if (auto parsed = platform::Url::parse(address)) path = parsed->path();
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The picture kinds a file of the app is shown as, fitted to the page.
+std::optional<std::string> pictureType(const std::string& name) {
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
+        {".bmp", "image/bmp"}, {".webp", "image/webp"}};
+    const std::string low = lowered(name);
+    for (const auto& [ending, type] : kTypes)
+        if (low.ends_with(ending)) return type;
+    return std::nullopt;
+}
+
+std::string htmlEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace QV_webpage_QVVC_file
@@ -257,9 +283,29 @@ void QV_webpage_QVVC::webViewLoad() {
     if (outside) {
         clearedAddress_ = url;
         engine.loadUrl(url);
-    } else {
-        engine.loadFile(url);
+        return;
     }
+    const std::string name = qvWebpageFile::lastComponent(url);
+    if (const auto type = qvWebpageFile::pictureType(name)) {
+        // A picture is shown whole: never wider or taller than the page,
+        // never blown up past its own size.
+        const auto bytes = platform::FileSystem::readFile(url);
+        if (!bytes) {
+            ZPLOG_INFO("web page: the picture file cannot be read");
+            endProgress();
+            return;
+        }
+        engine.loadData("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                        "content=\"width=device-width\"><title>" +
+                            qvWebpageFile::htmlEscaped(name) +
+                            "</title><style>html,body{margin:0;height:100%}body{display:flex;align-items:center;"
+                            "justify-content:center}img{max-width:100%;max-height:100%;object-fit:contain}"
+                            "</style></head><body><img alt=\"\" src=\"data:" +
+                            *type + ";base64," + platform::base64Encode(*bytes) + "\"></body></html>",
+                        "text/html", "UTF-8", std::string());
+        return;
+    }
+    engine.loadFile(url);
 }
 
 void QV_webpage_QVVC::loadTextFile(const std::string& address, bool isFile) {

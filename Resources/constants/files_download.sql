@@ -15,3 +15,5 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFile_uploadPhoto', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFile_uploading', '正在上传', '正在上傳', 'Memuat naik', 'กำลังอัปโหลด', 'Uploading');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFile_from', '来自', '來自', 'Dari', 'จาก', 'From');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFile_uploadNoFile', '上传未返回文件，未能共享', '上傳未返回檔案，未能共享', 'Muat naik tidak memulangkan fail; tiada apa dikongsi', 'การอัปโหลดไม่ได้ส่งไฟล์กลับ จึงไม่ได้แชร์', 'The upload returned no file, so nothing was shared');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFile_savedIn%@', '已保存到 %@', '已儲存到 %@', 'Disimpan di %@', 'บันทึกไว้ที่ %@', 'Saved in %@');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFile_cannotOpenHere', '无法在这里打开这个文件', '無法在這裡開啟這個檔案', 'Fail ini tidak dapat dibuka di sini', 'ไม่สามารถเปิดไฟล์นี้ที่นี่ได้', 'This file can''t be opened here');

@@ -89,6 +89,26 @@ TEST_F(FileCellTest, TheUploadBarFollowsThisMessageAndHidesWhenSent) {
     EXPECT_TRUE(cell->progressView->isHidden());
 }
 
+TEST_F(FileCellTest, TheUploadBarGoesWhenTheReadReceiptComesFirstAndALateReportBringsItNotBack) {
+    auto m = storeFile("up3", true, FileInfo::temporaryMediaFolder() + "late.txt");
+    m->isSend = 0;
+    m->isShowWait = true;
+    show({m});
+    auto cell = cellAs<QV_ZPFile_QVCell>(0);
+    ASSERT_NE(cell, nullptr);
+    postProgress("up3", 1.0);
+    EXPECT_FALSE(cell->progressView->isHidden());
+
+    m->isRead = 1;
+    m->isSend = 1;
+    cell->drawIsRead();
+    cell->drawIsSend();
+    EXPECT_TRUE(cell->progressView->isHidden());
+
+    postProgress("up3", 1.0);
+    EXPECT_TRUE(cell->progressView->isHidden());
+}
+
 TEST_F(FileCellTest, TapsPostTheMessageAndAReceivedFilesDotGoesAtOnce) {
     NotificationRecorder taps{zpchatcells::kSystemFileNotification};
     auto received = storeFile("t1", false, "plan.pdf");

@@ -263,6 +263,28 @@ TEST_F(ImageCellTest, UploadPercentageFollowsThisMessageOnlyAndHidesWhenSent) {
     EXPECT_EQ(cell->imageProgress->text(), "100%");
 }
 
+TEST_F(ImageCellTest, TheRingGoesWhenTheReadReceiptComesFirstAndALateReportBringsItNotBack) {
+    auto m = storeMedia("u2", Msg::kTypeImage, true, "");
+    m->isSend = 0;
+    m->isShowWait = true;
+    show({m});
+    auto cell = imageCell(0);
+    ASSERT_NE(cell, nullptr);
+    postUploadProgress("u2", 1.0);
+    EXPECT_EQ(cell->imageProgress->text(), "99%");
+
+    // The partner reads it before the delivery is drawn: read and sent at once.
+    m->isRead = 1;
+    m->isSend = 1;
+    cell->drawIsRead();
+    cell->drawIsSend();
+    EXPECT_TRUE(cell->imageProgress->isHidden());
+
+    // The uploader's last report, heard after the sending, shows nothing.
+    postUploadProgress("u2", 1.0);
+    EXPECT_TRUE(cell->imageProgress->isHidden());
+}
+
 TEST_F(ImageCellTest, AReusedCellNeverShowsThePreviousMessagesPicture) {
     // The first message's picture comes late; the cell shows another
     // message by then.

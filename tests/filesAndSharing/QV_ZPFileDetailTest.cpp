@@ -8,6 +8,7 @@
 #include "DownloadTestSupport.h"
 
 #include "AppPaths.h"
+#include "Application.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "Label.h"
@@ -18,6 +19,7 @@
 #include "QV_ZPFileDetail_QVViewController.h"
 #include "QV_ZPShareFileObject.h"
 #include "QV_webpage_QVVC.h"
+#include "UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -150,9 +152,9 @@ TEST_F(FileDetailTest, StopGoesBackToTheStartAndAFailureOffersADownloadAgainThat
     gate->open();
 
     // A server error: the toast, then "download again".
-    http.reply("GET", "/files/broken.bin", TestReply::text("gone", 500));
-    const std::string broken = http.url("/files/broken.bin");
-    auto failing = open(broken, "broken.bin", 1200);
+    http.reply("GET", "/files/broken.txt", TestReply::text("gone", 500));
+    const std::string broken = http.url("/files/broken.txt");
+    auto failing = open(broken, "broken.txt", 1200);
     settleScreens();
     ASSERT_TRUE(driver->tap(*failing->downloadBtn));
     ASSERT_TRUE(waitFor([&] { return receipt(broken).state == platform::DownloadReceipt::Failed; }));
@@ -161,12 +163,68 @@ TEST_F(FileDetailTest, StopGoesBackToTheStartAndAFailureOffersADownloadAgainThat
     const auto toasts = driver->toastTexts();
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), localized("ZPFile_downloadFailed")), toasts.end());
     EXPECT_FALSE(failing->webPage);
-    serveFile("/files/broken.bin", 1200);
+    serveFile("/files/broken.txt", 1200);
     settleScreens();
     ASSERT_TRUE(driver->tap(*failing->downloadBtn));
     ASSERT_TRUE(waitFor([&] { return failing->webPage != nullptr; }));
     EXPECT_EQ(title(*failing), localized("ZP_Open"));
-    EXPECT_EQ(http.requestsTo("/files/broken.bin").size(), 2u);
+    EXPECT_EQ(http.requestsTo("/files/broken.txt").size(), 2u);
+}
+
+TEST_F(FileDetailTest, AnArchiveIsSavedNotOpenedAndGoesToTheDesktopOrSaysItCannotOpenHere) {
+    auto& application = platform::Application::shared();
+    application.unregisterUrlHandler("file");
+    serveFile("/files/backup.zip", 5000);
+    const std::string url = http.url("/files/backup.zip");
+    auto detail = open(url, "backup.zip", 5000);
+    EXPECT_TRUE(detail->savedLabel->isHidden());
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    ASSERT_TRUE(waitFor([&] { return receipt(url).state == platform::DownloadReceipt::Completed; }));
+    settleScreens();
+    // Done: no page of its own, the place it was kept, the open button.
+    EXPECT_FALSE(detail->webPage);
+    const platform::DownloadReceipt done = receipt(url);
+    EXPECT_EQ(title(*detail), localized("ZP_Open"));
+    EXPECT_FALSE(detail->savedLabel->isHidden());
+    EXPECT_EQ(detail->savedLabel->text(), QV_ZPFileDetail_QVViewController::savedText(done.filePath));
+    EXPECT_NE(detail->savedLabel->text().find(done.filePath), std::string::npos);
+    driver->writeSnapshot("archive-saved");
+    {
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string("zh"));
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        detail->QV_setViewDataWith(0, 0, 0);
+        driver->settle();
+        EXPECT_EQ(detail->savedLabel->text(), "已保存到 " + done.filePath);
+        driver->writeSnapshot("archive-saved-zh");
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string("en"));
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        detail->QV_setViewDataWith(0, 0, 0);
+    }
+
+    // No handler on this desktop: said so, nothing opened.
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    settleScreens();
+    EXPECT_FALSE(detail->webPage);
+    auto toasts = driver->toastTexts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), localized("ZPFile_cannotOpenHere")), toasts.end());
+
+    // A desktop handler gets the saved file.
+    std::vector<std::string> handed;
+    application.registerUrlHandler("file", [&](const std::string& address) {
+        handed.push_back(address);
+        return true;
+    });
+    ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+    settleScreens();
+    EXPECT_EQ(handed, std::vector<std::string>{"file://" + done.filePath});
+    EXPECT_FALSE(detail->webPage);
+    application.unregisterUrlHandler("file");
+
+    // Kinds the app shows open inside.
+    for (const char* name : {"a.txt", "b.PDF", "c.html", "d.png", "e.jpeg"})
+        EXPECT_TRUE(QV_ZPFileDetail_QVViewController::showsInside(name)) << name;
+    for (const char* name : {"a.zip", "b.tar", "c.tar.gz", "d.docx", "e", "f.apk"})
+        EXPECT_FALSE(QV_ZPFileDetail_QVViewController::showsInside(name)) << name;
 }
 
 TEST_F(FileDetailTest, AnAddressWithChineseIsFetchedEncodedOnceAndPreviewedAsStored) {

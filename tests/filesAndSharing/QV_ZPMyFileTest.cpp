@@ -86,8 +86,8 @@ TEST_F(MyFilePickerTest, RowsAreThePlainFilesWithNameExtensionAndTypeIcon) {
     const std::vector<Row> rows = {{"a.jpg", "jpg", "picturefile"},
                                    {"b.mp3", "mp3", "music"},
                                    {"c.mp4", "mp4", "video"},
-                                   {"notes", "", "QV_file_dir"},
-                                   {"report.pdf", "pdf", "QV_file_dir"}};
+                                   {"notes", "", "QV_file_document"},
+                                   {"report.pdf", "pdf", "QV_file_document"}};
     ASSERT_EQ(picker->tableView->numberOfRows(0), static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].title);
@@ -98,8 +98,8 @@ TEST_F(MyFilePickerTest, RowsAreThePlainFilesWithNameExtensionAndTypeIcon) {
         EXPECT_TRUE(PixelProbe::samePicture(cell->headImage->image(), QV_SkinManage::imageNamed(rows[i].icon)));
         EXPECT_DOUBLE_EQ(picker->tableView->rectForRow({0, static_cast<int>(i)}).height(), QV_ZPMyFile::kRowHeight);
     }
-    // Drawn: the picture icon's green at the first row's icon, the folder's
-    // blue at the fourth's.
+    // Drawn: the picture icon's green at the first row's icon, the
+    // document's blue page at the fourth's.
     driver->layout();
     PixelProbe window(AppDelegate::shared().window->snapshot());
     auto share = [&](int index, const std::function<bool(platform::Color)>& isInk) {
@@ -110,6 +110,24 @@ TEST_F(MyFilePickerTest, RowsAreThePlainFilesWithNameExtensionAndTypeIcon) {
     };
     EXPECT_GT(share(0, [](platform::Color c) { return c.green > c.red + 0.2 && c.green > c.blue; }), 0.3);
     EXPECT_GT(share(3, [](platform::Color c) { return c.blue > c.red + 0.2 && c.blue > c.green; }), 0.3);
+    driver->writeSnapshot("rows");
+}
+
+TEST_F(MyFilePickerTest, ArchivesAndDocumentsHaveTheirOwnIconsNeverAFolders) {
+    const std::pair<const char*, const char*> icons[] = {
+        {"backup.zip", "QV_file_archive"},   {"logs.tar.gz", "QV_file_archive"}, {"old.RAR", "QV_file_archive"},
+        {"site.tar", "QV_file_archive"},     {"set.7z", "QV_file_archive"},      {"report.pdf", "QV_file_document"},
+        {"plan.docx", "QV_file_document"},   {"notes", "QV_file_document"},      {"sheet.xlsx", "QV_file_document"},
+        {"photo.jpg", "picturefile"},        {"song.mp3", "music"},              {"clip.mp4", "video"}};
+    for (const auto& [name, icon] : icons) EXPECT_STREQ(QV_ZPMyFile::iconName(folder + name), icon) << name;
+    // Drawn apart from the folder, and from each other.
+    const auto folderPicture = QV_SkinManage::imageNamed("QV_file_dir");
+    for (const char* icon : {"QV_file_archive", "QV_file_document"}) {
+        ASSERT_TRUE(QV_SkinManage::imageNamed(icon)) << icon;
+        EXPECT_FALSE(PixelProbe::samePicture(QV_SkinManage::imageNamed(icon), folderPicture)) << icon;
+    }
+    EXPECT_FALSE(PixelProbe::samePicture(QV_SkinManage::imageNamed("QV_file_archive"),
+                                         QV_SkinManage::imageNamed("QV_file_document")));
 }
 
 // A name that reorders itself with a right-to-left override is shown in

@@ -10,6 +10,7 @@
 #include "AppInfo.h"
 #include "AppPaths.h"
 #include "Button.h"
+#include "Canvas.h"
 #include "FileSystem.h"
 #include "Label.h"
 #include "Log.h"
@@ -388,6 +389,37 @@ TEST_F(PageTest, OnlyTheAppsOwnFilesLoadAsFiles) {
         page->actionQuit();
         page.reset();
     }
+}
+
+TEST_F(PageTest, APictureFileIsFittedToThePageWholeAndUncut) {
+    const std::string picture = platform::AppPaths::home() + "/Documents/wide photo.png";
+    ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::home() + "/Documents"));
+    {
+        platform::Canvas canvas(platform::Size{2400, 1600}, 1);
+        canvas.fillRect(platform::Rect(0, 0, 2400, 1600), platform::Color::fromRgb(0x2E7D32));
+        canvas.fillRect(platform::Rect(2200, 1400, 200, 200), platform::Color::fromRgb(0xC62828));
+        ASSERT_TRUE(canvas.writePng(picture));
+    }
+    open(picture, [](QV_webpage_QVVC& p) { p.isOpenFile = true; });
+    const std::string measure = "(function () { var i = document.images[0]; if (!i || !i.complete) return null; "
+                                "var r = i.getBoundingClientRect(); return [r.left, r.top, r.width, r.height, "
+                                "window.innerWidth, window.innerHeight]; })()";
+    nlohmann::json box;
+    ASSERT_TRUE(waitFor([&] {
+        box = evaluate(measure);
+        return box.is_array() && box[2].get<double>() > 0;
+    })) << box.dump();
+    const double left = box[0], top = box[1], width = box[2], height = box[3], pageWidth = box[4],
+                 pageHeight = box[5];
+    // The whole picture in the page, as wide as the page lets it be.
+    EXPECT_GE(left, -0.5);
+    EXPECT_GE(top, -0.5);
+    EXPECT_LE(left + width, pageWidth + 0.5) << box.dump();
+    EXPECT_LE(top + height, pageHeight + 0.5) << box.dump();
+    EXPECT_NEAR(width, pageWidth, 1) << box.dump();
+    EXPECT_NEAR(width / height, 1.5, 0.01);
+    settle();
+    driver->writeSnapshot("picture-fitted");
 }
 
 TEST_F(PageTest, QuittingStepsBackBeforeItCloses) {

@@ -1,7 +1,7 @@
 // The desktop's handler of "geo:" addresses: the address reaches xdg-open
 // as one argument, without a shell; other addresses are refused; an opener
 // that found nothing to show the place with, or none at all, is told to the
-// person.
+// person. A kept file's address reaches it as the file's plain path.
 
 #include "AppDelegateHooks.h"
 #include "Application.h"
@@ -25,18 +25,34 @@
 
 namespace {
 
+// A stand-in xdg-open in `folder` that writes its arguments, one a line, to
+// `out`; the folder goes first on PATH until the scope ends.
+class DesktopLinksRecordingOpener {
+public:
+    DesktopLinksRecordingOpener(const std::string& folder, const std::string& out) {
+        const std::string script = folder + "/xdg-open";
+        written = platform::FileSystem::writeAtomically(
+                      script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out +
+                                  ".part'\nmv '" + out + ".part' '" + out + "'\n") &&
+                  ::chmod(script.c_str(), 0755) == 0;
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        ::setenv("PATH", (folder + ":" + savedPath_).c_str(), 1);
+    }
+    ~DesktopLinksRecordingOpener() { ::setenv("PATH", savedPath_.c_str(), 1); }
+    DesktopLinksRecordingOpener(const DesktopLinksRecordingOpener&) = delete;
+    DesktopLinksRecordingOpener& operator=(const DesktopLinksRecordingOpener&) = delete;
+    bool written = false;
+
+private:
+    std::string savedPath_;
+};
+
 TEST(DesktopGeoLinksTest, AGeoAddressGoesToXdgOpenAsOneArgumentWithoutAShell) {
     zpchat::testing::ScratchFolder folder("desktop-geo-links");
     const std::string out = folder.path() + "/argv";
-    // A stand-in xdg-open that writes its arguments, one a line.
-    const std::string script = folder.path() + "/xdg-open";
-    ASSERT_TRUE(platform::FileSystem::writeAtomically(
-        script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + ".part'\nmv '" + out +
-                    ".part' '" + out + "'\n"));
-    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
-    const char* path = std::getenv("PATH");
-    const std::string savedPath = path ? path : "";
-    ::setenv("PATH", (folder.path() + ":" + savedPath).c_str(), 1);
+    DesktopLinksRecordingOpener opener(folder.path(), out);
+    ASSERT_TRUE(opener.written);
 
     auto& application = platform::Application::shared();
     application.resetForTesting();
@@ -51,7 +67,30 @@ TEST(DesktopGeoLinksTest, AGeoAddressGoesToXdgOpenAsOneArgumentWithoutAShell) {
 
     EXPECT_FALSE(desktopOpenGeoLink("https://example.com/"));
     EXPECT_FALSE(desktopOpenGeoLink("-geo:1,2"));
-    ::setenv("PATH", savedPath.c_str(), 1);
+    application.resetForTesting();
+}
+
+TEST(DesktopGeoLinksTest, AKeptFileGoesToXdgOpenAsItsPlainPath) {
+    zpchat::testing::ScratchFolder folder("desktop-file-links");
+    const std::string out = folder.path() + "/argv";
+    DesktopLinksRecordingOpener opener(folder.path(), out);
+    ASSERT_TRUE(opener.written);
+    const std::string kept = folder.path() + "/back up;$(touch x).zip";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(kept, "PK"));
+
+    auto& application = platform::Application::shared();
+    application.resetForTesting();
+    installDesktopFileLinks();
+    EXPECT_TRUE(application.canOpenURL("file://" + kept));
+    EXPECT_TRUE(desktopOpenFileLink("file://" + kept));
+    for (int i = 0; i < 500 && !platform::FileSystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(platform::FileSystem::readFile(out).value_or("(none)"), kept + "\n");
+
+    const std::vector<std::string> refusedAddresses = {"https://example.com/a.zip", "file://relative.zip",
+                                                       "file://" + folder.path() + "/missing.zip", "-file:///x"};
+    for (const std::string& refused : refusedAddresses)
+        EXPECT_FALSE(desktopOpenFileLink(refused)) << refused;
     application.resetForTesting();
 }
 
