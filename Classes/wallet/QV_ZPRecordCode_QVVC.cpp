@@ -1,6 +1,7 @@
 #include "QV_ZPRecordCode_QVVC.h"
 
 #include "ImageView.h"
+#include "LoadMoreControl.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
@@ -125,6 +126,12 @@ void QV_ZPRecordCode_QVVC::takePage(const nlohmann::json& dict) {
         qv_dataArr.insert(qv_dataArr.end(), std::make_move_iterator(records.begin()),
                           std::make_move_iterator(records.end()));
         appended = before > 0;
+    }
+    // After the server's last page, scrolling on past the end asks for no
+    // page beyond it; a pull-down starts again.
+    if (footer && dict.contains("pageCount")) {
+        if (echoed + 1 >= ZPInteger(ZPValueIn(dict, "pageCount"))) footer->endRefreshingWithNoMoreData();
+        else footer->resetNoMoreData();
     }
     if (qv_dataArr.empty()) {
         showEmpty(true);

@@ -15,6 +15,7 @@
 #include "UIFactory.h"
 #include "UIView+Frame.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 
@@ -68,6 +69,7 @@ int32_t noticeCellMyId() {
 platform::Color QV_ZPTransferNotice_QVCell::titleColor() { return platform::Color::rgba(143 / 255.0, 156 / 255.0, 187 / 255.0); }
 platform::Color QV_ZPTransferNotice_QVCell::processingColor() { return platform::Color::rgba(238 / 255.0, 176 / 255.0, 38 / 255.0); }
 platform::Color QV_ZPTransferNotice_QVCell::creditedColor() { return platform::Color::rgba(63 / 255.0, 158 / 255.0, 16 / 255.0); }
+platform::Color QV_ZPTransferNotice_QVCell::textColor() { return ZPHouseStyle::kBodyText; }
 platform::Color QV_ZPTransferNotice_QVCell::failedColor() { return platform::Color::rgba(203 / 255.0, 88 / 255.0, 88 / 255.0); }
 
 QV_ZPTransferNotice_QVCell::QV_ZPTransferNotice_QVCell()
@@ -104,6 +106,10 @@ QV_ZPTransferNotice_QVCell::QV_ZPTransferNotice_QVCell()
     backTime = noticeCellLabel(card, platform::Font::systemFont(kNoticeCellRowFontSize), grey);
     sendLab = noticeCellRowTitle(card);
     sendTime = noticeCellLabel(card, platform::Font::systemFont(kNoticeCellRowFontSize), grey);
+    textLab = noticeCellLabel(card, platform::Font::systemFont(kTextFontSize), textColor());
+    textLab->setNumberOfLines(0);
+    textLab->setLineBreakMode(platform::LineBreakMode::WordWrap);
+    textLab->setHidden(true);
     layoutCard(kPaymentCardHeight, kLineHeight);
 }
 
@@ -116,6 +122,17 @@ std::optional<nlohmann::json> QV_ZPTransferNotice_QVCell::noticeObject(const QV_
     nlohmann::json value = nlohmann::json::parse(*msg.content, nullptr, false);
     if (!value.is_object()) return std::nullopt;
     return value;
+}
+
+std::optional<std::string> QV_ZPTransferNotice_QVCell::noticeText(const QV_ZPMessageObject& msg) {
+    if (msg.typeValue() != NoticeMsg::kTypeTip || !msg.content || msg.content->empty()) return std::nullopt;
+    return *msg.content;
+}
+
+double QV_ZPTransferNotice_QVCell::heightForText(const std::string& text) {
+    const double textHeight = getHeightLineWithString(text, noticeCellWidth() - 2 * kTextPadding,
+                                                      platform::Font::systemFont(kTextFontSize));
+    return std::max(kTextCardMinHeight, textHeight + 2 * kTextPadding) + kRowExtra;
 }
 
 QV_ZPTransferNotice_QVCell::Record QV_ZPTransferNotice_QVCell::recordFor(int64_t type, const nlohmann::json& object) {
@@ -154,6 +171,7 @@ double QV_ZPTransferNotice_QVCell::heightFor(int64_t type, const nlohmann::json&
 }
 
 double QV_ZPTransferNotice_QVCell::getChatCellHeight(const QV_ZPMessageObject& msg) {
+    if (const auto text = noticeText(msg)) return heightForText(*text);
     return heightFor(msg.typeValue(), noticeObject(msg).value_or(nlohmann::json::object()));
 }
 
@@ -224,8 +242,16 @@ void QV_ZPTransferNotice_QVCell::hideTime(bool hide) {
     for (const auto& label : {backLab, backTime, sendLab, sendTime}) label->setHidden(hide);
 }
 
+void QV_ZPTransferNotice_QVCell::showTextOnly(bool textOnly) {
+    for (const auto& label : {title, moneyTit, moneyLab, payTit, nameLab, noteTit, noteLab})
+        label->setHidden(textOnly);
+    textLab->setHidden(!textOnly);
+    if (!textOnly) textLab->setText({});
+}
+
 void QV_ZPTransferNotice_QVCell::setDataWithMsg(const QV_ZPMessageObject& msg, const Record& model) {
     const int64_t type = msg.typeValue();
+    showTextOnly(std::holds_alternative<TextNotice>(model));
     title->setText(getTitle(type));
     noteLab->setFont(platform::Font::systemFont(kNoticeCellRowFontSize));
     noteLab->setNumberOfLines(1);
@@ -279,6 +305,15 @@ void QV_ZPTransferNotice_QVCell::fill(const QV_ZPTransferNoticeModel& model) {
     noteTit->setText(localized("ZP_Note"));
     hideTime(true);
     layoutCard(kPaymentCardHeight, kLineHeight);
+}
+
+void QV_ZPTransferNotice_QVCell::fill(const TextNotice& notice) {
+    textLab->setText(notice.text);
+    hideTime(true);
+    const double cardHeight = heightForText(notice.text) - kRowExtra;
+    textLab->setFrame(platform::Rect(kTextPadding, kTextPadding, noticeCellWidth() - 2 * kTextPadding,
+                                     cardHeight - 2 * kTextPadding));
+    baseView->setFrame(platform::Rect(kCardInset, kCardInset, noticeCellWidth(), cardHeight));
 }
 
 std::pair<std::string, std::string> QV_ZPTransferNotice_QVCell::otherParty(const QV_ZPTransferNoticeModel& model,

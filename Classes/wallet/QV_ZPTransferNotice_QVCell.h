@@ -31,7 +31,8 @@ class QV_ZPMessageObject;
 // party of a code payment, a top-up's state), the note and, for a returned
 // transfer, its two times. The record drawn is chosen by the message type
 // (recordFor): the transfer for 89, the top-up for 98 and 99, the code
-// payment for every other type. Every row is set for each notice, so a
+// payment for every other type; a notice the store keeps as a tip (a
+// payee's receipt of a transfer) shows its text alone. Every row is set for each notice, so a
 // reused cell never shows another notice's texts.
 //
 // The card sits kCardInset in from the sides and from the row's top; a row
@@ -39,7 +40,12 @@ class QV_ZPMessageObject;
 class QV_ZPTransferNotice_QVCell : public platform::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "QV_ZPTransferNotice_QVCell";
-    using Record = std::variant<QV_ZPTransferModel, QV_BankCardTrans_QVModel, QV_ZPTransferNoticeModel>;
+    // A notice the store keeps as its text, not as a record: the payee's
+    // receipt of a transfer, which arrives as a tip.
+    struct TextNotice {
+        std::string text;
+    };
+    using Record = std::variant<QV_ZPTransferModel, QV_BankCardTrans_QVModel, QV_ZPTransferNoticeModel, TextNotice>;
 
     // ---- geometry
     static constexpr double kCardInset = 10;
@@ -64,12 +70,17 @@ public:
     static constexpr double kNoteWidthInset = 120;
     static constexpr double kNoteFontSize = 17;
     static constexpr double kMeasureMaxHeight = 2000;
+    // A text notice: its font, its padding inside the card, the least card.
+    static constexpr double kTextFontSize = 15;
+    static constexpr double kTextPadding = 15;
+    static constexpr double kTextCardMinHeight = 50;
 
     // ---- colours
     static platform::Color titleColor();
     static platform::Color processingColor();
     static platform::Color creditedColor();
     static platform::Color failedColor();
+    static platform::Color textColor();
 
     QV_ZPTransferNotice_QVCell();
     ~QV_ZPTransferNotice_QVCell() override;
@@ -82,6 +93,10 @@ public:
     // The row's height for the notice: 271 for a returned transfer, the
     // top-up note's measured height plus 197 for 98 and 99, else 215.
     static double getChatCellHeight(const QV_ZPMessageObject& msg);
+    // The text a notice is kept as; nullopt for a notice kept as a record.
+    static std::optional<std::string> noticeText(const QV_ZPMessageObject& msg);
+    // The row's height for a text notice.
+    static double heightForText(const std::string& text);
     // The same with the notice's object already read.
     static double heightFor(int64_t type, const nlohmann::json& object);
     // The card title and the fixed note by message type; empty for a type
@@ -107,6 +122,9 @@ public:
     std::shared_ptr<platform::View> baseView;
     std::shared_ptr<platform::Label> title, moneyTit, moneyLab, payTit, nameLab, noteTit, noteLab;
     std::shared_ptr<platform::Label> backLab, backTime, sendLab, sendTime;
+    // A notice kept as its text (a payee's receipt of a transfer): shown
+    // alone on the card, wrapped.
+    std::shared_ptr<platform::Label> textLab;
 
 private:
     // The rows from the top of a card of that height, the note that high.
@@ -114,4 +132,7 @@ private:
     void fill(const QV_ZPTransferModel& model);
     void fill(const QV_BankCardTrans_QVModel& model);
     void fill(const QV_ZPTransferNoticeModel& model);
+    void fill(const TextNotice& notice);
+    // Shows the card's rows (false) or its text alone (true).
+    void showTextOnly(bool textOnly);
 };

@@ -54,6 +54,11 @@ QV_ZPTransferNotice_QVVC::readPage(const std::optional<QV_ZPMessageObject::PageK
         std::vector<std::pair<std::shared_ptr<QV_ZPMessageObject>, Card>> read;
         for (const auto& msg : *page) {
             if (!msg) continue;
+            if (auto text = QV_ZPTransferNotice_QVCell::noticeText(*msg)) {
+                const double height = QV_ZPTransferNotice_QVCell::heightForText(*text);
+                read.emplace_back(msg, Card{QV_ZPTransferNotice_QVCell::TextNotice{std::move(*text)}, height});
+                continue;
+            }
             const auto object = QV_ZPTransferNotice_QVCell::noticeObject(*msg);
             if (!object) {
                 ZPLOG_WARN("payment notices: notice {} of type {} holds no JSON object, left out",

@@ -1,9 +1,10 @@
 // The payment notices: the cards of every kind read from a real store
 // (titles, amounts, the other party by role, the top-ups' states and their
 // colours, the row heights, the two times of a returned transfer), a notice
-// that holds no JSON object left out and logged, the newest selected and in
-// view, and the older notices read a page at a time as the top comes into
-// view, the rows in view staying where they were; and the messages tab's
+// that holds no JSON object left out and logged, a payee's receipt kept as
+// its text shown as that text, the newest selected and in view, and the
+// older notices read a page at a time as the top comes into view, the rows
+// in view staying where they were; and the messages tab's
 // row of the payment account opening the list.
 
 #include "WalletScreensTestSupport.h"
@@ -276,6 +277,55 @@ TEST_F(TransferNoticeTest, ANewestPageOfNothingButUnreadableNoticesShowsTheOnesB
     EXPECT_EQ(idsOf(*list), (std::vector<std::string>{"ok0", "ok1", "ok2"}));
     EXPECT_FALSE(list->mayHaveOlderNotices());
     EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::optional<platform::IndexPath>({0, 2}));
+}
+
+TEST_F(TransferNoticeTest, AReceivedTransfersNoticeShowsItsTextInEveryLanguage) {
+    storeNotice("n90", 90, json{{"userId", me()}, {"toUserName", "Bob"}, {"money", 3}, {"type", 1}}, kNoticeTime);
+    // The payee's receipt, as the payment account tells the payer: kept as
+    // its text.
+    const auto receipt = [&](const std::string& id, double at) {
+        auto m = std::make_shared<QV_ZPMessageObject>();
+        m->messageId = id;
+        m->type = QV_ZPMessageObject::kTypeTransferReceived;
+        m->content = json{{"userId", me()}, {"toUserId", "20002"}, {"money", 8.5}, {"status", 2}}.dump();
+        m->fromUserId = "1100";
+        m->fromUserName = "Bob";
+        m->toUserId = me();
+        m->timeSend = at;
+        m->isTimeSendCorrected = true;
+        EXPECT_TRUE(m->insert()) << id;
+    };
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        receipt(std::string("r-") + language, kNoticeTime + (language[0] == 'e' ? 60 : 120));
+        auto list = openNotices();
+        const int last = static_cast<int>(list->array.size()) - 1;
+        ASSERT_GE(last, 1);
+        EXPECT_EQ(idsOf(*list).back(), std::string("r-") + language);
+        auto cell = cellAt(*list, last);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->textLab->text(), "Bob" + text("ZP_ReceivedYourTransfer"));
+        EXPECT_FALSE(cell->textLab->isHidden());
+        EXPECT_FALSE(cell->textLab->isTruncated());
+        EXPECT_TRUE(cell->moneyLab->isHidden());
+        EXPECT_DOUBLE_EQ(cell->baseView->frame().height() + Cell::kRowExtra,
+                         list->tableView->rectForRow({0, last}).height());
+        driver->writeSnapshot(std::string("payment-notices-receipt-") + language);
+        // The text is drawn on the card.
+        const PixelProbe probe(window->snapshot());
+        EXPECT_FALSE(probe.inkBounds(cell->textLab->frameInWindow(), platform::Color::whiteColor()).isEmpty());
+        // A code payment's card above it keeps its own rows.
+        auto card = cellAt(*list, 0);
+        EXPECT_TRUE(card->textLab->isHidden());
+        EXPECT_FALSE(card->moneyLab->isHidden());
+        EXPECT_EQ(card->moneyLab->text(), "¥3.00");
+        navigation->popViewController(false);
+        settle();
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", nlohmann::json());
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(TransferNoticeTest, ThePaymentAccountsRowOfTheMessagesTabOpensTheNotices) {
