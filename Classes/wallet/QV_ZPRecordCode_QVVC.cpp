@@ -18,7 +18,7 @@
 
 QV_ZPRecordCode_QVVC::QV_ZPRecordCode_QVVC()
     : QV_ZPTableViewController(kScreenDefaults),
-      timeFormatter_(localized(kTimeFormatKey), kTimeZone, "en_US_POSIX") {
+      timeFormatter_(localized(kTimeFormatKey), {}, "en_US_POSIX") {
     qv_heightHeader = standardHeaderHeight();
     qv_heightFooter = 0;
     isFrom = 0;

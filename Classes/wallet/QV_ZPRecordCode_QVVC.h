@@ -25,7 +25,7 @@ class View;
 // empty picture ("QV_Empty") below the header. Refusals and transport
 // errors show nothing and keep the list. With the configuration's
 // "isWithdrawToAdmin" at 1 the cards carry the review stamp of reviewed
-// withdrawals. Dates in UTC+8 whatever the device's zone, by one formatter
+// withdrawals. Dates in the device's zone, by one formatter
 // per screen.
 //
 // Create with std::make_shared, push; the first page is asked for when the
@@ -37,7 +37,6 @@ public:
     // The key of the date pattern (the Chinese one writes year, month and
     // day with their characters).
     static constexpr const char* kTimeFormatKey = "ZPBill_TimeFormat";
-    static constexpr const char* kTimeZone = "GMT+08:00";
 
     QV_ZPRecordCode_QVVC();
     ~QV_ZPRecordCode_QVVC() override;

@@ -169,8 +169,8 @@ std::string QV_ZPRedPacketList_QVVC::kindName(int64_t type) {
 }
 
 std::string QV_ZPRedPacketList_QVVC::timeText(int64_t seconds) {
-    static const platform::DateFormatter formatter(kTimeFormat, kTimeZone, "en_US_POSIX");
-    return formatter.format(static_cast<double>(seconds));
+    // In the device's zone, as the chat shows the same moment.
+    return platform::DateFormatter::formatted(static_cast<double>(seconds), kTimeFormat, {}, "en_US_POSIX");
 }
 
 int QV_ZPRedPacketList_QVVC::numberOfRows(platform::TableView&, int) { return static_cast<int>(array.size()); }

@@ -25,7 +25,7 @@ class View;
 // failed page is the one the next pull-up asks for again (the API client
 // shows its message). Rows are the receivers' cell without avatar or reply:
 // the sender's name (received) or the packet's kind (sent), the time in
-// UTC+8 and the amount.
+// device's zone and the amount.
 //
 // Create with std::make_shared and push. Main thread only.
 class QV_ZPRedPacketList_QVVC : public QV_ZPTableViewController {
@@ -35,7 +35,6 @@ public:
     static constexpr double kBarHeight = 150;
     static constexpr double kTabHeight = 30;
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm";
-    static constexpr const char* kTimeZone = "GMT+08:00";
 
     QV_ZPRedPacketList_QVVC();
     ~QV_ZPRedPacketList_QVVC() override;
@@ -61,7 +60,7 @@ public:
 
     // A sent packet's name by its kind; empty for an unknown kind.
     static std::string kindName(int64_t type);
-    // "yyyy-MM-dd HH:mm" in UTC+8.
+    // "yyyy-MM-dd HH:mm" in the device's zone.
     static std::string timeText(int64_t seconds);
 
     int numberOfRows(platform::TableView&, int section) override;

@@ -300,10 +300,9 @@ std::string QV_ZPredPacketDetail_QVVC::hintText() const {
 }
 
 std::string QV_ZPredPacketDetail_QVVC::timeText(int64_t seconds) {
-    // One formatter for every row (main thread only); digits whatever the
-    // device's calendar.
-    static const platform::DateFormatter formatter(kTimeFormat, kTimeZone, "en_US_POSIX");
-    return formatter.format(static_cast<double>(seconds));
+    // In the device's zone, as the chat shows the same moment; digits
+    // whatever the device's calendar.
+    return platform::DateFormatter::formatted(static_cast<double>(seconds), kTimeFormat, {}, "en_US_POSIX");
 }
 
 // ---- best luck

@@ -47,9 +47,8 @@ public:
     static constexpr const char* kAvatarPlaceholder = "avatar_normal";
     // The server's word for a packet not yet taken up.
     static constexpr const char* kNotAllTakenText = "未领完";
-    // Receivers' times: always in UTC+8 (28,800 s east of GMT).
+    // Receivers' times, in the device's zone.
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
-    static constexpr const char* kTimeZone = "GMT+08:00";
     static constexpr double kTopHeight = 150;
     static constexpr double kContentHeightWithAmount = 210;
     static constexpr double kContentHeight = 150;
@@ -143,7 +142,7 @@ public:
     // amount (compared in fen); of several, the one who opened first (the
     // first row of that user). -1 without receivers.
     static int bestLuckRowOf(const std::vector<std::shared_ptr<QV_ZPGetPacketList>>& receivers);
-    // "yyyy-MM-dd HH:mm:ss" in UTC+8.
+    // "yyyy-MM-dd HH:mm:ss" in the device's zone.
     static std::string timeText(int64_t seconds);
     // The text cut to kReplyMaxUnits UTF-16 units, never inside a
     // character.

@@ -10,6 +10,7 @@
 #include "Label.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPRecordCode_QVVC.h"
+#include "TimeUtil.h"
 #include "QV_ZPRecordTB_QVCell.h"
 
 #include <cstdlib>
@@ -243,18 +244,26 @@ TEST_F(BillTest, TheCardsColoursSuffixAmountAndStampsFollowTheRecord) {
     }
 }
 
-TEST_F(BillTest, TimesAreShownInUtcPlusEightWhateverTheProcessZone) {
+TEST_F(BillTest, TimesAreShownInTheDevicesZoneAsTheChatShowsThem) {
     const char* before = std::getenv("TZ");
     const std::string saved = before ? before : "";
-    for (const char* zone : {"America/Los_Angeles", "UTC", "Asia/Kolkata"}) {
-        SCOPED_TRACE(zone);
-        setenv("TZ", zone, 1);
+    const struct {
+        const char* zone;
+        const char* zero;
+        const char* made;
+    } zones[] = {{"America/Los_Angeles", "1969年12月31日 16:00", "2023年11月14日 14:13"},
+                 {"UTC", "1970年01月01日 00:00", "2023年11月14日 22:13"},
+                 {"Asia/Kolkata", "1970年01月01日 05:30", "2023年11月15日 03:43"}};
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        setenv("TZ", z.zone, 1);
         tzset();
-        platform::DateFormatter::setDefaultTimeZone(zone);
+        platform::DateFormatter::setDefaultTimeZone(z.zone);
         serve(page(0, 1, {record("zero", "1", 2, 1, 0, 0), record("made", "1", 2, 1, 0, kMadeAt)}));
         auto bill = openBill();
-        EXPECT_EQ(card(*bill, 0)->timeLabel->text(), "1970年01月01日 08:00");
-        EXPECT_EQ(card(*bill, 1)->timeLabel->text(), "2023年11月15日 06:13");
+        EXPECT_EQ(card(*bill, 0)->timeLabel->text(), z.zero);
+        EXPECT_EQ(card(*bill, 1)->timeLabel->text(), z.made);
+        EXPECT_EQ(TimeUtil::formatDate(kMadeAt, "HH:mm"), std::string(z.made).substr(std::string(z.made).size() - 5));
         closeScreen(*bill);
     }
     if (before) setenv("TZ", saved.c_str(), 1);

@@ -152,8 +152,8 @@ TEST_F(RedPacketDetailTest, StatusLineForEachFormOfReply) {
     EXPECT_EQ(detail->title(), text("ZP_LuckGift"));
 }
 
-TEST_F(RedPacketDetailTest, ReceiversNewestFirstInUtc8WithTheBestLuckMarkOnlyWhenItApplies) {
-    // The process's zone is New York's; the rows stay in UTC+8.
+TEST_F(RedPacketDetailTest, ReceiversNewestFirstInTheDevicesZoneWithTheBestLuckMarkOnlyWhenItApplies) {
+    // The process's zone is New York's, and so are the rows' times.
     const char* before = std::getenv("TZ");
     const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("TZ", "America/New_York", 1);
@@ -193,12 +193,12 @@ TEST_F(RedPacketDetailTest, ReceiversNewestFirstInUtc8WithTheBestLuckMarkOnlyWhe
     auto detail = openDetail(data(packet(4, 0, 2), list), true);
     auto bob = row(*detail, 1);
     ASSERT_TRUE(bob);
-    EXPECT_EQ(driver->textOf(bob->timeLabel), "2023-11-15 06:14:20");
+    EXPECT_EQ(driver->textOf(bob->timeLabel), "2023-11-14 17:14:20");
     EXPECT_EQ(driver->textOf(bob->moneyLabel), "2.50 " + text("ZP_ChinaMoney"));
     EXPECT_EQ(driver->textOf(bob->contentLab), "thanks");
     EXPECT_FALSE(bob->contentLab->isHidden());
     EXPECT_DOUBLE_EQ(detail->tableView->rectForRow({0, 1}).height(), 60);
-    EXPECT_EQ(driver->textOf(row(*detail, 0)->timeLabel), "2023-11-15 06:15:20");
+    EXPECT_EQ(driver->textOf(row(*detail, 0)->timeLabel), "2023-11-14 17:15:20");
 
     if (saved) ::setenv("TZ", saved->c_str(), 1);
     else ::unsetenv("TZ");

@@ -107,7 +107,7 @@ protected:
     std::atomic<bool> gateOpen{true};
 };
 
-TEST_F(RedPacketListTest, ReceivedAndSentRowsWithNamesByKindAndUtc8Times) {
+TEST_F(RedPacketListTest, ReceivedAndSentRowsWithNamesByKindAndTimesInTheDevicesZone) {
     const char* before = std::getenv("TZ");
     const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("TZ", "Europe/London", 1);
@@ -150,7 +150,7 @@ TEST_F(RedPacketListTest, ReceivedAndSentRowsWithNamesByKindAndUtc8Times) {
             EXPECT_DOUBLE_EQ(lists->tableView->rectForRow({0, r.row}).height(), 60);
         }
     };
-    check({{0, "Ann0", "2023-11-15 06:13", "0.50"}, {1, "Ann1", "2023-11-15 06:14", "1.50"}});
+    check({{0, "Ann0", "2023-11-14 22:13", "0.50"}, {1, "Ann1", "2023-11-14 22:14", "1.50"}});
 
     ASSERT_TRUE(driver->tap(lists->sendBtn));
     answered(*lists, kSentPath, 1);
@@ -158,10 +158,10 @@ TEST_F(RedPacketListTest, ReceivedAndSentRowsWithNamesByKindAndUtc8Times) {
     EXPECT_EQ(lists->selIndex, 1);
     EXPECT_TRUE(lists->sendBtn->isSelected());
     EXPECT_FALSE(lists->getBtn->isSelected());
-    check({{0, text("ZP_UsualGift"), "2023-11-15 06:13", "5.00"},
-           {1, text("ZP_LuckGift"), "2023-11-15 07:13", "0.50"},
-           {2, text("ZP_MesGift"), "2023-11-16 06:13", "12.35"},
-           {3, "", "2023-11-15 06:13", "1.00"}});
+    check({{0, text("ZP_UsualGift"), "2023-11-14 22:13", "5.00"},
+           {1, text("ZP_LuckGift"), "2023-11-14 23:13", "0.50"},
+           {2, text("ZP_MesGift"), "2023-11-15 22:13", "12.35"},
+           {3, "", "2023-11-14 22:13", "1.00"}});
     EXPECT_FALSE(driver->writeSnapshot("red_packet_lists_sent").empty());
 
     // The tab shown, tapped again: its first page again, still selected.
@@ -172,7 +172,7 @@ TEST_F(RedPacketListTest, ReceivedAndSentRowsWithNamesByKindAndUtc8Times) {
     answered(*lists, kSentPath, 3);
     EXPECT_EQ(asked(kSentPath), (std::vector<std::string>{"0", "1", "0"}));
     EXPECT_TRUE(lists->sendBtn->isSelected());
-    check({{0, text("ZP_LuckGift"), "2023-11-15 06:13", "2.00"}});
+    check({{0, text("ZP_LuckGift"), "2023-11-14 22:13", "2.00"}});
 
     ASSERT_TRUE(runUntil([&] { return !ZPServer::sharedServer().hasRequestsOf(lists); }));
     settle(0.3);
