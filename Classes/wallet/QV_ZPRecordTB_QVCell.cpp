@@ -82,7 +82,8 @@ void QV_ZPRecordTB_QVCell::layoutSubviews() {
     const double width = bounds().width();
     const double height = bounds().height();
     double right = width - kSide;
-    if (auto stamp = statusImgView.lock()) {
+    // A stamp takes its room only when it shows one.
+    if (auto stamp = statusImgView.lock(); stamp && stamp->image()) {
         stamp->setFrame(platform::Rect(right - kStampSide, (height - kStampSide) / 2, kStampSide, kStampSide));
         right -= kStampSide + kRecordTBGap;
     }

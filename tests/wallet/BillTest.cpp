@@ -220,6 +220,12 @@ TEST_F(BillTest, TheCardsColoursSuffixAmountAndStampsFollowTheRecord) {
             const std::string stamp = review == 1 ? c.stamp : "";
             auto view = cell->statusImgView.lock();
             EXPECT_EQ(view != nullptr, review == 1);
+            // Without a stamp the amount stands at the card's edge, leaving
+            // the description all the room there is.
+            if (stamp.empty()) {
+                cell->layoutIfNeeded();
+                EXPECT_NEAR(cell->moneyLabel->frame().maxX(), cell->bounds().width() - QV_ZPRecordTB_QVCell::kSide, 1);
+            }
             if (view) {
                 EXPECT_EQ(view->image() != nullptr, !stamp.empty());
                 if (!stamp.empty()) {
