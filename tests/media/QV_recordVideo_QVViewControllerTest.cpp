@@ -1,7 +1,7 @@
 // The older video recorder on the camera stand-in's test pattern, the
 // microphone stand-in, the manual clock and the real window: its layout,
 // recording to the caller's maximum into the preview or the still selector,
-// the picture upright,
+// the preview's send closing the recorder, the picture upright,
 // the minimum-time hint for three seconds, close during a recording, and
 // the flash choices that the front camera does not offer.
 
@@ -201,6 +201,28 @@ TEST_F(QV_recordVideo_QVViewControllerTest, TheCallersMaximumEndsTheRecordingInt
     // The recorder has closed too.
     const auto& stack = navigation->subViews();
     EXPECT_EQ(std::find(stack.begin(), stack.end(), screen), stack.end());
+}
+
+TEST_F(QV_recordVideo_QVViewControllerTest, ThePreviewsSendKeepsTheRecordingAndClosesTheRecorder) {
+    open({3, false, false});
+    ASSERT_TRUE(driver->tap(screen->recordButton));
+    run(3.5);
+    ASSERT_TRUE(screen->qv_player);
+    auto player = screen->qv_player;
+    ASSERT_TRUE(playUntil(
+        [&] { return player->player && player->player->isOpened() && player->sendBtn && player->sendBtn->superview(); },
+        10));
+    driver->writeSnapshot("older-recorder-preview");
+    ASSERT_TRUE(driver->tap(player->sendBtn));
+    advance(platform::ViewController::kTransitionDuration);
+    loop().runUntil([] { return false; }, 0.01);
+    const auto& stack = navigation->subViews();
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), screen), stack.end()) << "the recorder has closed";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].timeLen, 3);
+    EXPECT_TRUE(platform::FileSystem::exists(reports[0].file));
+    EXPECT_EQ(reports[0].image, reports[0].file.substr(0, reports[0].file.size() - 4) + ".jpg");
+    EXPECT_TRUE(platform::FileSystem::exists(reports[0].image));
 }
 
 TEST_F(QV_recordVideo_QVViewControllerTest, BelowTheMinimumTheHintShowsForThreeSecondsAndRecordingGoesOn) {
