@@ -254,8 +254,9 @@ TEST_F(recordAudioVCTest, EffectTilesAreNamedAndTheChosenOneIsFramed) {
             tap(screen->effectTiles[static_cast<size_t>(i)]);
             EXPECT_EQ(screen->selectedEffect(), i);
             EXPECT_EQ(screen->mixRecorder->isEffecter, i != 0);
-            if (i != 0)
+            if (i != 0) {
                 EXPECT_EQ(screen->mixRecorder->micFxType, i);
+            }
             for (int j = 0; j < recordAudioVC::kEffectButtons; ++j)
                 EXPECT_EQ(screen->effectTiles[static_cast<size_t>(j)]->borderWidth(),
                           j == i ? recordAudioVC::kSelectedBorderWidth : 0)
@@ -333,10 +334,11 @@ TEST_F(recordAudioVCTest, EachEffectChangesTheTone) {
         for (size_t i = 26460; i < 33075; ++i)
             energy += static_cast<double>(take->samples[i]) * take->samples[i];
         const double rms = std::sqrt(energy / (33075 - 26460));
-        if (c.tail)
+        if (c.tail) {
             EXPECT_GT(rms, 100.0);
-        else
+        } else {
             EXPECT_LT(rms, 30.0);
+        }
         screen.reset();
     }
 }
