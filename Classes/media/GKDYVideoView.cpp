@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "QV_GKDYVideoModel.h"
 #include "QV_GKDYVideoViewModel_QV.h"
+#include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "ZPReply.h"
 #include "ZPServer+Blog.h"
@@ -91,7 +92,19 @@ void GKDYVideoView::setModels(const std::vector<std::shared_ptr<QV_GKDYVideoMode
     index = n == 0 ? 0 : std::clamp<int64_t>(index, 0, n - 1);
     qv_index = index;
     qv_currentPlayIndex = index;
-    if (n == 0 || !scrollView) return;
+    if (!scrollView) return;
+    if (n == 0) {
+        playTimer_.reset();
+        if (player) player->removeVideo();
+        for (const auto& view : {topView, ctrView, btmView})
+            view->removeFromSuperview();
+        scrollView->setContentSize({0, 0});
+        scrollView->setContentOffset({0, 0});
+        emptyText_.set(localized("ZPEmpty_ShortVideos"), {});
+        emptyText_.update(*this, true, bounds().height() / 3);
+        return;
+    }
+    emptyText_.update(*this, false, 0);
     const double h = pageHeight();
     for (const auto& view : {topView, ctrView, btmView})
         if (!view->superview()) scrollView->addSubview(view);

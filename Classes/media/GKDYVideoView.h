@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GKDYVideoControlView.h"
+#include "ListEmptyText.h"
 #include "ScrollView.h"
 #include "VB_GKDYVideoPlayer.h"
 #include "View.h"
@@ -65,7 +66,9 @@ public:
     // that id; 0 when none has it.
     static int64_t indexOfVideo(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& videos,
                                 const std::string& postId);
+    // An empty list clears the pages and says there are no videos yet.
     void setModels(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& models, int64_t index);
+    const platform::ListEmptyText& emptyText() const { return emptyText_; }
     void pause();
     void resume();
     void destoryPlayer();
@@ -91,4 +94,5 @@ private:
 
     std::shared_ptr<QV_GKDYVideoViewModel_QV> viewModel_;
     platform::TimerToken playTimer_;
+    platform::ListEmptyText emptyText_;
 };

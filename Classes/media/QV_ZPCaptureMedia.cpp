@@ -32,8 +32,10 @@
 
 namespace {
 
-// The camera's buffers are landscape; a portrait recording is shown turned
-// clockwise by this much.
+// The recording's buffers are landscape (videoWidth x videoHeight); a
+// portrait recording is shown turned clockwise by this much. This desktop's
+// cameras film upright, so their portrait pictures are turned back by as
+// much to make those buffers.
 constexpr int kCaptureMediaTurn = 90;
 constexpr int kCaptureMediaLevel = 30;
 
@@ -155,7 +157,8 @@ bool QV_ZPCaptureMedia::initCapture() {
     if (captureSession) captureSession->stop();
     captureSession = platform::CaptureSession::create(position);
     isFrontFace = captureSession->position() == platform::CameraPosition::Front;
-    captureSession->setOutputSize(videoWidth, videoHeight);
+    // Upright portrait pictures; turned into the landscape buffers below.
+    captureSession->setOutputSize(videoHeight, videoWidth);
     captureSession->setMaximumFrameRate(videoFrames);
     std::weak_ptr<QV_ZPCaptureMedia> weak = weak_from_this();
     captureSession->setFrameHandler([weak](const platform::VideoFrame& frame) {
@@ -330,11 +333,13 @@ void QV_ZPCaptureMedia::setFlashMode(int32_t mode) {
 
 void QV_ZPCaptureMedia::frameArrived(const platform::VideoFrame& frame) {
     if (!frame.image) return;
-    if (previewLayer) previewLayer->setImage(Photo::imageRotatedByDegrees(frame.image, kCaptureMediaTurn));
+    // The camera's own picture is the upright preview.
+    if (previewLayer) previewLayer->setImage(frame.image);
     const double interval = lastFrameTime_ >= 0 && frame.time > lastFrameTime_ ? frame.time - lastFrameTime_ : 0;
     lastFrameTime_ = frame.time;
     if (!recording_ || paused_) return;
-    deliver(QV_ZPCaptureSample{QV_ZPCaptureSample::Kind::Video, frame.image, {}, frame.time});
+    deliver(QV_ZPCaptureSample{QV_ZPCaptureSample::Kind::Video,
+                               Photo::imageRotatedByDegrees(frame.image, -kCaptureMediaTurn), {}, frame.time});
     feedSound(frame.time, interval);
 }
 

@@ -63,7 +63,7 @@ public:
     // pixels, the origin at the bottom left).
     platform::ImageRef logoImage;
     platform::Rect logoRect;
-    // The live preview: the camera's frames turned upright, filling the
+    // The live preview: the camera's upright pictures, filling the
     // screen.
     std::shared_ptr<platform::ImageView> previewLayer;
     platform::Rect previewRect;

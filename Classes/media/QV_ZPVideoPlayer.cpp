@@ -286,6 +286,8 @@ void QV_ZPVideoPlayer::start() {
     std::weak_ptr<QV_ZPVideoPlayer> weak = weak_from_this();
     player = std::make_shared<QV_ZPVideoPlayer_QVVC>();
     player->isVideo = isVideo_;
+    // A clip just made is heard as it will be sent.
+    player->playsSound = isPreview;
     player->init();
     player->setPauseBtn(pauseBtn);
     player->delegate = weak;

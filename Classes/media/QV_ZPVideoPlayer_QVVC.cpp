@@ -1,5 +1,6 @@
 #include "QV_ZPVideoPlayer_QVVC.h"
 
+#include "AudioPlayer.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "Label.h"
@@ -149,6 +150,7 @@ void QV_ZPVideoPlayer_QVVC::itemStatusChanged() {
     if (player_->status() == platform::VideoPlayer::Status::ReadyToPlay) {
         if (isVideo && qv_playerLayerView) qv_playerLayerView->setPlayer(player_);
         if (qv_movieTimeControl_) qv_movieTimeControl_->setEnabled(true);
+        openSound();
         initScrubberTimer();
         isIniting_ = false;
         setIsOpened(true);
@@ -163,6 +165,25 @@ void QV_ZPVideoPlayer_QVVC::itemStatusChanged() {
     if (qv_playStatus) qv_playStatus->setText(localized("StreamPlayerViewController_ReadFailure"));
     ZPServer::sharedServer().showMsg(localized(isFileUrl_ ? "StreamPlayerViewController_OpenSongFails"
                                                           : "StreamPlayerViewController_OpenServerFails"));
+}
+
+void QV_ZPVideoPlayer_QVVC::openSound() {
+    sound_.reset();
+    if (!playsSound || !isVideo || !isFileUrl_) return;
+    std::string path = qv_movieURL;
+    if (path.rfind("file://", 0) == 0) path = path.substr(7);
+    std::string error;
+    sound_ = platform::AudioPlayer::create(path, &error);
+    if (!sound_) ZPLOG_INFO("video: plays without sound: " + error);
+}
+
+void QV_ZPVideoPlayer_QVVC::syncSound() {
+    if (!sound_ || !player_) return;
+    sound_->setCurrentTime(player_->currentTime());
+    if (player_->isPlaying())
+        sound_->play();
+    else
+        sound_->pause();
 }
 
 void QV_ZPVideoPlayer_QVVC::tellDelegate(std::function<void(QV_ZPVideoPlayer_QVVC&)> call) {
@@ -183,6 +204,7 @@ void QV_ZPVideoPlayer_QVVC::startPlay() {
     startLabelTimer();
     if (singleTap_ && isViewLoaded()) view()->addGestureRecognizer(singleTap_);
     player_->play();
+    syncSound();
     isPause = false;
     syncPlayPauseButtons();
 }
@@ -190,6 +212,7 @@ void QV_ZPVideoPlayer_QVVC::startPlay() {
 void QV_ZPVideoPlayer_QVVC::pause(const void*) {
     stopTimer();
     if (player_) player_->pause();
+    syncSound();
     isPause = true;
     syncPlayPauseButtons();
 }
@@ -206,9 +229,11 @@ void QV_ZPVideoPlayer_QVVC::stop() {
     }
     if (player_) player_->close();
     player_.reset();
+    sound_.reset();
 }
 
 void QV_ZPVideoPlayer_QVVC::playerItemDidPlayToEnd() {
+    if (sound_) sound_->pause();
     if (singleTap_ && isViewLoaded()) view()->removeGestureRecognizer(singleTap_);
     seekToZeroBeforePlay = true;
     syncPlayPauseButtons();
@@ -341,6 +366,7 @@ void QV_ZPVideoPlayer_QVVC::beginScrubbing() {
     if (!player_) return;
     restoreAfterScrubbingRate = player_->isPlaying() ? 1.0f : 0.0f;
     player_->pause();
+    syncSound();
     removePlayerTimeObserver();
 }
 
@@ -358,6 +384,7 @@ void QV_ZPVideoPlayer_QVVC::endScrubbing() {
     if (!timeObserver_ && videoControllerFinite(playerItemDuration())) initScrubberTimer();
     if (restoreAfterScrubbingRate != 0) {
         if (player_) player_->play();
+        syncSound();
         restoreAfterScrubbingRate = 0;
         syncPlayPauseButtons();
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace platform {
+class AudioPlayer;
 class Button;
 class Label;
 class Slider;
@@ -80,6 +81,9 @@ public:
     void endScrubbing();
 
     bool isVideo = true;
+    // A video from a file on the device also sounds, its sound kept with
+    // the picture (a preview of a clip just made).
+    bool playsSound = false;
     bool isPause = false;
     bool isUserPause = false;
     bool isFullScreen = false;
@@ -97,6 +101,8 @@ public:
     std::weak_ptr<void> delegate;
 
     const std::shared_ptr<platform::VideoPlayer>& mediaPlayer() const { return player_; }
+    // The sound being played with the picture (null without one).
+    const std::shared_ptr<platform::AudioPlayer>& sound() const { return sound_; }
     bool isSeekToZeroBeforePlay() const { return seekToZeroBeforePlay; }
     bool isNeed90() const { return isNeed90_; }
 
@@ -114,8 +120,13 @@ private:
     void onClick();
     // A delegate call as a task on the main loop, while the delegate lives.
     void tellDelegate(std::function<void(QV_ZPVideoPlayer_QVVC&)> call);
+    // The file's sound for playsSound, once the picture is ready; kept at
+    // the picture's position, playing while it plays.
+    void openSound();
+    void syncSound();
 
     std::shared_ptr<platform::VideoPlayer> player_;
+    std::shared_ptr<platform::AudioPlayer> sound_;
     std::shared_ptr<platform::Slider> qv_movieTimeControl_;
     std::shared_ptr<platform::Button> qv_pauseButton_;
     std::shared_ptr<platform::TapGestureRecognizer> singleTap_;

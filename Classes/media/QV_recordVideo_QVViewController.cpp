@@ -259,9 +259,14 @@ void QV_recordVideo_QVViewController::showPreview() {
     qv_playerView = std::make_shared<platform::View>(platform::Screen::bounds());
     view()->addSubview(qv_playerView);
     auto weak = weakSelf();
-    // The screen sends nothing: the preview's send button does nothing.
+    // The recording was handed on before the preview opened: send keeps it
+    // and closes the recorder.
     qv_player = QV_ZPVideoPlayer::capturePreview(qv_playerView, outputFileName, std::static_pointer_cast<void>(shared_from_this()),
-                                                 {}, [weak](QV_ZPVideoPlayer&) {
+                                                 [weak](QV_ZPVideoPlayer& player) {
+                                                     player.stop();
+                                                     if (auto self = weak.lock()) self->doQuit();
+                                                 },
+                                                 [weak](QV_ZPVideoPlayer&) {
                                                      auto self = weak.lock();
                                                      if (!self) return;
                                                      if (self->qv_playerView) self->qv_playerView->removeFromSuperview();

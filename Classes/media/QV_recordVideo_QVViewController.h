@@ -38,8 +38,9 @@ struct QV_recordVideoLimits {
 // button or the capture's maximum, and then either the still selector
 // (isShowSaveImage, one still a second) or a preview of the clip follows;
 // the delegate hears didRecord, on a later turn of the main loop, for a
-// recording longer than 0 s. Close during a recording discards it; else it
-// closes the screen.
+// recording longer than 0 s. The preview's send keeps the recording and
+// closes the screen, its close goes back to the recorder. Close during a
+// recording discards it; else it closes the screen.
 //
 // Make it with std::make_shared, call init() (which starts the camera),
 // and push it; the navigation stack holds it until it quits. Main thread

@@ -1,12 +1,16 @@
 #include "recordAudioVC.h"
 
+#include "AppDelegateHooks.h"
 #include "FileInfo.h"
+#include "Font.h"
 #include "ImageView.h"
+#include "Label.h"
 #include "Log.h"
 #include "MixerHostAudio.h"
 #include "Photo.h"
 #include "QV_AudioPlayerTool.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "Screen.h"
 #include "ScrollView.h"
@@ -14,6 +18,7 @@
 #include "ZPNavigation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 recordAudioVC::recordAudioVC() = default;
 
@@ -63,6 +68,12 @@ void recordAudioVC::build() {
     input->setImage(QV_SkinManage::imageNamed(kLevelImage));
     volume->addSubview(input);
 
+    timeLabel = std::make_shared<platform::Label>(platform::Rect(0, volume->frame().y() - 44, upper.width(), 30));
+    timeLabel->setTextColor(platform::Color::whiteColor());
+    timeLabel->setFont(platform::Font::mediumSystemFont(22));
+    timeLabel->setTextAlignment(platform::TextAlignment::Center);
+    iv->addSubview(timeLabel);
+
     btnPlay = makeButton(platform::Rect((upper.width() - 60) / 2, (upper.height() - 60) / 2, 60, 60), kPlayImage,
                          &recordAudioVC::onPlay);
     iv->addSubview(btnPlay);
@@ -74,13 +85,23 @@ void recordAudioVC::build() {
     effectType->setContentSize(platform::Size{480, kStripHeight});
     effectType->setShowsHorizontalScrollIndicator(false);
     root->addSubview(effectType);
-    // The effect tiles choose nothing (no chooser is built).
+    // Each tile chooses its effect; its name across its lower part.
     for (int i = 0; i < kEffectButtons; ++i) {
-        auto tile = makeButton(platform::Rect(5 + 70 * i, 2, 65, 65), kEffectImage, {});
+        auto tile = makeButton(platform::Rect(5 + 70 * i, 2, 65, 65), kEffectImage, &recordAudioVC::onEffect);
         tile->setCornerRadius(6);
         tile->setClipsToBounds(true);
         tile->setTag(i);
+        auto name = std::make_shared<platform::Label>(platform::Rect(0, 35, 65, 30));
+        name->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.55));
+        name->setTextColor(platform::Color::whiteColor());
+        name->setFont(platform::Font::systemFont(11));
+        name->setTextAlignment(platform::TextAlignment::Center);
+        name->setNumberOfLines(2);
+        name->setText(localized(kEffectNameKeys[i]));
+        tile->addSubview(name);
         effectType->addSubview(tile);
+        effectTiles.push_back(tile);
+        effectNames.push_back(name);
     }
 
     bottomBar = std::make_shared<platform::View>(platform::Rect(0, h - kBarHeight, w, kBarHeight));
@@ -93,6 +114,7 @@ void recordAudioVC::build() {
     for (const auto& button : {btnBack, btnDel, btnEnter, btnRecord})
         bottomBar->addSubview(button);
     doShowBtn();
+    showTime();
 }
 
 void recordAudioVC::prepareToRecord() {
@@ -116,7 +138,18 @@ void recordAudioVC::prepareToRecord() {
     mixRecorder->start();
 }
 
+void recordAudioVC::onEffect(QV_ZPImageView& sender) { micFxSelectorChanged(static_cast<int>(sender.tag())); }
+
 void recordAudioVC::micFxSelectorChanged(int index) {
+    selectedEffect_ = index >= 0 && index < kEffectButtons ? index : 0;
+    const auto mark = platform::Color::rgba(1, 0.8, 0);
+    for (size_t i = 0; i < effectTiles.size(); ++i) {
+        const bool chosen = static_cast<int>(i) == selectedEffect_;
+        effectTiles[i]->qv_selected = chosen;
+        effectTiles[i]->setBorderWidth(chosen ? kSelectedBorderWidth : 0);
+        effectTiles[i]->setBorderColor(mark);
+        effectNames[i]->setFont(chosen ? platform::Font::boldSystemFont(11) : platform::Font::systemFont(11));
+    }
     if (!mixRecorder)
         return;
     auto& engine = *mixRecorder;
@@ -165,15 +198,26 @@ void recordAudioVC::onRecord(QV_ZPImageView&) {
         btnRecord->setImage(QV_SkinManage::imageNamed(kRecordingImage));
         std::weak_ptr<recordAudioVC> weak = std::static_pointer_cast<recordAudioVC>(shared_from_this());
         timer = platform::RunLoop::main().scheduleTimer(kMeterInterval, true, [weak] {
-            if (auto self = weak.lock())
+            if (auto self = weak.lock()) {
                 self->showVolPeak();
+                self->showTime();
+            }
         });
         mixRecorder->play();
     } else {
         btnRecord->setImage(QV_SkinManage::imageNamed(kRecordImage));
         timer.reset();
         mixRecorder->pause();
+        showTime();
     }
+}
+
+void recordAudioVC::showTime() {
+    const auto seconds = mixRecorder ? static_cast<int64_t>(mixRecorder->timeLenRecord()) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    timeLabel->setText(text);
 }
 
 void recordAudioVC::showVolPeak() {
@@ -207,6 +251,7 @@ void recordAudioVC::onDel(QV_ZPImageView&) {
     engine.setOutputAudioFile(path);
     engine.pause();
     engine.start();
+    showTime();
 }
 
 void recordAudioVC::onEnter(QV_ZPImageView&) {
@@ -214,6 +259,14 @@ void recordAudioVC::onEnter(QV_ZPImageView&) {
     mixRecorder->stop();
     outputFileName = mixRecorder->outputAudioFile();
     timeLen = static_cast<int64_t>(mixRecorder->timeLenRecord());
+    if (mixRecorder->recordSamples() > 0) {
+        std::string saved = localized(kSavedKey);
+        if (const auto at = saved.find("%d"); at != std::string::npos)
+            saved.replace(at, 2, std::to_string(timeLen));
+        AppDelegateHooks::shared().toast(saved);
+    } else {
+        AppDelegateHooks::shared().toast(localized(kNothingKey));
+    }
     if (!delegate.expired() && didRecord) {
         auto self = std::static_pointer_cast<recordAudioVC>(shared_from_this());
         platform::RunLoop::main().post([self, owner = delegate] {

@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class ImageView;
+class Label;
 class ScrollView;
 class View;
 } // namespace platform
@@ -24,7 +26,10 @@ class QV_ZPImageView;
 // simple voice player, delete and record again, done (the owner is told
 // the file and its length) and back (the take is deleted, the owner hears
 // nothing). A take may be recorded in several spans: record pauses and
-// resumes into the same file.
+// resumes into the same file. The strip's five tiles choose the voice
+// effect (original, high voice and three reverbs), each named, the chosen
+// one framed; the recorded time runs above the meter; done says in a toast
+// what was kept.
 //
 // Create with std::make_shared and call init(); the screen keeps itself
 // alive (pSelf) until done or back. Main thread only.
@@ -49,6 +54,13 @@ public:
     static constexpr const char* kDoneImage = "alert_tick";
     static constexpr const char* kRecordImage = "publish_toolbar_record_normal";
     static constexpr const char* kRecordingImage = "pub_record_button_4i_h";
+    // The tiles' names, by the chooser's index.
+    static constexpr const char* kEffectNameKeys[kEffectButtons] = {
+        "recordAudioVC_FxOriginal", "recordAudioVC_FxHighVoice", "recordAudioVC_FxRoom", "recordAudioVC_FxHall",
+        "recordAudioVC_FxStadium"};
+    static constexpr const char* kSavedKey = "recordAudioVC_Saved";
+    static constexpr const char* kNothingKey = "recordAudioVC_NothingRecorded";
+    static constexpr double kSelectedBorderWidth = 2;
 
     recordAudioVC();
     ~recordAudioVC() override;
@@ -77,6 +89,10 @@ public:
     std::shared_ptr<platform::ImageView> input;
     std::shared_ptr<QV_ZPImageView> btnPlay;
     std::shared_ptr<platform::ScrollView> effectType;
+    std::vector<std::shared_ptr<QV_ZPImageView>> effectTiles;
+    std::vector<std::shared_ptr<platform::Label>> effectNames;
+    // The recorded time, "00:00".
+    std::shared_ptr<platform::Label> timeLabel;
     std::shared_ptr<platform::View> bottomBar;
     std::shared_ptr<QV_ZPImageView> btnBack;
     std::shared_ptr<QV_ZPImageView> btnDel;
@@ -88,8 +104,12 @@ public:
 
     void build();
     void prepareToRecord();
-    // The effect by the chooser's index (the screen builds no chooser: 0).
+    // The effect by the chooser's index (0: none), its tile framed.
     void micFxSelectorChanged(int index);
+    int selectedEffect() const { return selectedEffect_; }
+    void onEffect(QV_ZPImageView& sender);
+    // The recorded time shown as minutes and seconds.
+    void showTime();
     void doShowBtn();
     void showVolPeak();
 
@@ -105,5 +125,6 @@ private:
     // Off the view stack (or its view out of its parent's).
     void close();
     bool initialised_ = false;
+    int selectedEffect_ = 0;
     std::shared_ptr<QV_ZPImageView> makeButton(platform::Rect frame, const char* image, ZPDelegateSelector tap);
 };

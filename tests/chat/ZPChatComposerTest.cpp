@@ -378,10 +378,13 @@ TEST_F(ZPChatComposerTest, TheRecentPhotoIsOfferedOncePerNewPhoto) {
     toggle();
     EXPECT_EQ(platform::UserDefaults::standard().integer("LastPhotoIndex"), 3);
     EXPECT_FALSE(chat->screenShotView->isHidden());
-    // Once the panel has come up, a tap on the offer opens the editor on it.
+    // Once the panel has come up, a tap on the offer, on its photo too,
+    // opens the editor on it.
     settle(1);
     window->layoutIfNeeded();
-    ASSERT_TRUE(driver->tap(chat->screenShotView));
+    const auto offer = chat->screenShotView->frameInWindow();
+    driver->writeSnapshot("recent-photo-offer");
+    driver->tapAt({offer.midX(), offer.maxY() - 10});
     settle(0.6);
     auto presented = std::dynamic_pointer_cast<platform::NavigationController>(navigation->presentedViewController());
     ASSERT_TRUE(presented) << "the offer's tap opens the editor";

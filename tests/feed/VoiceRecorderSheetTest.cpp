@@ -128,6 +128,8 @@ TEST_F(VoiceRecorderSheetTest, TheCountUpPausesContinuesAndDeletes) {
     ASSERT_TRUE(driver->tap(sheet->recordButton));
     step(2.7);
     EXPECT_EQ(sheet->timeLabel->text(), "0:02");
+    EXPECT_TRUE(shown(sheet->timeLabel));
+    driver->writeSnapshot("recording");
     // Paused: cancel and send, no tips; the clock stands still.
     ASSERT_TRUE(driver->tap(sheet->recordButton));
     EXPECT_EQ(sheet->display(), QV_ZPAudioRecorder_QVViewController::Display::Paused);

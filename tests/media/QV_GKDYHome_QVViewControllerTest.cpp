@@ -1,7 +1,7 @@
 // The short-video home: its first page (no category) handed to the pager,
 // the reload after a video post with the new video first, an opener's list
 // kept over the first reply, the shoot button with and without a camera,
-// the back button, the left swipe to the author page and the container's
+// an empty first page saying so, the back button, the left swipe to the author page and the container's
 // hand-back rule, and where the bars sit on both phones. Headless, loopback
 // HTTP, the manual clock.
 
@@ -93,6 +93,24 @@ TEST_F(GKDYHomeTest, anOpenersListAndVideoStayWhenTheFirstReplyComesAndALaterPos
     ASSERT_TRUE(waitForList(2, home->weak_from_this()));
     EXPECT_EQ(postIds(pager(*home)->qv_videos), Ids({"9", "8"}));
     EXPECT_EQ(pager(*home)->qv_index, 0);
+}
+
+TEST_F(GKDYHomeTest, anEmptyFirstPageSaysThereAreNoVideosUntilAPostBringsOne) {
+    answerVideos(nlohmann::json::array());
+    auto home = openHome();
+    const auto& pages = pager(*home);
+    ASSERT_TRUE(pages->emptyText().isShown());
+    EXPECT_EQ(pages->emptyText().label()->text(), localized("ZPEmpty_ShortVideos"));
+    EXPECT_FALSE(pages->emptyText().hintLabel()) << "the shoot button is no +";
+    driver->layout();
+    driver->writeSnapshot("empty-pager");
+    // A posted video comes first in the reloaded list; the lines go.
+    answerVideos(videoPosts({7}));
+    const size_t before = listRequests().size();
+    platform::post(zpmedia::kPostVideoSuccess);
+    ASSERT_TRUE(waitForList(before + 1, home->weak_from_this()));
+    EXPECT_FALSE(pages->emptyText().isShown());
+    EXPECT_EQ(postIds(pages->qv_videos), Ids({"7"}));
 }
 
 TEST_F(GKDYHomeTest, aFailedFirstPageIsSilentAndThePagerKeepsItsList) {

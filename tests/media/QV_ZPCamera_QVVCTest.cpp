@@ -7,6 +7,7 @@
 
 #include "MediaVideoTestSupport.h"
 
+#include "Canvas.h"
 #include "Button.h"
 #include "CaptureDevices.h"
 #include "CaptureSession.h"
@@ -266,6 +267,22 @@ TEST_F(QV_ZPCamera_QVVCTest, ATwoSecondRecordingIsACroppedMovieWithSoundSentAfte
     // Send: the screen goes first, then the delegate hears the file.
     // (The player starts 0.2 s after it is made and shows its buttons 0.2 s later.)
     ASSERT_TRUE(playUntil([&] { return camera->player->sendBtn && camera->player->sendBtn->superview(); }, 1));
+    // Frames drawn as the window draws them, only what changed each time:
+    // the playing picture and the live camera behind it leave the buttons
+    // on top.
+    platform::Canvas canvas(platform::Screen::bounds().size, 1);
+    for (int i = 0; i < 12; ++i) {
+        advance(0.05);
+        loop().runUntil([] { return false; }, 0.01);
+        driver->layout();
+        window->renderFrame(canvas);
+    }
+    const auto drawn = canvas.makeImage();
+    const auto send = camera->player->sendBtn->frameInWindow();
+    const auto whole = PixelProbe(window->snapshot());
+    EXPECT_EQ(PixelProbe::describe(drawn->pixel(int(send.midX()), int(send.midY()))),
+              PixelProbe::describe(whole.at({send.midX(), send.midY()})));
+    driver->writeSnapshot("video-preview");
     ASSERT_TRUE(driver->tap(camera->player->sendBtn));
     settle();
     EXPECT_TRUE(receiver->videos.empty()) << "not before the dismissal has ended";

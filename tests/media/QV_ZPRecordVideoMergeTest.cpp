@@ -9,6 +9,7 @@
 
 #include "AppPaths.h"
 #include "AudioDecoder.h"
+#include "AudioPlayer.h"
 #include "Button.h"
 #include "Label.h"
 #include "MediaDecoder.h"
@@ -16,6 +17,8 @@
 #include "QV_AudioPlayerTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPVideoPlayer.h"
+#include "QV_ZPVideoPlayer_QVVC.h"
+#include "VideoPlayer.h"
 #include "WavFile.h"
 #include "addMsgVC.h"
 
@@ -80,7 +83,17 @@ TEST_F(RecordVideoMergeTest, SegmentsBecomeOneMovieWhileThePercentCountsThenTheP
     EXPECT_FALSE(recorder->player->player);
     advance(QV_ZPVideoPlayer::kStartDelay);
     settle();
-    EXPECT_TRUE(recorder->player->player);
+    ASSERT_TRUE(recorder->player->player);
+    // It plays with the clip's sound, which keeps to the picture.
+    auto playback = recorder->player->player;
+    ASSERT_TRUE(playUntil([&] { return playback->isOpened() && playback->isPlaying(); }, 5));
+    ASSERT_TRUE(playback->sound());
+    EXPECT_TRUE(playback->sound()->isPlaying());
+    EXPECT_EQ(playback->sound()->path(), movie);
+    playUntil([] { return false; }, 1);
+    EXPECT_NEAR(playback->sound()->currentTime(), playback->mediaPlayer()->currentTime(), 0.1);
+    recorder->player->qv_switch();
+    EXPECT_FALSE(playback->sound()->isPlaying()) << "paused with the picture";
 }
 
 TEST_F(RecordVideoMergeTest, AChosenTrackIsFetchedAndItsFirstSecondsReplaceTheClipsSound) {

@@ -1,6 +1,7 @@
 // The older video recorder on the camera stand-in's test pattern, the
 // microphone stand-in, the manual clock and the real window: its layout,
 // recording to the caller's maximum into the preview or the still selector,
+// the preview's send closing the recorder, the picture upright,
 // the minimum-time hint for three seconds, close during a recording, and
 // the flash choices that the front camera does not offer.
 
@@ -124,10 +125,14 @@ TEST_F(QV_recordVideo_QVViewControllerTest, LaysOutOverTheLivePreviewWithTheMaxi
     EXPECT_EQ(screen->noticeLabel->text(), localized("recordVideoVC_Show1") + "60" + localized("recordVideoVC_Show2"));
     EXPECT_FALSE(screen->noticeLabel->isHidden());
 
-    // The camera's pattern fills the screen behind the buttons, turned
-    // upright: its bars run across; the record button's ring is white.
+    // The camera's pattern fills the screen behind the buttons, upright:
+    // its bars stand from top to bottom, the white one on the left; the
+    // record button's ring is white.
     ASSERT_TRUE(screen->qv_recorder->previewLayer->image());
-    EXPECT_NE(PixelProbe::describe(windowAt({w / 2, 40})), PixelProbe::describe(windowAt({w / 2, h / 2 + 40})));
+    for (double y : {100.0, h / 2 - 100})
+        EXPECT_TRUE(PixelProbe::near(windowAt({w / 16, y}), platform::Color::whiteColor(), 0.1)) << y;
+    EXPECT_TRUE(PixelProbe::near(windowAt({w * 11 / 16, 100}), platform::Color::redColor(), 0.1))
+        << PixelProbe::describe(windowAt({w * 11 / 16, 100}));
     // The ring near the top of the picture filling the button.
     const platform::Point ring{record.midX(), record.y() + record.height() * 5.5 / 80};
     EXPECT_TRUE(PixelProbe::near(windowAt(ring), platform::Color::whiteColor(), 0.15)) << PixelProbe::describe(windowAt(ring));
@@ -161,12 +166,15 @@ TEST_F(QV_recordVideo_QVViewControllerTest, TheCallersMaximumEndsTheRecordingInt
         [&] { return player->player && player->player->isOpened() && player->disBtn && player->disBtn->superview(); },
         10));
     // The movie shows the pattern as the live preview did: upright, its
-    // first bar (white) on top, the screen's points in multiples of 16.
+    // first bar (white) on the left from top to bottom, the screen's points
+    // in multiples of 16.
     const auto picture = platform::videoFrameAt(reports[0].file, 5);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixelWidth(), int(platform::Screen::width()) / 16 * 16);
     EXPECT_EQ(picture->pixelHeight(), int(platform::Screen::height()) / 16 * 16);
-    EXPECT_TRUE(PixelProbe::near(picture->pixel(picture->pixelWidth() / 2, 10), platform::Color::whiteColor(), 0.1));
+    for (int y : {10, picture->pixelHeight() / 2})
+        EXPECT_TRUE(PixelProbe::near(picture->pixel(picture->pixelWidth() / 16, y), platform::Color::whiteColor(), 0.1))
+            << y;
     ASSERT_TRUE(driver->tap(player->disBtn));
     EXPECT_TRUE(playUntil([&] { return !screen->qv_playerView && !screen->qv_player; }, 5));
 
@@ -193,6 +201,28 @@ TEST_F(QV_recordVideo_QVViewControllerTest, TheCallersMaximumEndsTheRecordingInt
     // The recorder has closed too.
     const auto& stack = navigation->subViews();
     EXPECT_EQ(std::find(stack.begin(), stack.end(), screen), stack.end());
+}
+
+TEST_F(QV_recordVideo_QVViewControllerTest, ThePreviewsSendKeepsTheRecordingAndClosesTheRecorder) {
+    open({3, false, false});
+    ASSERT_TRUE(driver->tap(screen->recordButton));
+    run(3.5);
+    ASSERT_TRUE(screen->qv_player);
+    auto player = screen->qv_player;
+    ASSERT_TRUE(playUntil(
+        [&] { return player->player && player->player->isOpened() && player->sendBtn && player->sendBtn->superview(); },
+        10));
+    driver->writeSnapshot("older-recorder-preview");
+    ASSERT_TRUE(driver->tap(player->sendBtn));
+    advance(platform::ViewController::kTransitionDuration);
+    loop().runUntil([] { return false; }, 0.01);
+    const auto& stack = navigation->subViews();
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), screen), stack.end()) << "the recorder has closed";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].timeLen, 3);
+    EXPECT_TRUE(platform::FileSystem::exists(reports[0].file));
+    EXPECT_EQ(reports[0].image, reports[0].file.substr(0, reports[0].file.size() - 4) + ".jpg");
+    EXPECT_TRUE(platform::FileSystem::exists(reports[0].image));
 }
 
 TEST_F(QV_recordVideo_QVViewControllerTest, BelowTheMinimumTheHintShowsForThreeSecondsAndRecordingGoesOn) {
