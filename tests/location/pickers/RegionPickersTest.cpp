@@ -10,6 +10,7 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "FileSystem.h"
+#include "Gazetteer.h"
 #include "Geocoder.h"
 #include "HttpClient.h"
 #include "HttpTestServer.h"
@@ -35,6 +36,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -433,6 +435,22 @@ TEST_F(RegionPickersTest, TheCountryPickerSortsInTheInterfaceLanguageWithLetters
         receiver->results.clear();
     }
     platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+}
+
+TEST_F(RegionPickersTest, OnTheBuiltTableGuangdongListsEveryCityOfTheLocationList) {
+    // The region table's cities are the weather library's location list's.
+    std::set<std::string> listed;
+    for (const auto& place : devserver::gazetteer())
+        if (place.isCity && place.isoCode == "CN" && place.adminArea == "Guangdong")
+            listed.insert(place.nameZh.empty() ? place.name : place.nameZh);
+    ASSERT_FALSE(listed.empty());
+    auto province = openProvince(true, false);
+    tapRegion("广东省");
+    auto city = topAs<QV_selectCity_QVVC>();
+    ASSERT_TRUE(city);
+    std::set<std::string> shown;
+    for (int row = 1; row < city->tableView->numberOfRows(0); ++row) shown.insert(textOfRow(*city, 0, row));
+    EXPECT_EQ(shown, listed);
 }
 
 } // namespace
