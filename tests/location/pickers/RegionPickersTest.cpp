@@ -25,6 +25,7 @@
 #include "QV_selectCountry_QVVC.h"
 #include "QV_selectProvince_QVVC.h"
 #include "RunLoop.h"
+#include "ZPOpenScreenSwitch.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TextField.h"
@@ -451,6 +452,23 @@ TEST_F(RegionPickersTest, OnTheBuiltTableGuangdongListsEveryCityOfTheLocationLis
     std::set<std::string> shown;
     for (int row = 1; row < city->tableView->numberOfRows(0); ++row) shown.insert(textOfRow(*city, 0, row));
     EXPECT_EQ(shown, listed);
+}
+
+TEST_F(RegionPickersTest, TheDevelopersCountryPickerShowsTheChoiceWhenTheChainCloses) {
+    useFixtureAreas();
+    auto country = std::dynamic_pointer_cast<QV_selectCountry_QVVC>(ZPOpenScreenSwitch::factoryFor("country-picker")());
+    ASSERT_TRUE(country);
+    ZPNavigation::push(country);
+    settle();
+    tapRow(1, 0);
+    tapRegion("广东省");
+    tapRegion("深圳市");
+    tapRegion("南山区", false);
+    const std::string choice = "中国.广东省-深圳市.南山区";
+    for (int i = 0; i < 30 && !driver->findByText(choice); ++i) settle(0.1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<QV_ZPRegionPicker>(top())) << "the chain has closed";
+    EXPECT_TRUE(driver->findByText(choice));
+    driver->writeSnapshot("country-choice-shown");
 }
 
 } // namespace
