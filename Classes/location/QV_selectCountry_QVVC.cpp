@@ -142,6 +142,7 @@ void QV_selectCountry_QVVC::searchChanged(const std::string& text) {
     searching = !text.empty();
     found = matching(sections, text);
     if (letterIndex) letterIndex->setHidden(searching);
+    setEmptyTextSearching(searching);
     ++_refreshCount;
     tableView->reloadData();
 }

@@ -18,7 +18,8 @@ class TextField;
 // language (the constants' country_name()), in sections by initial (A to Z,
 // then "#"), each section in that language's collation order, with a
 // letter bar beside them and a search field above them that narrows the
-// list to the names holding its text (or, for Chinese names, their pinyin).
+// list to the names holding its text (or, for Chinese names, their pinyin)
+// and says so when none does.
 // Every row has the arrow. A country sets selValue and selected and, with
 // showProvince (on after construction), opens the province picker for it
 // (cities and districts too), whose result comes back through doSelect as

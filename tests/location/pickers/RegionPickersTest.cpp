@@ -417,6 +417,13 @@ TEST_F(RegionPickersTest, TheCountryPickerSortsInTheInterfaceLanguageWithLetters
         country->tableView->scrollRectToVisible(platform::Rect(0, 0, 1, 1), false);
         driver->layout();
         ASSERT_TRUE(driver->tap(country->searchField));
+        ASSERT_TRUE(driver->typeText("qqq"));
+        settle();
+        EXPECT_EQ(country->tableView->numberOfRows(0), 0);
+        driver->layout();
+        EXPECT_TRUE(country->tableView->saysItIsEmpty());
+        EXPECT_TRUE(driver->findByText(localized("ZPEmpty_NoMatch")));
+        driver->deleteBackward(3);
         ASSERT_TRUE(driver->typeText(c.typed));
         settle();
         ASSERT_GE(country->tableView->numberOfRows(0), 1);
