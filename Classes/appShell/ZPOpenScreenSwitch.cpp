@@ -17,6 +17,7 @@
 #include "QV_recordVideo_QVViewController.h"
 #include "QV_selectCountry_QVVC.h"
 #include "ZPCalloutMapVC.h"
+#include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPSmallVideoViewController.h"
 #include "recordAudioVC.h"
@@ -34,6 +35,22 @@ struct OpenScreenSwitchEntry {
 template <class Screen>
 platform::ViewControllerRef openScreenSwitchInitialised() {
     auto screen = std::make_shared<Screen>();
+    screen->init();
+    return screen;
+}
+
+// The country picker, with a receiver that shows the choice once the chain
+// of pickers has closed.
+class OpenScreenSwitchRegionShown : public ZPSelectorTarget {
+public:
+    void didSelectRegion(QV_selectCountry_QVVC& picker) { ZPMyTools::showTipView(picker.selValue); }
+};
+
+platform::ViewControllerRef openScreenSwitchCountryPicker() {
+    static const auto shown = std::make_shared<OpenScreenSwitchRegionShown>();
+    auto screen = std::make_shared<QV_selectCountry_QVVC>();
+    screen->delegate = shown;
+    screen->didSelect = &OpenScreenSwitchRegionShown::didSelectRegion;
     screen->init();
     return screen;
 }
@@ -64,7 +81,7 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
         // starts no engine.
         {"voice-effects-recorder", &openScreenSwitchAsIs<recordAudioVC>},
         {"older-video-recorder", &openScreenSwitchInitialised<QV_recordVideo_QVViewController>},
-        {"country-picker", &openScreenSwitchInitialised<QV_selectCountry_QVVC>},
+        {"country-picker", &openScreenSwitchCountryPicker},
         {"callout-map", &openScreenSwitchInitialised<ZPCalloutMapVC>},
         {"department-chooser", &openScreenSwitchInitialised<QV_ZPSelDepart_QVViewController>},
         {"organisation-tree", &openScreenSwitchInitialised<QV_OrganizTree_QVViewController>},

@@ -282,13 +282,6 @@ void QV_ZPChat_QVViewController::chatCellCheckBoxSelectIndexNumIsSelect(QV_ZPBas
     if (!isSelect && found != selectMoreArr.end()) selectMoreArr.erase(found);
 }
 
-void QV_ZPChat_QVViewController::chatCellStartRecordIndexNum(QV_ZPBaseChat_QVCell&, int32_t) {
-    logNotBuilt("chatCellStartRecordIndexNum");
-}
-void QV_ZPChat_QVViewController::chatCellStopRecordIndexNum(QV_ZPBaseChat_QVCell&, int32_t) {
-    logNotBuilt("chatCellStopRecordIndexNum");
-}
-
 void QV_ZPChat_QVViewController::chatCellResendIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
     if (zpActionsRefused(*this)) return;
     if (!zpActionsAt(*this, index)) return;

@@ -255,7 +255,7 @@ void QV_ZPChat_QVViewController::QV_longGesHeadImageNotification(const MsgRef& m
 }
 
 void QV_ZPChat_QVViewController::QV_onDidHeadImage(const MsgRef& msg) {
-    if (getRecording() || isGroup()) return;
+    if (recording || isGroup()) return;
     if (!msg) return;
     const std::string me = QV_ZPMessageObject::myUserId();
     if (chatPerson_ && !me.empty() && chatPerson_->userId.find(me) != std::string::npos) return;

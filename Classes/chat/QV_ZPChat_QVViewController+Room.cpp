@@ -18,7 +18,7 @@
 bool QV_ZPChat_QVViewController::showDisableSay() { return roomState_->showDisableSay(); }
 
 void QV_ZPChat_QVViewController::onMember() {
-    if (getRecording()) return;
+    if (recording) return;
     hideKeyboard(true);
     const int64_t status = ZPInteger(groupStatus);
     if (status == 1 || status == 2) {
@@ -40,7 +40,7 @@ void QV_ZPChat_QVViewController::onMember() {
 }
 
 void QV_ZPChat_QVViewController::createRoom() {
-    if (getRecording()) return;
+    if (recording) return;
     auto settings = std::make_shared<QV_ZPChatSetting_QVVC>();
     settings->user = chatPerson_;
     settings->room = room;

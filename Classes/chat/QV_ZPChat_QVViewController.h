@@ -656,8 +656,21 @@ public:
     std::shared_ptr<QV_ZPCommonService> commonService;
     // ---- end of courses
 
-    bool getRecording() override { return false; }
-    int64_t getRecordStarNum() override { return 0; }
+    // ---- course recording (+Course.cpp)
+    // A recording runs from one of my messages (its row's menu) to a later
+    // one; the course is my messages between them, named when it ends.
+    bool getRecording() override { return courseRecording_; }
+    int64_t getRecordStarNum() override;
+    int64_t recordStartRow() const;
+    // The ids of my messages from the start row to `endRow`, in order;
+    // burn-after-reading ones are not kept.
+    std::vector<std::string> recordedMessageIds(int64_t endRow) const;
+    // Asks for the name and saves the course ("user/course/add").
+    void askCourseName(const std::string& messageIds);
+    bool courseRecording_ = false;
+    int64_t recordStartRow_ = 0;
+    std::string recordStartId_; // the start row's message, found again after paging
+    // ---- end of course recording
 
     // ---- chat settings, background and font
     // ---- end of chat settings, background and font

@@ -10,6 +10,7 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "FileSystem.h"
+#include "Gazetteer.h"
 #include "Geocoder.h"
 #include "HttpClient.h"
 #include "HttpTestServer.h"
@@ -24,8 +25,11 @@
 #include "QV_selectCountry_QVVC.h"
 #include "QV_selectProvince_QVVC.h"
 #include "RunLoop.h"
+#include "ZPOpenScreenSwitch.h"
 #include "TableView.h"
 #include "TableViewCell.h"
+#include "TextField.h"
+#include "UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +37,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -226,9 +231,11 @@ TEST_F(RegionPickersTest, ChainsGiveProvinceHyphenCityFullStopDistrictAndTheIds)
 TEST_F(RegionPickersTest, TheCountryPickerGivesCountryProvinceCityAndDistrict) {
     useFixtureAreas();
     auto country = openCountry();
-    EXPECT_EQ(country->tableView->numberOfRows(0), 2);
-    EXPECT_EQ(textOfRow(*country, 0, 0), "中国");
-    tapRow(0, 0);
+    // By initial: 香港 (X) then 中国 (Z).
+    ASSERT_EQ(country->tableView->numberOfSections(), 2);
+    EXPECT_EQ(textOfRow(*country, 0, 0), "香港");
+    EXPECT_EQ(textOfRow(*country, 1, 0), "中国");
+    tapRow(1, 0);
     auto province = topAs<QV_selectProvince_QVVC>();
     ASSERT_TRUE(province);
     EXPECT_EQ(province->parentId, 156);
@@ -364,6 +371,111 @@ TEST_F(RegionPickersTest, LocationServicesOffShowAnAlertAndTheRowFails) {
     tapRow(QV_selectProvince_QVVC::kLocationSection, 0);
     settle(1.1);
     EXPECT_NE(top(), province);
+}
+
+TEST_F(RegionPickersTest, TheCountryPickerSortsInTheInterfaceLanguageWithLettersAndASearch) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> firstOfA; // the first rows of section "A"
+        std::string home;                  // China, and the initial it stands under
+        std::string homeInitial;
+        std::string typed; // narrows the list to `home` and the names holding it
+    } cases[] = {
+        {"en", {"Afghanistan", "Åland Islands", "Albania"}, "China", "C", "chin"},
+        {"zh", {"阿尔巴尼亚", "阿尔及利亚", "阿富汗"}, "中国", "Z", "zhongguo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::UserDefaults::standard().set("kLocalLanguage", c.language);
+        QV_ZPConstant::resetForTesting();
+        auto country = openCountry();
+        const auto& sections = country->sections;
+        ASSERT_FALSE(sections.empty());
+        // Initials ascending, "#" (names without a Latin initial) last; the
+        // letter bar shows the same.
+        std::vector<std::string> initials;
+        for (const auto& [initial, list] : sections) initials.push_back(initial);
+        EXPECT_TRUE(std::is_sorted(initials.begin(), initials.end() - (initials.back() == "#" ? 1 : 0)));
+        EXPECT_EQ(country->letterIndex->keys(), initials);
+        ASSERT_EQ(initials.front(), "A");
+        for (std::size_t i = 0; i < c.firstOfA.size(); ++i) EXPECT_EQ(textOfRow(*country, 0, static_cast<int>(i)), c.firstOfA[i]);
+        const auto home = std::find(initials.begin(), initials.end(), c.homeInitial);
+        ASSERT_NE(home, initials.end());
+        const int homeSection = static_cast<int>(home - initials.begin());
+        const auto& homeList = sections[static_cast<std::size_t>(homeSection)].second;
+        EXPECT_TRUE(std::any_of(homeList.begin(), homeList.end(), [&](const auto& x) { return x.name == c.home; }));
+        std::size_t total = 0;
+        for (const auto& [initial, list] : sections) total += list.size();
+        EXPECT_EQ(total, QV_ZPConstant::sharedConstant().country_name().size()) << "every country, once";
+        // The letter takes the list to its section.
+        country->LetterIndexNavigationView(*country->letterIndex, homeSection);
+        driver->layout();
+        EXPECT_GT(country->tableView->contentOffset().y, 0);
+        driver->writeSnapshot(std::string("countries-") + c.language);
+
+        // Typed: only the matching names, and a tap picks the one shown.
+        country->tableView->scrollRectToVisible(platform::Rect(0, 0, 1, 1), false);
+        driver->layout();
+        ASSERT_TRUE(driver->tap(country->searchField));
+        ASSERT_TRUE(driver->typeText("qqq"));
+        settle();
+        EXPECT_EQ(country->tableView->numberOfRows(0), 0);
+        driver->layout();
+        EXPECT_TRUE(country->tableView->saysItIsEmpty());
+        EXPECT_TRUE(driver->findByText(localized("ZPEmpty_NoMatch")));
+        driver->deleteBackward(3);
+        ASSERT_TRUE(driver->typeText(c.typed));
+        settle();
+        ASSERT_GE(country->tableView->numberOfRows(0), 1);
+        EXPECT_EQ(country->tableView->numberOfSections(), 1);
+        EXPECT_TRUE(country->letterIndex->isHidden());
+        int homeRow = -1;
+        for (int row = 0; row < country->tableView->numberOfRows(0); ++row)
+            if (textOfRow(*country, 0, row) == c.home) homeRow = row;
+        ASSERT_GE(homeRow, 0);
+        driver->writeSnapshot(std::string("countries-search-") + c.language);
+        country->showProvince = false;
+        tapRow(0, homeRow);
+        settle(1.1);
+        ASSERT_EQ(receiver->results.size(), 1u);
+        EXPECT_EQ(receiver->results.front().selValue, c.home);
+        EXPECT_EQ(receiver->results.front().selected, 156);
+        receiver->results.clear();
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", static_cast<const char*>(nullptr));
+}
+
+TEST_F(RegionPickersTest, OnTheBuiltTableGuangdongListsEveryCityOfTheLocationList) {
+    // The region table's cities are the weather library's location list's.
+    std::set<std::string> listed;
+    for (const auto& place : devserver::gazetteer())
+        if (place.isCity && place.isoCode == "CN" && place.adminArea == "Guangdong")
+            listed.insert(place.nameZh.empty() ? place.name : place.nameZh);
+    ASSERT_FALSE(listed.empty());
+    auto province = openProvince(true, false);
+    tapRegion("广东省");
+    auto city = topAs<QV_selectCity_QVVC>();
+    ASSERT_TRUE(city);
+    std::set<std::string> shown;
+    for (int row = 1; row < city->tableView->numberOfRows(0); ++row) shown.insert(textOfRow(*city, 0, row));
+    EXPECT_EQ(shown, listed);
+}
+
+TEST_F(RegionPickersTest, TheDevelopersCountryPickerShowsTheChoiceWhenTheChainCloses) {
+    useFixtureAreas();
+    auto country = std::dynamic_pointer_cast<QV_selectCountry_QVVC>(ZPOpenScreenSwitch::factoryFor("country-picker")());
+    ASSERT_TRUE(country);
+    ZPNavigation::push(country);
+    settle();
+    tapRow(1, 0);
+    tapRegion("广东省");
+    tapRegion("深圳市");
+    tapRegion("南山区", false);
+    const std::string choice = "中国.广东省-深圳市.南山区";
+    for (int i = 0; i < 30 && !driver->findByText(choice); ++i) settle(0.1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<QV_ZPRegionPicker>(top())) << "the chain has closed";
+    EXPECT_TRUE(driver->findByText(choice));
+    driver->writeSnapshot("country-choice-shown");
 }
 
 } // namespace
