@@ -1,6 +1,7 @@
 #include "MapTiles.h"
 
 #include "Canvas.h"
+#include "DeviceInfo.h"
 #include "TextLayout.h"
 
 #include <cairo.h>
@@ -48,7 +49,15 @@ void mapTilesSetColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.red, c
 
 MapTileRenderer::MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity,
                                  std::shared_ptr<const MapPlaces> places)
-    : base_(std::move(base)), places_(std::move(places)), capacity_(std::max<size_t>(capacity, 1)) {}
+    : base_(std::move(base)), places_(std::move(places)), capacity_(std::max<size_t>(capacity, 1)),
+      chineseNames_(DeviceInfo::preferredLanguage().starts_with("zh")) {}
+
+void MapTileRenderer::setChineseNames(bool chinese) {
+    if (chinese == chineseNames_)
+        return;
+    chineseNames_ = chinese;
+    clearCache();
+}
 
 void MapTileRenderer::clearCache() {
     cache_.clear();
@@ -186,14 +195,14 @@ constexpr double kMapTilesMarginX = kMapTilesLabelWidth + 2 * MapTileRenderer::k
 constexpr double kMapTilesMarginY = 40;
 constexpr double kMapTilesDotRadius = 3;
 
-TextLayout mapTilesLayout(const MapPlace& place) {
+TextLayout mapTilesLayout(const MapPlace& place, bool chinese) {
     TextLayout::Options options;
     options.font = place.isCity ? Font::boldSystemFont(13) : Font::systemFont(12);
     options.color = place.isCity ? MapTileRenderer::cityLabelColor() : MapTileRenderer::labelColor();
     options.maxWidth = kMapTilesLabelWidth;
     options.maxLines = 1;
     options.lineBreakMode = LineBreakMode::TruncateTail;
-    return TextLayout(place.label(), options);
+    return TextLayout(place.label(chinese), options);
 }
 
 } // namespace
@@ -223,7 +232,7 @@ void MapTileRenderer::drawPlaceNames(Image& tile, MapTileKey key) const {
     const Rect tileRect{{origin.x, origin.y}, {double(S), double(S)}};
     bool anyHere = false;
     for (const MapPlace* place : candidates) {
-        MapTilesLabel label{place, mercator::project(place->coordinate, z), {}, {}, mapTilesLayout(*place)};
+        MapTilesLabel label{place, mercator::project(place->coordinate, z), {}, {}, mapTilesLayout(*place, chineseNames_)};
         const Size size = label.layout->size();
         label.text = {{label.anchor.x + kLabelOffset, label.anchor.y - size.height / 2}, size};
         const Rect dot{{label.anchor.x - kMapTilesDotRadius, label.anchor.y - kMapTilesDotRadius},

@@ -69,6 +69,12 @@ public:
     // A tile drawn now, not cached.
     std::shared_ptr<Image> renderTile(MapTileKey key) const;
 
+    // Whether names are written in Chinese (where a place has a Chinese
+    // name) or in English; at first as the device's language. A change
+    // empties the cache.
+    bool chineseNames() const { return chineseNames_; }
+    void setChineseNames(bool chinese);
+
     size_t cachedCount() const { return cache_.size(); }
     size_t capacity() const { return capacity_; }
     void clearCache();
@@ -86,6 +92,7 @@ private:
     std::shared_ptr<const MapBase> base_;
     std::shared_ptr<const MapPlaces> places_;
     size_t capacity_;
+    bool chineseNames_;
     std::list<Entry> order_; // most recent first
     std::unordered_map<MapTileKey, std::list<Entry>::iterator, KeyHash> cache_;
 };

@@ -139,6 +139,27 @@ TEST(MapPlacesTest, StreetTilesShowANameBesideItsPlaceAndNoneBelowTheStreetZooms
     EXPECT_TRUE(mapPlacesSamePixels(*named.renderTile(far.key), *bare.renderTile(far.key)));
 }
 
+TEST(MapPlacesTest, NamesAreWrittenInTheInterfaceLanguage) {
+    const MapPlacesTileSpot spot = mapPlacesSpot(kMapPlacesPlaza, 17);
+    const std::string at = mapPlacesLine('p', kMapPlacesPlaza, "Qianhai Bay Plaza");
+    const std::string english = at.substr(0, at.size() - 1); // the line without its empty Chinese name
+    auto both = mapPlacesFixture("ZPMAPP1\n" + english + "\u524d\u6d77\u6e7e\u5e7f\u573a\n");
+    auto onlyEnglish = mapPlacesFixture("ZPMAPP1\n" + at);
+    auto onlyChinese = mapPlacesFixture("ZPMAPP1\n" + mapPlacesLine('p', kMapPlacesPlaza, "\u524d\u6d77\u6e7e\u5e7f\u573a"));
+    ASSERT_TRUE(both && onlyEnglish && onlyChinese);
+    MapTileRenderer named(MapBase::shared(), 8, both);
+    MapTileRenderer expected(MapBase::shared(), 8, onlyEnglish);
+    MapTileRenderer expectedZh(MapBase::shared(), 8, onlyChinese);
+    named.setChineseNames(false);
+    auto inEnglish = named.tile(spot.key);
+    EXPECT_TRUE(mapPlacesSamePixels(*inEnglish, *expected.renderTile(spot.key)));
+    // Switching the language draws the cached tile again.
+    named.setChineseNames(true);
+    auto inChinese = named.tile(spot.key);
+    EXPECT_TRUE(mapPlacesSamePixels(*inChinese, *expectedZh.renderTile(spot.key)));
+    EXPECT_FALSE(mapPlacesSamePixels(*inEnglish, *inChinese));
+}
+
 TEST(MapPlacesTest, ANameAcrossATileEdgeGoesOnAndNoNameCoversAnother) {
     const MapTileKey key = mapPlacesSpot(kMapPlacesPlaza, 17).key;
     const LocationCoordinate nearEdge = mapPlacesAt(key, 230.5, 128.5);

@@ -17,10 +17,12 @@
 #include "Image.h"
 #include "LocationService.h"
 #include "MapTiles.h"
+#include "MapViews.h"
 #include "PixelProbe.h"
 #include "QV_ZPConstant.h"
 #include "TestPatience.h"
 #include "TestPaths.h"
+#include "UserDefaults.h"
 #include "ZPLocationVC.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -297,6 +299,24 @@ TEST_F(ZPLocationVCTest, ShowModePinsEveryPlaceCentresOnTheFirstAndTitlesTheScre
         << PixelProbe::describe(around);
     // The region changes of show mode ask for nothing.
     EXPECT_FALSE(map->model);
+}
+
+TEST_F(ZPLocationVCTest, TheMapWritesItsPlaceNamesInTheInterfaceLanguage) {
+    auto& renderer = platform::MapSurfaceView::sharedRenderer();
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string(language));
+        QV_ZPConstant::resetForTesting();
+        // The other language first, so the screen has to set it.
+        renderer.setChineseNames(std::string(language) == "en");
+        openShow({place("22.543600", "113.900600", "Harbour Pier")});
+        EXPECT_EQ(renderer.chineseNames(), std::string(language) == "zh");
+        EXPECT_FALSE(driver->writeSnapshot(std::string("location-show-names-") + language).empty());
+        map->actionQuit();
+        slide();
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", nullptr);
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(ZPLocationVCTest, TheNavigationSheetOffersTheInstalledAppsAndHandsThemEncodedAddresses) {
