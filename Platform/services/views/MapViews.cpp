@@ -125,6 +125,19 @@ void MapSurfaceView::moveCamera(LocationCoordinate center, double zoom, bool ani
         timer_ = RunLoop::main().scheduleTimer(kFrameSeconds, true, [this] { stepAnimation(); });
 }
 
+void MapSurfaceView::scrollWheel(Point location, double dx, double dy) {
+    (void)dx;
+    if (paused_ || dy == 0)
+        return;
+    const double zoom = std::clamp(zoom_ - dy / kWheelNotch, minZoom_, maxZoom_);
+    if (zoom == zoom_)
+        return;
+    const Rect b = bounds();
+    const Point under = mercator::project(coordinateForPoint(location), zoom);
+    const Point centre{under.x - (location.x - b.size.width / 2), under.y - (location.y - b.size.height / 2)};
+    moveCamera(mercator::unproject(centre, zoom), zoom, false, true);
+}
+
 void MapSurfaceView::stepAnimation() {
     if (!animation_)
         return;
