@@ -9,6 +9,7 @@
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
 #include "Application.h"
+#include "DesktopWindow.h"
 #include "DevServer.h"
 #include "FileSystem.h"
 #include "Geocoder.h"
@@ -317,6 +318,50 @@ TEST_F(ZPLocationVCTest, TheMapWritesItsPlaceNamesInTheInterfaceLanguage) {
     }
     platform::UserDefaults::standard().set("kLocalLanguage", nullptr);
     QV_ZPConstant::resetForTesting();
+}
+
+TEST_F(ZPLocationVCTest, TheWheelZoomsAboutThePointerAndTheButtonsZoomOneLevel) {
+    openPick();
+    platform::DesktopWindow::Options options;
+    options.headless = true;
+    options.scale = 1;
+    platform::DesktopWindow desktop(AppDelegate::shared().window, options);
+    ASSERT_TRUE(desktop.open());
+    auto& mapView = *map->mapView;
+    // Between the map's limits, once the fix has centred it.
+    slide();
+    mapView.setZoomLevel(15);
+    slide();
+    const double start = mapView.zoomLevel();
+    // Away from the centre, so a zoom about the centre would move the place.
+    const platform::Point pointer{90, 250};
+    const auto under = [&] { return mapView.coordinateForPoint(mapView.convertPointFrom(pointer, nullptr)); };
+    const LocationCoordinate before = under();
+    desktop.injectMouseMotion(pointer.x, pointer.y);
+    for (const double notches : {1.0, -2.0}) {
+        SCOPED_TRACE(notches);
+        desktop.injectMouseWheel(0, notches);
+        desktop.processEvents();
+        slide();
+        EXPECT_NEAR(mapView.zoomLevel(), start + (notches > 0 ? 1 : -1), 1e-9);
+        EXPECT_NEAR(under().latitude, before.latitude, 1e-7);
+        EXPECT_NEAR(under().longitude, before.longitude, 1e-7);
+    }
+    // The buttons: one level each, named for assistive technology.
+    ASSERT_TRUE(map->zoomInButton && map->zoomOutButton);
+    EXPECT_EQ(map->zoomInButton->accessibilityLabel(), QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_MapZoomIn"));
+    EXPECT_EQ(map->zoomOutButton->accessibilityLabel(), QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_MapZoomOut"));
+    EXPECT_EQ(map->zoomInButton->accessibilityLabel().find("SQL"), std::string::npos) << "a key of the database";
+    ASSERT_TRUE(driver->tap(*map->zoomInButton));
+    slide();
+    EXPECT_NEAR(mapView.zoomLevel(), start, 1e-9);
+    ASSERT_TRUE(driver->tap(*map->zoomInButton));
+    slide();
+    EXPECT_NEAR(mapView.zoomLevel(), start + 1, 1e-9);
+    ASSERT_TRUE(driver->tap(*map->zoomOutButton));
+    slide();
+    EXPECT_NEAR(mapView.zoomLevel(), start, 1e-9);
+    EXPECT_FALSE(driver->writeSnapshot("location-pick-zoom").empty());
 }
 
 TEST_F(ZPLocationVCTest, TheNavigationSheetOffersTheInstalledAppsAndHandsThemEncodedAddresses) {
