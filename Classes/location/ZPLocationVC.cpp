@@ -17,7 +17,7 @@
 #include "UIFactory.h"
 #include "ZPServer+Avatar.h"
 #include "ZPMapHandOff.h"
-#include "ZPMapLanguage.h"
+#include "ZPMapPrepare.h"
 #include "ZPServer.h"
 
 #include <fmt/format.h>
@@ -67,7 +67,7 @@ void ZPLocationVC::init() {
     createHeadAndFoot();
     if (!qv_tableBody) return;
     const Rect body = qv_tableBody->bounds();
-    ZPMapFollowInterfaceLanguage();
+    ZPMapPrepare();
     mapView = std::make_shared<platform::BMKMapView>(Rect(0, 0, body.width(), body.height()));
     mapView->setZoomLevel(kMapZoomLevel);
     mapView->setMinZoomLevel(kMapMinZoomLevel);

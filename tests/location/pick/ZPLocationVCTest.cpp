@@ -8,15 +8,19 @@
 
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
+#include "AppPaths.h"
 #include "Application.h"
+#include "BuildSettings.h"
 #include "DesktopWindow.h"
 #include "DevServer.h"
 #include "FileSystem.h"
 #include "Geocoder.h"
 #include "HttpClient.h"
+#include "HttpTestServer.h"
 #include "InProcessDevServer.h"
 #include "Image.h"
 #include "LocationService.h"
+#include "MapTileServer.h"
 #include "MapTiles.h"
 #include "MapViews.h"
 #include "PixelProbe.h"
@@ -362,6 +366,61 @@ TEST_F(ZPLocationVCTest, TheWheelZoomsAboutThePointerAndTheButtonsZoomOneLevel) 
     slide();
     EXPECT_NEAR(mapView.zoomLevel(), start, 1e-9);
     EXPECT_FALSE(driver->writeSnapshot("location-pick-zoom").empty());
+}
+
+TEST_F(ZPLocationVCTest, WithATileServerTheMapShowsItsTilesAndKeepsThemOnDisk) {
+    // A tile server on loopback drawing every tile round the place in one colour.
+    const platform::Color tileColor = platform::Color::fromRgb(0x6A3D9A);
+    const LocationCoordinate at{22.5436, 113.9006};
+    constexpr int kZoom = 16;
+    auto server = std::make_unique<HttpTestServer>();
+    platform::Image picture(256, 256, 1.0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* px = picture.mutableData() + y * picture.stride() + x * 4;
+            px[0] = 0x9A, px[1] = 0x3D, px[2] = 0x6A, px[3] = 0xFF; // B, G, R, A
+        }
+    TestReply tileReply;
+    tileReply.body = picture.pngData();
+    tileReply.contentType = "image/png";
+    const platform::Point centre = platform::mercator::project(at, kZoom);
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -4; dy <= 4; ++dy)
+            server->reply("GET",
+                          "/tiles/" + std::to_string(kZoom) + "/" + std::to_string(int(centre.x / 256) + dx) + "/" +
+                              std::to_string(int(centre.y / 256) + dy) + ".png",
+                          tileReply);
+    BuildSettings::shared().set("mapTileServerUrl", server->baseUrl() + "/tiles/{z}/{x}/{y}.png");
+    openShow({place("22.543600", "113.900600", "Harbour Pier")});
+    map->mapView->setZoomLevel(kZoom);
+    slide();
+    const auto shows = [&] {
+        const PixelProbe screen(AppDelegate::shared().window->snapshot());
+        return PixelProbe::near(screen.at({30, 300}), tileColor, 0.03);
+    };
+    EXPECT_FALSE(shows()) << "the vector base until the tiles arrive";
+    EXPECT_TRUE(waitFor([&] {
+        driver->settle();
+        return shows();
+    }));
+    EXPECT_FALSE(driver->writeSnapshot("location-tile-server").empty());
+    const auto& tiles = platform::MapTileServer::shared();
+    const platform::MapTileKey middle{kZoom, int(centre.x / 256), int(centre.y / 256)};
+    EXPECT_EQ(tiles.pathFor(middle).rfind(platform::AppPaths::caches(), 0), 0u) << tiles.pathFor(middle);
+    EXPECT_TRUE(platform::FileSystem::exists(tiles.pathFor(middle)));
+    // Without the server, in a later run: the tiles come from the disk.
+    const size_t asked = server->requestCount();
+    server.reset();
+    platform::MapTileServer::shared().resetForTesting();
+    map->actionQuit();
+    slide();
+    openShow({place("22.543600", "113.900600", "Harbour Pier")});
+    map->mapView->setZoomLevel(kZoom);
+    slide();
+    EXPECT_TRUE(shows());
+    EXPECT_GT(asked, 0u);
+    BuildSettings::shared().set("mapTileServerUrl", "");
+    platform::MapTileServer::shared().resetForTesting();
 }
 
 TEST_F(ZPLocationVCTest, TheNavigationSheetOffersTheInstalledAppsAndHandsThemEncodedAddresses) {
