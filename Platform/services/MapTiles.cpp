@@ -136,6 +136,27 @@ std::shared_ptr<Image> MapTileRenderer::renderTile(MapTileKey key) const {
             mapTilesSetColor(cr, level % 2 ? landColor() : seaColor());
             cairo_fill(cr);
         }
+        // Towns over the land, rivers over both, where their scale holds.
+        auto addKind = [&](uint8_t kind, bool close) {
+            bool any = false;
+            for (const MapBasePath* p : paths)
+                if (p->kind == kind) {
+                    addPath(*p, close);
+                    any = true;
+                }
+            return any;
+        };
+        const bool regional = key.zoom <= kRegionalMaxZoom;
+        if (regional && addKind(2, true)) {
+            mapTilesSetColor(cr, urbanColor());
+            cairo_fill(cr);
+        }
+        if (regional && addKind(3, false)) {
+            mapTilesSetColor(cr, riverColor());
+            cairo_set_line_width(cr, key.zoom >= 9 ? 2.5 : 1.2);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        }
         if (key.zoom >= kGridZoom) {
             // One spacing for every tile of the same zoom-6 tile, so the
             // lines run on across tile edges.

@@ -33,7 +33,7 @@ struct MapTileKey {
 };
 
 // Draws tiles of the vector base with Cairo: sea, land (lakes and their
-// islands), national borders, and at street zooms (14 and up) a scale grid
+// islands), urban areas and rivers (up to zoom 11), national borders, and at street zooms (14 and up) a scale grid
 // whose spacing is a round number of metres and the names of the places
 // (cities first, then POIs; a name that would cover one placed before it is
 // left out). Names are laid out once per tile, over the tile and a margin
@@ -51,6 +51,11 @@ public:
     static Color landColor() { return Color::fromRgb(0xF2EFE9); }
     static Color borderColor() { return Color::fromRgb(0x9E8AB0); }
     static Color gridColor() { return Color::fromRgb(0xD9D4CB); }
+    // Towns and rivers come at a 1:50m scale (a point every kilometre or
+    // so): drawn up to this zoom, left to the streets' scale beyond.
+    static constexpr int kRegionalMaxZoom = 11;
+    static Color urbanColor() { return Color::fromRgb(0xE6DDD0); }
+    static Color riverColor() { return Color::fromRgb(0x9CC9DC); }
 
     static constexpr int kLabelZoom = kGridZoom;
     static Color labelColor() { return Color::fromRgb(0x333333); }
