@@ -193,7 +193,7 @@ std::shared_ptr<Image> MapTileRenderer::renderTile(MapTileKey key) const {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    if (valid && places_ && key.zoom >= kLabelZoom)
+    if (valid && places_ && key.zoom >= kCityLabelZoom)
         drawPlaceNames(*img, key);
     return img;
 }
@@ -237,6 +237,9 @@ void MapTileRenderer::drawPlaceNames(Image& tile, MapTileKey key) const {
     const LocationCoordinate se =
         mercator::unproject({origin.x + S + kMapTilesMarginX, origin.y + S + kMapTilesMarginY}, z);
     auto candidates = places_->placesIn(se.latitude, nw.longitude, nw.latitude, se.longitude);
+    // Below the street zooms the cities alone.
+    if (key.zoom < kLabelZoom)
+        std::erase_if(candidates, [](const MapPlace* p) { return !p->isCity; });
     if (candidates.empty())
         return;
     // One order for every tile: cities first, then north to south, west to east.

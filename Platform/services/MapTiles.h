@@ -33,15 +33,16 @@ struct MapTileKey {
 };
 
 // Draws tiles of the vector base with Cairo: sea, land (lakes and their
-// islands), urban areas and rivers (up to zoom 11), national borders, and at street zooms (14 and up) a scale grid
-// whose spacing is a round number of metres and the names of the places
-// (cities first, then POIs; a name that would cover one placed before it is
-// left out). Names are laid out once per tile, over the tile and a margin
-// round it in the same order for every tile, so a name across a tile's edge
-// is drawn on both sides alike. tile() keeps the latest
-// `capacity` tiles (least recently used goes first; a tile is 256 KB, so
-// 128 of them hold several screens of a phone's map in 32 MB). Main thread
-// only.
+// islands), urban areas and rivers (up to zoom 11), national borders, and
+// at street zooms (14 and up) a scale grid whose spacing is a round number
+// of metres; the names of the cities from zoom 8 on, and at street zooms
+// those of the POIs too (cities first, then POIs; a name that would cover
+// one placed before it is left out). Names are laid out once per tile, over
+// the tile and a margin round it in the same order for every tile, so a
+// name across a tile's edge is drawn on both sides alike. tile() keeps the
+// latest `capacity` tiles (least recently used goes first; a tile is 256
+// KB, so 128 of them hold several screens of a phone's map in 32 MB). Main
+// thread only.
 class MapTileRenderer {
 public:
     static constexpr int kMinZoom = 3;
@@ -57,7 +58,9 @@ public:
     static Color urbanColor() { return Color::fromRgb(0xE6DDD0); }
     static Color riverColor() { return Color::fromRgb(0x9CC9DC); }
 
+    // POI names from the street zooms on, city names from this zoom.
     static constexpr int kLabelZoom = kGridZoom;
+    static constexpr int kCityLabelZoom = 8;
     static Color labelColor() { return Color::fromRgb(0x333333); }
     static Color cityLabelColor() { return Color::fromRgb(0x1F1F1F); }
     static Color placeDotColor() { return Color::fromRgb(0x7A6A5A); }
