@@ -9,6 +9,7 @@
 #include "View.h"
 #include "ZPImageLoader.h"
 #include "ZPJsonRead.h"
+#include "ZPMapPrepare.h"
 #include "ZPServer.h"
 #include "ZPSystemAccounts.h"
 
@@ -38,6 +39,7 @@ void QV_ZPGooMap_QVVC::initGoogleMapView() {
     const auto camera = locY != 0 ? platform::GMSCameraPosition::cameraWithLatitude(locY, locX, kDefaultZoom)
                                   : platform::GMSCameraPosition::cameraWithLatitude(kDefaultLatitude,
                                                                                     kDefaultLongitude, kDefaultZoom);
+    ZPMapPrepare();
     gooMapView = platform::GMSMapView::mapWithFrame(Rect(), camera);
     setView(gooMapView);
     gooMapView->delegate = std::dynamic_pointer_cast<platform::GMSMapViewDelegate>(shared_from_this());

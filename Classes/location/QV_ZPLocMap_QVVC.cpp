@@ -11,6 +11,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "ZPJsonRead.h"
+#include "ZPMapPrepare.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
 
@@ -126,6 +127,7 @@ double QV_ZPLocMap_QVVC::controlsY() const {
 void QV_ZPLocMap_QVVC::buildViews() {
     const double w = width(), h = height();
     auto self = std::dynamic_pointer_cast<QV_ZPLocMap_QVVC>(shared_from_this());
+    ZPMapPrepare();
     imageMapView = std::make_shared<platform::BMKMapView>(Rect(0, 0, w, h));
     // The zoom first: the map's own starting place is nobody's position and
     // fetches nothing (nor becomes the shared position).

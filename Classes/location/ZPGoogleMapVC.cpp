@@ -15,6 +15,7 @@
 #include "Screen.h"
 #include "UIFactory.h"
 #include "ZPMapHandOff.h"
+#include "ZPMapPrepare.h"
 #include "ZPNearMarkCell.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
@@ -60,6 +61,7 @@ void ZPGoogleMapVC::init() {
 void ZPGoogleMapVC::buildMap() {
     const double startLatitude = latitude != 0 ? latitude : kDefaultLatitude;
     const double startLongitude = latitude != 0 ? longitude : kDefaultLongitude;
+    ZPMapPrepare();
     gooMapView = platform::GMSMapView::mapWithFrame(
         {}, platform::GMSCameraPosition::cameraWithLatitude(startLatitude, startLongitude, kZoom));
     gooMapView->delegate = std::static_pointer_cast<ZPGoogleMapVC>(shared_from_this());

@@ -17,6 +17,7 @@
 #include "UIFactory.h"
 #include "ZPServer+Avatar.h"
 #include "ZPMapHandOff.h"
+#include "ZPMapPrepare.h"
 #include "ZPServer.h"
 
 #include <fmt/format.h>
@@ -66,6 +67,7 @@ void ZPLocationVC::init() {
     createHeadAndFoot();
     if (!qv_tableBody) return;
     const Rect body = qv_tableBody->bounds();
+    ZPMapPrepare();
     mapView = std::make_shared<platform::BMKMapView>(Rect(0, 0, body.width(), body.height()));
     mapView->setZoomLevel(kMapZoomLevel);
     mapView->setMinZoomLevel(kMapMinZoomLevel);
@@ -108,6 +110,33 @@ void ZPLocationVC::buildPickControls() {
     tableView->setDataSource(weak);
     tableView->setDelegate(weak);
     view()->addSubview(tableView);
+    buildZoomControl(h - kPlaceListHeight - 20, 20);
+}
+
+void ZPLocationVC::buildZoomControl(double bottom, double right) {
+    const double w = platform::Screen::width();
+    std::weak_ptr<ZPLocationVC> weak = self();
+    zoomControl = std::make_shared<platform::View>(
+        Rect(w - right - kZoomControlWidth, bottom - 2 * kZoomControlWidth, kZoomControlWidth, 2 * kZoomControlWidth));
+    zoomControl->setBackgroundColor(platform::Color::whiteColor());
+    zoomControl->setCornerRadius(kZoomControlWidth / 2);
+    zoomControl->setClipsToBounds(true);
+    auto make = [&](double y, const char* image, const char* key, bool in) {
+        auto button = std::make_shared<platform::Button>(Rect(0, y, kZoomControlWidth, kZoomControlWidth));
+        button->setImage(QV_SkinManage::imageNamed(image));
+        button->setAccessibilityLabel(localized(key));
+        button->addTarget(platform::ControlEvent::TouchUpInside, [weak, in](platform::Control&) {
+            auto me = weak.lock();
+            if (!me || !me->mapView) return;
+            if (in) me->mapView->zoomIn();
+            else me->mapView->zoomOut();
+        });
+        zoomControl->addSubview(button);
+        return button;
+    };
+    zoomInButton = make(0, "map_zoom_in", "ZP_MapZoomIn", true);
+    zoomOutButton = make(kZoomControlWidth, "lose", "ZP_MapZoomOut", false);
+    view()->addSubview(zoomControl);
 }
 
 void ZPLocationVC::buildShowControls() {
@@ -138,6 +167,7 @@ void ZPLocationVC::buildShowControls() {
         if (auto me = weak.lock()) me->recentre();
     });
     view()->addSubview(recentreButton);
+    buildZoomControl(h - 150 - 10, 35);
 }
 
 // ---- appearing

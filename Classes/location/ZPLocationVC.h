@@ -51,6 +51,8 @@ public:
     static constexpr double kMapMinZoomLevel = 6;
     static constexpr double kPlaceListHeight = 200;
     static constexpr double kShowPanelHeight = 100;
+    // The zoom control: two 30-point buttons, one above the other.
+    static constexpr double kZoomControlWidth = 30;
     // The snapshot: the screen's width by width / 2.2 points, composited at
     // one pixel a point with the pin drawn 40 x 80 over the centre.
     static constexpr double kSnapshotAspect = 2.2;
@@ -97,12 +99,19 @@ public:
     std::shared_ptr<platform::Label> placeLabel;
     std::shared_ptr<platform::Button> navigationButton;
     std::shared_ptr<platform::Button> recentreButton;
+    // The zoom control over the map's right edge: one level in, one out.
+    std::shared_ptr<platform::View> zoomControl;
+    std::shared_ptr<platform::Button> zoomInButton;
+    std::shared_ptr<platform::Button> zoomOutButton;
     const std::vector<ZPPlaceMarkModel>& nearMarkArray() const { return nearMarkArray_; }
     int selIndex() const { return selIndex_; }
 
     // ---- actions
     void sendLocation();
     void relocate();
+    // Builds the zoom control with its bottom at `bottom`, its right edge
+    // `right` points from the screen's.
+    void buildZoomControl(double bottom, double right);
     void recentre();
     // The navigation sheet of show mode (ZPMapHandOff) for the first place,
     // the route from the user's position when the map or the API client

@@ -2,6 +2,7 @@
 
 #include "BasicMapAnnotation.h"
 #include "CalloutMapAnnotation.h"
+#include "ZPMapPrepare.h"
 
 using platform::MKAnnotationView;
 using platform::MKMapView;
@@ -10,6 +11,7 @@ using platform::Rect;
 std::shared_ptr<ZPMapView> ZPMapView::init() {
     auto view = std::make_shared<ZPMapView>();
     view->setBackgroundColor(std::nullopt);
+    ZPMapPrepare();
     view->mapView = std::make_shared<MKMapView>(view->bounds());
     view->mapView->delegate = std::static_pointer_cast<platform::MKMapViewDelegate>(view);
     view->addSubview(view->mapView);

@@ -10,12 +10,14 @@
 namespace platform {
 
 // The map's vector base, made at build time from the GSHHG shorelines and
-// borders (tools/map_base): land, lakes, islands in lakes and ponds as
-// filled rings (level 1 land, 2 lake, 3 island, 4 pond), national borders
-// as lines, each in three detail bands (zooms 3-5, 6-8, 9 and up).
+// borders and Natural Earth's urban areas and rivers (tools/map_base):
+// land, lakes, islands in lakes and ponds as filled rings (level 1 land, 2
+// lake, 3 island, 4 pond), national borders as lines, urban areas as
+// filled rings and rivers as lines, each in three detail bands (zooms 3-5,
+// 6-8, 9 and up).
 //
 // File: "ZPMAPB1\0", a 32-bit record count (little-endian), then per
-// record its kind (0 ring, 1 border), level and band (a byte each), a
+// record its kind (0 ring, 1 border, 2 urban area, 3 river), level and band (a byte each), a
 // varint point count and the points as zigzag varint deltas of latitude
 // and longitude in units of 1e-5 degree.
 struct MapBasePath {

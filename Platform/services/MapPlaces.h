@@ -19,8 +19,13 @@ struct MapPlace {
     std::string name;
     std::string nameZh;
     bool isCity = false;
-    // The name the map shows: the Chinese one where there is one.
-    const std::string& label() const { return nameZh.empty() ? name : nameZh; }
+    // The name the map shows: in Chinese the Chinese one where there is
+    // one, else the English one where there is one.
+    const std::string& label(bool chinese = true) const {
+        if (chinese)
+            return nameZh.empty() ? name : nameZh;
+        return name.empty() ? nameZh : name;
+    }
 };
 
 class MapPlaces {

@@ -1,6 +1,7 @@
 #include "MapTiles.h"
 
 #include "Canvas.h"
+#include "DeviceInfo.h"
 #include "TextLayout.h"
 
 #include <cairo.h>
@@ -48,7 +49,15 @@ void mapTilesSetColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.red, c
 
 MapTileRenderer::MapTileRenderer(std::shared_ptr<const MapBase> base, size_t capacity,
                                  std::shared_ptr<const MapPlaces> places)
-    : base_(std::move(base)), places_(std::move(places)), capacity_(std::max<size_t>(capacity, 1)) {}
+    : base_(std::move(base)), places_(std::move(places)), capacity_(std::max<size_t>(capacity, 1)),
+      chineseNames_(DeviceInfo::preferredLanguage().starts_with("zh")) {}
+
+void MapTileRenderer::setChineseNames(bool chinese) {
+    if (chinese == chineseNames_)
+        return;
+    chineseNames_ = chinese;
+    clearCache();
+}
 
 void MapTileRenderer::clearCache() {
     cache_.clear();
@@ -127,6 +136,27 @@ std::shared_ptr<Image> MapTileRenderer::renderTile(MapTileKey key) const {
             mapTilesSetColor(cr, level % 2 ? landColor() : seaColor());
             cairo_fill(cr);
         }
+        // Towns over the land, rivers over both, where their scale holds.
+        auto addKind = [&](uint8_t kind, bool close) {
+            bool any = false;
+            for (const MapBasePath* p : paths)
+                if (p->kind == kind) {
+                    addPath(*p, close);
+                    any = true;
+                }
+            return any;
+        };
+        const bool regional = key.zoom <= kRegionalMaxZoom;
+        if (regional && addKind(2, true)) {
+            mapTilesSetColor(cr, urbanColor());
+            cairo_fill(cr);
+        }
+        if (regional && addKind(3, false)) {
+            mapTilesSetColor(cr, riverColor());
+            cairo_set_line_width(cr, key.zoom >= 9 ? 2.5 : 1.2);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        }
         if (key.zoom >= kGridZoom) {
             // One spacing for every tile of the same zoom-6 tile, so the
             // lines run on across tile edges.
@@ -163,7 +193,7 @@ std::shared_ptr<Image> MapTileRenderer::renderTile(MapTileKey key) const {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    if (valid && places_ && key.zoom >= kLabelZoom)
+    if (valid && places_ && key.zoom >= kCityLabelZoom)
         drawPlaceNames(*img, key);
     return img;
 }
@@ -186,14 +216,14 @@ constexpr double kMapTilesMarginX = kMapTilesLabelWidth + 2 * MapTileRenderer::k
 constexpr double kMapTilesMarginY = 40;
 constexpr double kMapTilesDotRadius = 3;
 
-TextLayout mapTilesLayout(const MapPlace& place) {
+TextLayout mapTilesLayout(const MapPlace& place, bool chinese) {
     TextLayout::Options options;
     options.font = place.isCity ? Font::boldSystemFont(13) : Font::systemFont(12);
     options.color = place.isCity ? MapTileRenderer::cityLabelColor() : MapTileRenderer::labelColor();
     options.maxWidth = kMapTilesLabelWidth;
     options.maxLines = 1;
     options.lineBreakMode = LineBreakMode::TruncateTail;
-    return TextLayout(place.label(), options);
+    return TextLayout(place.label(chinese), options);
 }
 
 } // namespace
@@ -207,6 +237,9 @@ void MapTileRenderer::drawPlaceNames(Image& tile, MapTileKey key) const {
     const LocationCoordinate se =
         mercator::unproject({origin.x + S + kMapTilesMarginX, origin.y + S + kMapTilesMarginY}, z);
     auto candidates = places_->placesIn(se.latitude, nw.longitude, nw.latitude, se.longitude);
+    // Below the street zooms the cities alone.
+    if (key.zoom < kLabelZoom)
+        std::erase_if(candidates, [](const MapPlace* p) { return !p->isCity; });
     if (candidates.empty())
         return;
     // One order for every tile: cities first, then north to south, west to east.
@@ -223,7 +256,7 @@ void MapTileRenderer::drawPlaceNames(Image& tile, MapTileKey key) const {
     const Rect tileRect{{origin.x, origin.y}, {double(S), double(S)}};
     bool anyHere = false;
     for (const MapPlace* place : candidates) {
-        MapTilesLabel label{place, mercator::project(place->coordinate, z), {}, {}, mapTilesLayout(*place)};
+        MapTilesLabel label{place, mercator::project(place->coordinate, z), {}, {}, mapTilesLayout(*place, chineseNames_)};
         const Size size = label.layout->size();
         label.text = {{label.anchor.x + kLabelOffset, label.anchor.y - size.height / 2}, size};
         const Rect dot{{label.anchor.x - kMapTilesDotRadius, label.anchor.y - kMapTilesDotRadius},

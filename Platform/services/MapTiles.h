@@ -33,15 +33,16 @@ struct MapTileKey {
 };
 
 // Draws tiles of the vector base with Cairo: sea, land (lakes and their
-// islands), national borders, and at street zooms (14 and up) a scale grid
-// whose spacing is a round number of metres and the names of the places
-// (cities first, then POIs; a name that would cover one placed before it is
-// left out). Names are laid out once per tile, over the tile and a margin
-// round it in the same order for every tile, so a name across a tile's edge
-// is drawn on both sides alike. tile() keeps the latest
-// `capacity` tiles (least recently used goes first; a tile is 256 KB, so
-// 128 of them hold several screens of a phone's map in 32 MB). Main thread
-// only.
+// islands), urban areas and rivers (up to zoom 11), national borders, and
+// at street zooms (14 and up) a scale grid whose spacing is a round number
+// of metres; the names of the cities from zoom 8 on, and at street zooms
+// those of the POIs too (cities first, then POIs; a name that would cover
+// one placed before it is left out). Names are laid out once per tile, over
+// the tile and a margin round it in the same order for every tile, so a
+// name across a tile's edge is drawn on both sides alike. tile() keeps the
+// latest `capacity` tiles (least recently used goes first; a tile is 256
+// KB, so 128 of them hold several screens of a phone's map in 32 MB). Main
+// thread only.
 class MapTileRenderer {
 public:
     static constexpr int kMinZoom = 3;
@@ -51,8 +52,15 @@ public:
     static Color landColor() { return Color::fromRgb(0xF2EFE9); }
     static Color borderColor() { return Color::fromRgb(0x9E8AB0); }
     static Color gridColor() { return Color::fromRgb(0xD9D4CB); }
+    // Towns and rivers come at a 1:50m scale (a point every kilometre or
+    // so): drawn up to this zoom, left to the streets' scale beyond.
+    static constexpr int kRegionalMaxZoom = 11;
+    static Color urbanColor() { return Color::fromRgb(0xE6DDD0); }
+    static Color riverColor() { return Color::fromRgb(0x9CC9DC); }
 
+    // POI names from the street zooms on, city names from this zoom.
     static constexpr int kLabelZoom = kGridZoom;
+    static constexpr int kCityLabelZoom = 8;
     static Color labelColor() { return Color::fromRgb(0x333333); }
     static Color cityLabelColor() { return Color::fromRgb(0x1F1F1F); }
     static Color placeDotColor() { return Color::fromRgb(0x7A6A5A); }
@@ -68,6 +76,12 @@ public:
     std::shared_ptr<const Image> tile(MapTileKey key);
     // A tile drawn now, not cached.
     std::shared_ptr<Image> renderTile(MapTileKey key) const;
+
+    // Whether names are written in Chinese (where a place has a Chinese
+    // name) or in English; at first as the device's language. A change
+    // empties the cache.
+    bool chineseNames() const { return chineseNames_; }
+    void setChineseNames(bool chinese);
 
     size_t cachedCount() const { return cache_.size(); }
     size_t capacity() const { return capacity_; }
@@ -86,6 +100,7 @@ private:
     std::shared_ptr<const MapBase> base_;
     std::shared_ptr<const MapPlaces> places_;
     size_t capacity_;
+    bool chineseNames_;
     std::list<Entry> order_; // most recent first
     std::unordered_map<MapTileKey, std::list<Entry>::iterator, KeyHash> cache_;
 };

@@ -7,3 +7,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapBaidu', '百度�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapGoogle', '谷歌地图', '谷歌地圖', 'Peta Google', 'Google Maps', 'Google Maps');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapSelNotInstall', '未安装该地图应用', '未安裝該地圖應用', 'Aplikasi peta ini tidak dipasang', 'ไม่ได้ติดตั้งแอปแผนที่นี้', 'This map app is not installed');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapOpenFailed', '没有可以显示这个地点的地图应用', '沒有可以顯示這個地點的地圖應用程式', 'Tiada aplikasi peta yang dapat menunjukkan tempat ini', 'ไม่มีแอปแผนที่ที่แสดงสถานที่นี้ได้', 'No maps application could show this place');
+-- The map's zoom buttons, read out by assistive technology.
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapZoomIn', '放大地图', '放大地圖', 'Zum masuk peta', 'ขยายแผนที่', 'Zoom in');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapZoomOut', '缩小地图', '縮小地圖', 'Zum keluar peta', 'ย่อแผนที่', 'Zoom out');

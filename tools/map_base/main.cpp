@@ -1,8 +1,13 @@
 // Writes the map's vector base: land, lakes and national borders from the
-// binned GSHHG shorelines, in three detail bands (Douglas-Peucker), into one
-// compact file that platform::MapBase reads (format in MapBase.h).
+// binned GSHHG shorelines, and urban areas and rivers from Natural Earth
+// (1:50m, as Debian's marble-qt-data packs it), in three detail bands
+// (Douglas-Peucker), into one compact file that platform::MapBase reads
+// (format in MapBase.h).
 //
-//   zpchat_map_base <out file> <gshhg folder>
+//   zpchat_map_base <out file> <gshhg folder> [<natural earth folder>]
+//
+// Without the Natural Earth files the base has no urban areas or rivers
+// (a line says so).
 //
 // The high-resolution files are used inside a box round the default
 // positions of the app (Shenzhen and Hong Kong), the low ones elsewhere.
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +32,7 @@ struct MbPoint {
 };
 
 struct MbRecord {
-    uint8_t kind; // 0 filled ring, 1 border line
+    uint8_t kind; // 0 filled ring, 1 border line, 2 urban area, 3 river
     uint8_t level;
     uint8_t band;
     std::vector<MbPoint> points;
@@ -241,13 +247,87 @@ double mbRingArea(const std::vector<MbPoint>& r) {
 void mbAddBands(std::vector<MbRecord>& out, uint8_t kind, uint8_t level, const std::vector<MbPoint>& pts) {
     for (uint8_t band = 0; band < 3; ++band) {
         double tol = kMbBandTolerance[band];
-        std::vector<MbPoint> s = mbDouglasPeucker(pts, tol, kind == 0);
-        if (kind == 0 && (s.size() < 3 || mbRingArea(s) < tol * tol * 4))
+        const bool ring = kind == 0 || kind == 2;
+        std::vector<MbPoint> s = mbDouglasPeucker(pts, tol, ring);
+        if (ring && (s.size() < 3 || mbRingArea(s) < tol * tol * 4))
             continue;
-        if (kind == 1 && s.size() < 2)
+        if (!ring && s.size() < 2)
             continue;
         out.push_back({kind, level, band, std::move(s)});
     }
+}
+
+// The outlines or lines of one Natural Earth file in Marble's packed form
+// (big-endian): a version byte, a 32-bit polygon count and, from version
+// 2, a byte telling whether each feature carries a colour index; then per
+// feature its type (0 line, 1 closed line, 2 outer ring, 3 inner ring, 4
+// several of these), a 32-bit feature id, the colour byte (not for inner
+// rings), and a 32-bit count of absolute nodes, each two 16-bit degrees in
+// 1/120ths and a 16-bit count of nodes after it as 8-bit differences from
+// it; a type 4 has a byte count of parts instead, each a type, an id, a
+// count and nodes. Inner rings (holes) are left out; rings become `kind`.
+bool mbReadPn2(const std::string& path, uint8_t kind, std::vector<MbRecord>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "map base: no %s; the base goes without it\n", path.c_str());
+        return false;
+    }
+    const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    bool ok = true;
+    auto u8 = [&]() -> unsigned {
+        if (at + 1 > d.size()) return ok = false, 0u;
+        return uint8_t(d[at++]);
+    };
+    auto u16 = [&]() -> int {
+        if (at + 2 > d.size()) return ok = false, 0;
+        const int v = int16_t(uint16_t(uint8_t(d[at]) << 8 | uint8_t(d[at + 1])));
+        at += 2;
+        return v;
+    };
+    auto u32 = [&]() -> uint32_t {
+        if (at + 4 > d.size()) return ok = false, 0u;
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v = v << 8 | uint8_t(d[at++]);
+        return v;
+    };
+    const unsigned version = u8();
+    u32();
+    const bool colours = version >= 2 && u8() != 0;
+    auto part = [&](unsigned type) {
+        const uint32_t absolute = u32();
+        std::vector<MbPoint> pts;
+        for (uint32_t i = 0; ok && i < absolute; ++i) {
+            const int lat = u16(), lon = u16(), children = u16();
+            pts.push_back({lat / 120.0, lon / 120.0});
+            for (int c = 0; ok && c < children; ++c) {
+                const int dlat = int8_t(u8()), dlon = int8_t(u8());
+                pts.push_back({(lat + dlat) / 120.0, (lon + dlon) / 120.0});
+            }
+        }
+        // Areas keep their outer rings, lines every part.
+        if (!ok || type == 3 || (kind == 2 && type == 0)) return;
+        mbAddBands(out, kind, 1, pts);
+    };
+    while (ok && at < d.size()) {
+        const unsigned type = u8();
+        u32();
+        if (colours && type != 3) u8();
+        if (type == 4) {
+            const unsigned parts = u8();
+            for (unsigned k = 0; ok && k < parts; ++k) {
+                const unsigned inner = u8();
+                u32();
+                part(inner);
+            }
+        } else if (type <= 3) {
+            part(type);
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok) std::fprintf(stderr, "map base: %s is not of the packed form; read up to byte %zu\n", path.c_str(), at);
+    return ok;
 }
 
 // The bins of one shoreline file (all, or only those inside or outside the
@@ -364,8 +444,8 @@ void mbSigned(std::string& out, int64_t v) { mbVarint(out, (uint64_t(v) << 1) ^ 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <out file> <gshhg folder>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <out file> <gshhg folder> [<natural earth folder>]\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[2];
@@ -374,6 +454,11 @@ int main(int argc, char** argv) {
     mbReadShores(dir + "/binned_GSHHS_h.nc", true, records);
     mbReadBorders(dir + "/binned_border_l.nc", false, records);
     mbReadBorders(dir + "/binned_border_h.nc", true, records);
+    if (argc == 4) {
+        const std::string ne = argv[3];
+        mbReadPn2(ne + "/ne_50m_urban_areas.pn2", 2, records);
+        mbReadPn2(ne + "/ne_50m_rivers_lake_centerlines.pn2", 3, records);
+    }
 
     std::string body;
     for (const auto& r : records) {

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "Log.h"
+#include "MapTileServer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +126,19 @@ void MapSurfaceView::moveCamera(LocationCoordinate center, double zoom, bool ani
         timer_ = RunLoop::main().scheduleTimer(kFrameSeconds, true, [this] { stepAnimation(); });
 }
 
+void MapSurfaceView::scrollWheel(Point location, double dx, double dy) {
+    (void)dx;
+    if (paused_ || dy == 0)
+        return;
+    const double zoom = std::clamp(zoom_ - dy / kWheelNotch, minZoom_, maxZoom_);
+    if (zoom == zoom_)
+        return;
+    const Rect b = bounds();
+    const Point under = mercator::project(coordinateForPoint(location), zoom);
+    const Point centre{under.x - (location.x - b.size.width / 2), under.y - (location.y - b.size.height / 2)};
+    moveCamera(mercator::unproject(centre, zoom), zoom, false, true);
+}
+
 void MapSurfaceView::stepAnimation() {
     if (!animation_)
         return;
@@ -169,9 +183,18 @@ void MapSurfaceView::draw(Canvas& canvas, const Rect& bounds) {
     const int lastX = int(std::floor((left + b.size.width / scale) / mercator::kTileSize));
     const int lastY = int(std::floor((top + b.size.height / scale) / mercator::kTileSize));
     auto& renderer = sharedRenderer();
+    auto& server = MapTileServer::shared();
+    const std::weak_ptr<View> self = weak_from_this();
     for (int ty = firstY; ty <= lastY; ++ty)
         for (int tx = firstX; tx <= lastX; ++tx) {
-            auto img = renderer.tile({tz, tx, ty});
+            // The server's tile where it has one, else the vector base's.
+            auto img = server.isConfigured() ? server.tile({tz, tx, ty}, [self] {
+                if (auto view = self.lock())
+                    view->setNeedsDisplay();
+            })
+                                             : nullptr;
+            if (!img)
+                img = renderer.tile({tz, tx, ty});
             const double x = (tx * double(mercator::kTileSize) - left) * scale;
             const double y = (ty * double(mercator::kTileSize) - top) * scale;
             // A hair larger so neighbours meet without a seam.

@@ -2,6 +2,7 @@
 
 #include "MapComponents.h"
 #include "MapTiles.h"
+#include "ScrollWheelTarget.h"
 #include "RunLoop.h"
 #include "View.h"
 
@@ -21,7 +22,7 @@ namespace platform {
 // clock drives them in tests); the subclasses turn the steps into their
 // components' callbacks, always later on the run loop. All maps share one
 // tile cache. Main thread only.
-class MapSurfaceView : public View {
+class MapSurfaceView : public View, public ScrollWheelTarget {
 public:
     explicit MapSurfaceView(Rect frame = {});
     ~MapSurfaceView() override;
@@ -59,6 +60,10 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
+    // The wheel zooms about the pointer: the place under it stays there.
+    // One notch (kWheelNotch points) up zooms in one level, down out one.
+    static constexpr double kWheelNotch = 40;
+    void scrollWheel(Point location, double dx, double dy) override;
 
 protected:
     void setZoomLimits(double minZoom, double maxZoom);

@@ -103,6 +103,18 @@ TEST(MapBaseTest, TilePixelsShowLandAndSeaWhereTheyAre) {
             if (std::fabs(c.red - grid.red) < 0.02 && std::fabs(c.blue - grid.blue) < 0.02)
                 c = tile->pixel((px + 3) % 256, (py + 3) % 256);
             platform::Color want = place.land ? MapTileRenderer::landColor() : MapTileRenderer::seaColor();
+            // A town on the land, at the zooms that draw towns; a river
+            // through it: the pixel beside it.
+            const platform::Color urban = MapTileRenderer::urbanColor();
+            const auto is = [](platform::Color a, platform::Color b) {
+                return std::fabs(a.red - b.red) < 0.02 && std::fabs(a.blue - b.blue) < 0.02;
+            };
+            if (place.land && zoom <= MapTileRenderer::kRegionalMaxZoom) {
+                if (!is(c, want) && !is(c, urban))
+                    c = tile->pixel((px + 3) % 256, (py + 3) % 256);
+                if (is(c, urban))
+                    want = urban;
+            }
             // Coarse bands may move a shore a few pixels: only the places
             // well away from one are asked at low zooms.
             if (zoom < 12 && (place.at.latitude > 22 && place.at.latitude < 23))
@@ -144,3 +156,34 @@ TEST(MapBaseTest, StreetZoomsDrawTheScaleGridAndTheCacheKeepsTheNewest) {
     EXPECT_NEAR(outside->pixel(100, 100).blue, MapTileRenderer::seaColor().blue, 0.02);
 }
 
+
+TEST(MapBaseTest, TownsAndRiversOfNaturalEarthAreDrawnOverTheLand) {
+    if (!std::ifstream("/usr/share/marble/data/naturalearth/ne_50m_urban_areas.pn2"))
+        GTEST_SKIP() << "marble-qt-data is not installed: the base has no towns or rivers";
+    int urban = 0, rivers = 0;
+    for (const auto& p : mapBaseTestBase().pathsIn(2, 22.0, 113.0, 23.5, 115.0)) {
+        urban += p->kind == 2;
+        rivers += p->kind == 3;
+    }
+    EXPECT_GT(urban, 0) << "the Pearl River Delta's towns";
+    EXPECT_GT(rivers, 0) << "the Pearl River";
+    // Tiles of the delta at a regional zoom show both in their colours,
+    // street zooms neither.
+    MapTileRenderer renderer(MapBase::shared(), 4);
+    const platform::Point at = mercator::project({22.8, 113.6}, 8);
+    auto tile = renderer.renderTile({8, int(at.x / 256), int(at.y / 256)});
+    const auto near = [](platform::Color a, platform::Color b) {
+        return std::fabs(a.red - b.red) < 0.02 && std::fabs(a.green - b.green) < 0.02 && std::fabs(a.blue - b.blue) < 0.02;
+    };
+    int urbanPixels = 0, riverPixels = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            urbanPixels += near(tile->pixel(x, y), MapTileRenderer::urbanColor());
+            riverPixels += near(tile->pixel(x, y), MapTileRenderer::riverColor());
+        }
+    EXPECT_GT(urbanPixels, 200);
+    EXPECT_GT(riverPixels, 20);
+    const platform::Point street = mercator::project({22.545, 114.055}, 15);
+    auto streetTile = renderer.renderTile({15, int(street.x / 256), int(street.y / 256)});
+    EXPECT_FALSE(near(streetTile->pixel(int(street.x) % 256, int(street.y) % 256), MapTileRenderer::urbanColor()));
+}

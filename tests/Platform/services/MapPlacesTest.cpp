@@ -134,9 +134,62 @@ TEST(MapPlacesTest, StreetTilesShowANameBesideItsPlaceAndNoneBelowTheStreetZooms
         EXPECT_EQ(mapPlacesTextPixels(*tile, spot.x - 60, spot.y - 9, spot.x - 4, spot.y + 9), 0);
         EXPECT_EQ(mapPlacesTextPixels(*bare.tile(spot.key), spot.x + 7, spot.y - 9, spot.x + 87, spot.y + 9), 0);
     }
-    // Below the street zooms the tiles are the same with names or without.
-    const MapPlacesTileSpot far = mapPlacesSpot(kMapPlacesPlaza, MapTileRenderer::kLabelZoom - 1);
-    EXPECT_TRUE(mapPlacesSamePixels(*named.renderTile(far.key), *bare.renderTile(far.key)));
+    // Below the street zooms the tiles are the same with POIs or without:
+    // the cities' names alone.
+    std::string cityLines = "ZPMAPP1\n";
+    for (const auto& p : MapPlaces::shared()->places())
+        if (p.isCity) {
+            char line[400];
+            std::snprintf(line, sizeof line, "c\t%.7f\t%.7f\t%s\t%s\n", p.coordinate.latitude, p.coordinate.longitude,
+                          p.name.c_str(), p.nameZh.c_str());
+            cityLines += line;
+        }
+    MapTileRenderer cities(MapBase::shared(), 8, mapPlacesFixture(cityLines));
+    named.setChineseNames(true), cities.setChineseNames(true);
+    for (int zoom : {MapTileRenderer::kCityLabelZoom, MapTileRenderer::kLabelZoom - 1}) {
+        const MapPlacesTileSpot far = mapPlacesSpot(kMapPlacesPlaza, zoom);
+        EXPECT_TRUE(mapPlacesSamePixels(*named.renderTile(far.key), *cities.renderTile(far.key))) << zoom;
+    }
+    // Below the cities' zoom no name at all.
+    const MapPlacesTileSpot farther = mapPlacesSpot(kMapPlacesPlaza, MapTileRenderer::kCityLabelZoom - 1);
+    EXPECT_TRUE(mapPlacesSamePixels(*named.renderTile(farther.key), *bare.renderTile(farther.key)));
+}
+
+TEST(MapPlacesTest, CityNamesAreWrittenFromTheRegionalZooms) {
+    MapTileRenderer named(MapBase::shared(), 8, MapPlaces::shared());
+    MapTileRenderer bare(MapBase::shared(), 8);
+    const platform::MapPlace* shenzhen = nullptr;
+    for (const auto* p : MapPlaces::shared()->placesIn(22.4, 113.8, 22.7, 114.2))
+        if (p->name == "Shenzhen" && p->isCity) shenzhen = p;
+    ASSERT_NE(shenzhen, nullptr);
+    for (int zoom : {MapTileRenderer::kCityLabelZoom, 10, 13}) {
+        SCOPED_TRACE(zoom);
+        const MapPlacesTileSpot spot = mapPlacesSpot(shenzhen->coordinate, zoom);
+        if (spot.x > 256 - 40) continue; // its name starts on the next tile
+        EXPECT_GT(mapPlacesTextPixels(*named.tile(spot.key), spot.x + 7, spot.y - 9, spot.x + 87, spot.y + 9), 20);
+        EXPECT_EQ(mapPlacesTextPixels(*bare.tile(spot.key), spot.x + 7, spot.y - 9, spot.x + 87, spot.y + 9), 0);
+    }
+}
+
+TEST(MapPlacesTest, NamesAreWrittenInTheInterfaceLanguage) {
+    const MapPlacesTileSpot spot = mapPlacesSpot(kMapPlacesPlaza, 17);
+    const std::string at = mapPlacesLine('p', kMapPlacesPlaza, "Qianhai Bay Plaza");
+    const std::string english = at.substr(0, at.size() - 1); // the line without its empty Chinese name
+    auto both = mapPlacesFixture("ZPMAPP1\n" + english + "\u524d\u6d77\u6e7e\u5e7f\u573a\n");
+    auto onlyEnglish = mapPlacesFixture("ZPMAPP1\n" + at);
+    auto onlyChinese = mapPlacesFixture("ZPMAPP1\n" + mapPlacesLine('p', kMapPlacesPlaza, "\u524d\u6d77\u6e7e\u5e7f\u573a"));
+    ASSERT_TRUE(both && onlyEnglish && onlyChinese);
+    MapTileRenderer named(MapBase::shared(), 8, both);
+    MapTileRenderer expected(MapBase::shared(), 8, onlyEnglish);
+    MapTileRenderer expectedZh(MapBase::shared(), 8, onlyChinese);
+    named.setChineseNames(false);
+    auto inEnglish = named.tile(spot.key);
+    EXPECT_TRUE(mapPlacesSamePixels(*inEnglish, *expected.renderTile(spot.key)));
+    // Switching the language draws the cached tile again.
+    named.setChineseNames(true);
+    auto inChinese = named.tile(spot.key);
+    EXPECT_TRUE(mapPlacesSamePixels(*inChinese, *expectedZh.renderTile(spot.key)));
+    EXPECT_FALSE(mapPlacesSamePixels(*inEnglish, *inChinese));
 }
 
 TEST(MapPlacesTest, ANameAcrossATileEdgeGoesOnAndNoNameCoversAnother) {

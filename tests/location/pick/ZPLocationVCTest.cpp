@@ -8,19 +8,26 @@
 
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
+#include "AppPaths.h"
 #include "Application.h"
+#include "BuildSettings.h"
+#include "DesktopWindow.h"
 #include "DevServer.h"
 #include "FileSystem.h"
 #include "Geocoder.h"
 #include "HttpClient.h"
+#include "HttpTestServer.h"
 #include "InProcessDevServer.h"
 #include "Image.h"
 #include "LocationService.h"
+#include "MapTileServer.h"
 #include "MapTiles.h"
+#include "MapViews.h"
 #include "PixelProbe.h"
 #include "QV_ZPConstant.h"
 #include "TestPatience.h"
 #include "TestPaths.h"
+#include "UserDefaults.h"
 #include "ZPLocationVC.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -298,6 +305,123 @@ TEST_F(ZPLocationVCTest, ShowModePinsEveryPlaceCentresOnTheFirstAndTitlesTheScre
         << PixelProbe::describe(around);
     // The region changes of show mode ask for nothing.
     EXPECT_FALSE(map->model);
+}
+
+TEST_F(ZPLocationVCTest, TheMapWritesItsPlaceNamesInTheInterfaceLanguage) {
+    auto& renderer = platform::MapSurfaceView::sharedRenderer();
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", std::string(language));
+        QV_ZPConstant::resetForTesting();
+        // The other language first, so the screen has to set it.
+        renderer.setChineseNames(std::string(language) == "en");
+        openShow({place("22.543600", "113.900600", "Harbour Pier")});
+        EXPECT_EQ(renderer.chineseNames(), std::string(language) == "zh");
+        EXPECT_FALSE(driver->writeSnapshot(std::string("location-show-names-") + language).empty());
+        map->actionQuit();
+        slide();
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", nullptr);
+    QV_ZPConstant::resetForTesting();
+}
+
+TEST_F(ZPLocationVCTest, TheWheelZoomsAboutThePointerAndTheButtonsZoomOneLevel) {
+    openPick();
+    platform::DesktopWindow::Options options;
+    options.headless = true;
+    options.scale = 1;
+    platform::DesktopWindow desktop(AppDelegate::shared().window, options);
+    ASSERT_TRUE(desktop.open());
+    auto& mapView = *map->mapView;
+    // Between the map's limits, once the fix has centred it.
+    slide();
+    mapView.setZoomLevel(15);
+    slide();
+    const double start = mapView.zoomLevel();
+    // Away from the centre, so a zoom about the centre would move the place.
+    const platform::Point pointer{90, 250};
+    const auto under = [&] { return mapView.coordinateForPoint(mapView.convertPointFrom(pointer, nullptr)); };
+    const LocationCoordinate before = under();
+    desktop.injectMouseMotion(pointer.x, pointer.y);
+    for (const double notches : {1.0, -2.0}) {
+        SCOPED_TRACE(notches);
+        desktop.injectMouseWheel(0, notches);
+        desktop.processEvents();
+        slide();
+        EXPECT_NEAR(mapView.zoomLevel(), start + (notches > 0 ? 1 : -1), 1e-9);
+        EXPECT_NEAR(under().latitude, before.latitude, 1e-7);
+        EXPECT_NEAR(under().longitude, before.longitude, 1e-7);
+    }
+    // The buttons: one level each, named for assistive technology.
+    ASSERT_TRUE(map->zoomInButton && map->zoomOutButton);
+    EXPECT_EQ(map->zoomInButton->accessibilityLabel(), QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_MapZoomIn"));
+    EXPECT_EQ(map->zoomOutButton->accessibilityLabel(), QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_MapZoomOut"));
+    EXPECT_EQ(map->zoomInButton->accessibilityLabel().find("SQL"), std::string::npos) << "a key of the database";
+    ASSERT_TRUE(driver->tap(*map->zoomInButton));
+    slide();
+    EXPECT_NEAR(mapView.zoomLevel(), start, 1e-9);
+    ASSERT_TRUE(driver->tap(*map->zoomInButton));
+    slide();
+    EXPECT_NEAR(mapView.zoomLevel(), start + 1, 1e-9);
+    ASSERT_TRUE(driver->tap(*map->zoomOutButton));
+    slide();
+    EXPECT_NEAR(mapView.zoomLevel(), start, 1e-9);
+    EXPECT_FALSE(driver->writeSnapshot("location-pick-zoom").empty());
+}
+
+TEST_F(ZPLocationVCTest, WithATileServerTheMapShowsItsTilesAndKeepsThemOnDisk) {
+    // A tile server on loopback drawing every tile round the place in one colour.
+    const platform::Color tileColor = platform::Color::fromRgb(0x6A3D9A);
+    const LocationCoordinate at{22.5436, 113.9006};
+    constexpr int kZoom = 16;
+    auto server = std::make_unique<HttpTestServer>();
+    platform::Image picture(256, 256, 1.0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* px = picture.mutableData() + y * picture.stride() + x * 4;
+            px[0] = 0x9A, px[1] = 0x3D, px[2] = 0x6A, px[3] = 0xFF; // B, G, R, A
+        }
+    TestReply tileReply;
+    tileReply.body = picture.pngData();
+    tileReply.contentType = "image/png";
+    const platform::Point centre = platform::mercator::project(at, kZoom);
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -4; dy <= 4; ++dy)
+            server->reply("GET",
+                          "/tiles/" + std::to_string(kZoom) + "/" + std::to_string(int(centre.x / 256) + dx) + "/" +
+                              std::to_string(int(centre.y / 256) + dy) + ".png",
+                          tileReply);
+    BuildSettings::shared().set("mapTileServerUrl", server->baseUrl() + "/tiles/{z}/{x}/{y}.png");
+    openShow({place("22.543600", "113.900600", "Harbour Pier")});
+    map->mapView->setZoomLevel(kZoom);
+    slide();
+    const auto shows = [&] {
+        const PixelProbe screen(AppDelegate::shared().window->snapshot());
+        return PixelProbe::near(screen.at({30, 300}), tileColor, 0.03);
+    };
+    EXPECT_FALSE(shows()) << "the vector base until the tiles arrive";
+    EXPECT_TRUE(waitFor([&] {
+        driver->settle();
+        return shows();
+    }));
+    EXPECT_FALSE(driver->writeSnapshot("location-tile-server").empty());
+    const auto& tiles = platform::MapTileServer::shared();
+    const platform::MapTileKey middle{kZoom, int(centre.x / 256), int(centre.y / 256)};
+    EXPECT_EQ(tiles.pathFor(middle).rfind(platform::AppPaths::caches(), 0), 0u) << tiles.pathFor(middle);
+    EXPECT_TRUE(platform::FileSystem::exists(tiles.pathFor(middle)));
+    // Without the server, in a later run: the tiles come from the disk.
+    const size_t asked = server->requestCount();
+    server.reset();
+    platform::MapTileServer::shared().resetForTesting();
+    map->actionQuit();
+    slide();
+    openShow({place("22.543600", "113.900600", "Harbour Pier")});
+    map->mapView->setZoomLevel(kZoom);
+    slide();
+    EXPECT_TRUE(shows());
+    EXPECT_GT(asked, 0u);
+    BuildSettings::shared().set("mapTileServerUrl", "");
+    platform::MapTileServer::shared().resetForTesting();
 }
 
 TEST_F(ZPLocationVCTest, TheNavigationSheetOffersTheInstalledAppsAndHandsThemEncodedAddresses) {
