@@ -4,12 +4,15 @@
 #include "ShellTestSupport.h"
 
 #include "AppDelegateHooks.h"
+#include "NoVek_CompanyListController.h"
 #include "NoVek_WithdrawCoin_NoVekVC.h"
 #include "QV_ComplaintViewController.h"
+#include "QV_GKDYHome_QVViewController.h"
 #include "QV_MineViewController.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_MyWallet_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
+#include "QV_OrganizTree_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPAbout_QVVC.h"
 #include "QV_ZPConstant.h"
@@ -21,6 +24,7 @@
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TGBaseViewController.h"
 #include "UserDefaults.h"
+#include "ZPSmallVideoViewController.h"
 #include "ZPNavigation.h"
 
 #include <functional>
@@ -116,6 +120,7 @@ protected:
 
 TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
     http.reply("POST", "/user/getUserMoeny", TestReply::json(R"({"resultCode":1,"data":{"balance":3.5}})"));
+    http.reply("POST", "/org/company/getByUserId", TestReply::json(R"({"resultCode":1,"data":[]})"));
     const Step wallet = [](const platform::ViewControllerRef&) -> platform::ViewRef {
         return AppDelegate::shared().mainVc->mineVC->buttonWithTag(QV_MineViewController::kWalletTag);
     };
@@ -149,6 +154,18 @@ TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
              page->qv_userId = "10077";
              page->init();
              return platform::ViewControllerRef(page);
+         }},
+        {"contacts > colleagues > manage", {on<NoVek_CompanyListController>([](auto& s) { return s.manageButton; })},
+         isA<QV_OrganizTree_QVViewController>(), [] {
+             auto list = std::make_shared<NoVek_CompanyListController>();
+             list->init();
+             return platform::ViewControllerRef(list);
+         }},
+        {"discover > short videos > topics", {on<QV_GKDYHome_QVViewController>([](auto& s) { return s.topicsBtn; })},
+         isA<ZPSmallVideoViewController>(), [] {
+             auto home = std::make_shared<QV_GKDYHome_QVViewController>();
+             home->init();
+             return platform::ViewControllerRef(home);
          }},
     };
     walk(cases);
