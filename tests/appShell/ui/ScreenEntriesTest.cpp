@@ -19,11 +19,13 @@
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "QV_ZPMyPromotion_QVVC.h"
+#include "QV_ZPNear_QVVC.h"
 #include "QV_ZPQRCode_QVViewController.h"
 #include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TGBaseViewController.h"
 #include "UserDefaults.h"
+#include "ZPCalloutMapVC.h"
 #include "ZPSmallVideoViewController.h"
 #include "ZPNavigation.h"
 
@@ -166,6 +168,12 @@ TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
              auto home = std::make_shared<QV_GKDYHome_QVViewController>();
              home->init();
              return platform::ViewControllerRef(home);
+         }},
+        {"discover > people nearby > places", {on<QV_ZPNear_QVVC>([](auto& s) { return s.placesButton; })},
+         isA<ZPCalloutMapVC>(), [] {
+             auto near = std::make_shared<QV_ZPNear_QVVC>();
+             near->init();
+             return platform::ViewControllerRef(near);
          }},
     };
     walk(cases);
