@@ -18,6 +18,7 @@
 #include "Screen.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
+#include "ZPCalloutMapVC.h"
 #include "Window.h"
 #include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
@@ -133,6 +134,14 @@ void QV_ZPNear_QVVC::viewDidLoad() {
     filterButton->setFrame(Rect(width - ui.globelEdgeInset - 28, tall ? 50 : 26, 28, 28));
     UIControl_QV_Custom::setCustom_acceptEventInterval(*filterButton, 1);
     view()->addSubview(filterButton);
+    // Left of the search: the places round the user's position on a map.
+    placesButton = UIFactory::QV_create_QVButtonWithImageHighlightTargetSelector(std::string(kPlacesImage),
+                                                                                 std::nullopt, [weak](auto&&...) {
+        if (auto screen = std::static_pointer_cast<QV_ZPNear_QVVC>(weak.lock())) screen->onPlaces();
+    });
+    placesButton->setFrame(Rect(width - ui.globelEdgeInset - 104, tall ? 52 : 28, 28, 28));
+    UIControl_QV_Custom::setCustom_acceptEventInterval(*placesButton, 1);
+    view()->addSubview(placesButton);
 
     qv_search = nearScreenAnyoneFilter();
     QV_scrollToPageUp();
@@ -380,4 +389,10 @@ std::optional<platform::Size> QV_ZPNear_QVVC::sizeForItem(platform::CollectionVi
 
 std::optional<platform::EdgeInsets> QV_ZPNear_QVVC::insetForSection(platform::CollectionView&, int) {
     return platform::EdgeInsets{kInset, kInset, 0, kInset};
+}
+
+void QV_ZPNear_QVVC::onPlaces() {
+    auto map = std::make_shared<ZPCalloutMapVC>();
+    map->init();
+    ZPNavigation::push(map, true);
 }

@@ -26,8 +26,9 @@ class QV_ZPLocMap_QVVC;
 // cards (QV_ZPNear_QVCell) paged twelve at a time from "nearby/user" (or,
 // for the special account, "nearby/newUser"), and a map of the people around
 // the map's position (QV_ZPLocMap_QVVC, or QV_ZPGooMap_QVVC when the user
-// prefers the second map service). The header's filter button picks a sex;
-// a tap on a person opens the profile. The screen opens on the map tab.
+// prefers the second map service). The header's filter button picks a sex,
+// its places button opens the places round the user's position (the
+// callout map); a tap on a person opens the profile. The screen opens on the map tab.
 //
 // Search mode is the user search's result list: the opener sets
 // qv_isSearch, init(), pushes, then calls doSearch() with the filter; the
@@ -60,6 +61,7 @@ public:
     static constexpr const char* kCellIdentifier = "QV_ZPNear_QVCell";
     static constexpr const char* kFindImage = "QV_Find_Blue";
     static constexpr const char* kFilterImage = "QV_Filter";
+    static constexpr const char* kPlacesImage = "location_gray";
 
     QV_ZPNear_QVVC();
     ~QV_ZPNear_QVVC() override;
@@ -87,6 +89,9 @@ public:
     std::shared_ptr<platform::LoadMoreControl> refreshFooter;
     std::shared_ptr<platform::Button> findButton;
     std::shared_ptr<platform::Button> filterButton;
+    // The places round the user's position (the callout map).
+    std::shared_ptr<platform::Button> placesButton;
+    void onPlaces();
     // The sex chooser while it is up.
     std::shared_ptr<QV_ZPActionSheet_QVVC> sexSheet;
 

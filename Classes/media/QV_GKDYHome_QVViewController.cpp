@@ -22,6 +22,7 @@
 #include "QV_ZPRecordVideo_QVVC.h"
 #include "Screen.h"
 #include "UIButton+QV_Button.h"
+#include "ZPSmallVideoViewController.h"
 #include "ZPMediaNotifications.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Blog.h"
@@ -128,7 +129,27 @@ void QV_GKDYHome_QVViewController::init() {
     });
     root->addSubview(shootBtn);
 
+    // Under the shoot button: the videos by topic, as a grid.
+    topicsBtn = std::make_shared<platform::Button>(
+        Rect(width - 10 - 65, shootBtn->frame().maxY() + 12, 65, 25));
+    topicsBtn->setTitle(localized("ZPSmallVideo_Topics"));
+    topicsBtn->setTitleColor(platform::Color::whiteColor());
+    topicsBtn->titleLabel()->setFont(platform::Font::named("PingFangSC-Semibold", 15));
+    const double topicsWidth =
+        UIButton_QV_Button::fittingWidth(*topicsBtn, UIButton_QV_Button::kImageLeftTitleRight, 0) + 4;
+    topicsBtn->setFrame(Rect(width - 10 - topicsWidth, topicsBtn->frame().y(), topicsWidth, 25));
+    topicsBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto home = weak.lock()) home->openTopics();
+    });
+    root->addSubview(topicsBtn);
+
     qv_addObserver(zpmedia::kPostVideoSuccess, [this] { postVideoNotification(); });
+}
+
+void QV_GKDYHome_QVViewController::openTopics() {
+    auto grid = std::make_shared<ZPSmallVideoViewController>();
+    grid->init();
+    ZPNavigation::push(grid, true);
 }
 
 void QV_GKDYHome_QVViewController::showVideos(const std::vector<std::shared_ptr<QV_GKDYVideoModel>>& videos,

@@ -19,7 +19,8 @@ class QV_GKDYVideoModel;
 
 // The short-video home: the player screen (its pager) as the one page of
 // a horizontal paging container, with a back button, the centred title and
-// the shoot button over it. It asks for the first page of short videos
+// the shoot button and the topics button (the short-video grid) over it.
+// It asks for the first page of short videos
 // ("b/circle/msg/pureVideo", no category) when it is built and again
 // whenever a video post went out (zpmedia::kPostVideoSuccess), and hands
 // the reply to the pager from its first video. An opener that shows a list
@@ -47,6 +48,9 @@ public:
     std::shared_ptr<platform::Button> exitBtn;
     std::shared_ptr<platform::Label> titleLabel;
     std::shared_ptr<platform::Button> shootBtn;
+    // Under the shoot button: the grid of short videos by topic.
+    std::shared_ptr<platform::Button> topicsBtn;
+    void openTopics();
     std::string qv_titleStr;
     // The category handed to the player screen (0: none).
     int64_t type = 0;

@@ -11,6 +11,7 @@
 #include "NoVek_DepartMentViewController.h"
 #include "NoVek_NoCompanyView.h"
 #include "NoVek_OrganisationModels.h"
+#include "QV_OrganizTree_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPAddDepart_QVViewController.h"
 #include "QV_ZPConstant.h"
@@ -60,6 +61,19 @@ void NoVek_CompanyListController::customView() {
     QV_createHeadAndFoot();
     const double width = platform::Screen::width();
     const double height = platform::Screen::height();
+    // Left of the create button: the whole organisation tree.
+    manageButton = std::make_shared<platform::Button>(platform::Rect(0, 0, 0, 28));
+    manageButton->setTitle(localized("OrgaVC_ManageTree"));
+    manageButton->setTitleColor(kCompanyListTextColor);
+    manageButton->titleLabel()->setFont(platform::Font::systemFont(15));
+    const double manageWidth = manageButton->titleLabel()->sizeThatFits({1000, 28}).width + 8;
+    manageButton->setFrame(platform::Rect(width - 38 - 8 - manageWidth, companyListTallStatusBar() ? 52 : 28,
+                                          manageWidth, 28));
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    manageButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = weak.lock()) static_cast<NoVek_CompanyListController&>(*self).openTree();
+    });
+    if (qv_tableHeader) qv_tableHeader->addSubview(manageButton);
     const double tableWidth = width - 20;
     tableView->setFrame(platform::Rect(10, qv_heightHeader, tableWidth, height - qv_heightHeader));
     tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
@@ -216,4 +230,10 @@ void NoVek_CompanyListController::didSelectRow(platform::TableView& table, const
     QV_ZPTableViewController::didSelectRow(table, indexPath);
     if (indexPath.section < 0 || indexPath.section >= static_cast<int>(models.size())) return;
     if (const auto company = models[indexPath.section]) openCompany(*company);
+}
+
+void NoVek_CompanyListController::openTree() {
+    auto tree = std::make_shared<QV_OrganizTree_QVViewController>();
+    tree->init();
+    ZPNavigation::push(tree, true);
 }

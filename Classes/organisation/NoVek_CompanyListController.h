@@ -22,6 +22,7 @@ class NoVek_CompanyModel;
 // without a list shows the empty state, which offers to create a company.
 // Creating goes through the name input (form 1); a tap on a company opens
 // its department screen. Failures show nothing and keep what was shown.
+// The header bar's manage button opens the organisation tree.
 // Create, init(), push. Main thread only.
 class NoVek_CompanyListController : public QV_ZPTableViewController, public AddDepartDelegate {
 public:
@@ -41,6 +42,10 @@ public:
     // Built on first use and kept; on screen only while there is no list.
     std::shared_ptr<platform::View> _noCompanyView;
     std::shared_ptr<platform::View> _head;
+    // The header's button to the whole organisation tree, where companies,
+    // departments and employees are managed.
+    std::shared_ptr<platform::Button> manageButton;
+    void openTree();
 
     // Asks the server for the user's companies.
     void getCompanies();

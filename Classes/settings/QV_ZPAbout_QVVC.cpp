@@ -1,18 +1,24 @@
 #include "QV_ZPAbout_QVVC.h"
 
 #include "AppInfo.h"
+#include "Button.h"
 #include "Font.h"
 #include "Label.h"
+#include "QV_ComplaintViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
+#include "QV_ZPMyPromotion_QVVC.h"
 #include "Screen.h"
 #include "ScrollView.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
+#include "ZPNavigation.h"
 #include "ZPSettingsText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 namespace {
 
@@ -88,4 +94,35 @@ void QV_ZPAbout_QVVC::init() {
     versionLabel->setTextAlignment(platform::TextAlignment::Center);
     versionLabel->setFont(platform::Font::systemFont(14));
     versionLabel->setTextColor(platform::Color::fromRgb(0x333333));
+
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    double top = versionLabel->frame().maxY() + 40;
+    const double inset = style.globelEdgeInset;
+    for (auto [button, text, action] :
+         {std::tuple{&promotionButton, localized("My_MyPromotion"), &QV_ZPAbout_QVVC::openPromotion},
+          std::tuple{&complaintButton, localized("ZPComplaint_Title"), &QV_ZPAbout_QVVC::openComplaint}}) {
+        *button = std::make_shared<platform::Button>(Rect(inset, top, width - 2 * inset, 50));
+        (*button)->setTitle(text);
+        (*button)->setTitleColor(ZPHouseStyle::kBodyText);
+        (*button)->titleLabel()->setFont(platform::Font::systemFont(15));
+        style.setViewCardStyle(**button);
+        const auto open = action;
+        (*button)->addTarget(platform::ControlEvent::TouchUpInside, [weak, open](platform::Control&) {
+            if (auto self = weak.lock()) (static_cast<QV_ZPAbout_QVVC&>(*self).*open)();
+        });
+        qv_tableBody->addSubview(*button);
+        top += 50 + 12;
+    }
+}
+
+void QV_ZPAbout_QVVC::openPromotion() {
+    auto screen = std::make_shared<QV_ZPMyPromotion_QVVC>();
+    screen->init();
+    ZPNavigation::push(screen, true);
+}
+
+void QV_ZPAbout_QVVC::openComplaint() {
+    auto screen = std::make_shared<QV_ComplaintViewController>();
+    screen->init();
+    ZPNavigation::push(screen, true);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace platform {
+class Button;
 class Label;
 class View;
 } // namespace platform
@@ -13,7 +14,9 @@ class QV_ZPImageView;
 
 // The about page: the app's logo, its name ("%@Chat" with the display name)
 // and its version line ("版本: %@.%@" with the bundle's short version and
-// build number). Nothing to do but go back.
+// build number), and under them two entries: the promotion screen
+// ("My_MyPromotion") and the complaints and suggestions form
+// ("ZPComplaint_Title").
 //
 // Create, init(), push. Main thread only.
 class QV_ZPAbout_QVVC : public TGBaseViewController {
@@ -38,6 +41,11 @@ public:
     std::shared_ptr<QV_ZPImageView> logoView;
     std::shared_ptr<platform::Label> nameLabel;
     std::shared_ptr<platform::Label> versionLabel;
+    std::shared_ptr<platform::Button> promotionButton;
+    std::shared_ptr<platform::Button> complaintButton;
+
+    void openPromotion();
+    void openComplaint();
 
 private:
     bool initialised_ = false;

@@ -11,6 +11,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPLabelObject.h"
+#include "QV_ZPQRCode_QVViewController.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "ScrollView.h"
@@ -21,6 +22,7 @@
 #include "ZPFriendRelation.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer.h"
 #include "ZPStoreNotifications.h"
@@ -39,6 +41,8 @@ constexpr double kUserInfoRow = 55;
 constexpr double kUserInfoHeadTall = 126;
 constexpr double kUserInfoHeadShort = 106;
 constexpr double kUserInfoLine = 20;
+// The header card's QR icon, at its right.
+constexpr double kUserInfoQrSide = 40;
 const platform::Color kUserInfoNameColor = ZPHouseStyle::kBodyText;
 const platform::Color kUserInfoGrey = platform::Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
 
@@ -172,7 +176,7 @@ void QV_ZPUserInfo_QVVC::createViews() {
     qv_headView->addSubview(sexIcon);
     auto line = [&](double y, const std::string& key) {
         auto label = UIFactory::QV_create_QVLabelWithTextFontTextColorBackgroundColor(
-            platform::Rect(textX, y, width - textX - 20, 17), userInfoLine(key, "--"), userInfoFont(12),
+            platform::Rect(textX, y, width - textX - 20 - kUserInfoQrSide, 17), userInfoLine(key, "--"), userInfoFont(12),
             kUserInfoGrey, std::nullopt);
         qv_headView->addSubview(label);
         return label;
@@ -180,6 +184,13 @@ void QV_ZPUserInfo_QVVC::createViews() {
     nickNameLabel = line(43, "ZP_NickName");
     accountLabel = line(43 + kUserInfoLine, "ZP_Communication");
     regionLabel = line(43 + 2 * kUserInfoLine, "ZP_Address");
+    qrButton = std::make_shared<platform::Button>(
+        platform::Rect(width - kUserInfoQrSide - 10, 20, kUserInfoQrSide, kUserInfoQrSide));
+    qrButton->setImage(QV_SkinManage::imageNamed("My_ErWeiMa"));
+    qrButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto page = weak.lock()) page->onQRCode();
+    });
+    qv_headView->addSubview(qrButton);
 
     if (!isMyOwnPage()) {
         qv_markAndTagView = std::make_shared<platform::Button>(platform::Rect(inset, 0, width, kUserInfoRow));
@@ -306,7 +317,7 @@ void QV_ZPUserInfo_QVVC::setLabelAndDescribe() {
     nameLabel->setText(name);
     const double nameWidth =
         std::min(platform::TextLayout::measure(name, platform::Font::boldSystemFont(16), 10000).width,
-                 qv_headView->frame().width() - nameLabel->frame().x() - 40);
+                 qv_headView->frame().width() - nameLabel->frame().x() - 40 - kUserInfoQrSide);
     const platform::Rect n = nameLabel->frame();
     nameLabel->setFrame(platform::Rect(n.x(), n.y(), nameWidth, n.height()));
     sexIcon->setFrame(platform::Rect(n.x() + nameWidth + 3, 23, 14, 14));
@@ -432,4 +443,15 @@ std::string QV_ZPUserInfo_QVVC::dateTimeDifferenceWithStartTime(double start, do
     if (d <= 2591999) return fmt::format("{}{}", d / 86400, localized("ZP_DaysAgo"));
     if (d <= 31103999) return fmt::format("{}{}", d / 2592000, localized("ZP_MonthAgo"));
     return fmt::format("{}{}", d / 31104000, localized("ZP_YearsAgo"));
+}
+
+void QV_ZPUserInfo_QVVC::onQRCode() {
+    const std::string id = shownUserId();
+    if (id.empty()) return;
+    auto card = std::make_shared<QV_ZPQRCode_QVViewController>();
+    card->type = 1;
+    card->userId = id;
+    card->nickName = qv_user ? qv_user->userNickname : std::string();
+    card->init();
+    ZPNavigation::push(card, true);
 }

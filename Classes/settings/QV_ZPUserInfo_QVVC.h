@@ -22,7 +22,8 @@ class QV_ZPUserObject;
 class ZPFriendRemarkSave;
 
 // A person's profile page: the header card (avatar, names, account,
-// region), the remark-and-labels card, the details card (life circle,
+// region, and a QR icon that pushes the person's QR card), the
+// remark-and-labels card, the details card (life circle,
 // birthday, last online, phone) and one action button whose meaning
 // follows the relation (add friend, send message, take off the black list);
 // the more button in the header opens the person's settings.
@@ -92,6 +93,8 @@ public:
     std::shared_ptr<platform::Label> nickNameLabel;
     std::shared_ptr<platform::Label> accountLabel;
     std::shared_ptr<platform::Label> regionLabel;
+    // The header card's QR icon: the person's QR card.
+    std::shared_ptr<platform::Button> qrButton;
     // Not on the own page.
     std::shared_ptr<platform::Button> qv_markAndTagView;
     std::shared_ptr<platform::Label> markTitleLabel;
@@ -134,6 +137,7 @@ public:
     void QV_refreshLabel(const std::shared_ptr<QV_ZPUserObject>& edited);
     std::shared_ptr<ZPFriendRemarkSave> remarkSave;
     void QV_on_QVHeadImage();
+    void onQRCode();
     // The viewer last presented.
     std::weak_ptr<QV_ZPImageScroll_QVVC> avatarViewer;
     void onMyBlog();

@@ -12,6 +12,7 @@
 #include "QV_WithdrawalToBackground_QVViewController.h"
 #include "QV_ZPCashWithDraw_QVViewController.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRecordCode_QVVC.h"
@@ -154,6 +155,16 @@ void QV_MyWallet_QVViewController::createContentView() {
         qv_buttons.push_back(button);
         top += kButtonStep;
     }
+    qv_payCentreButton = std::make_shared<platform::Button>(
+        Rect(inset, qv_card->frame().maxY() + kCardTop, qv_card->frame().width(), kButtonHeight));
+    qv_payCentreButton->setTitle(localized("ZP_PayCenter"));
+    qv_payCentreButton->setTitleColor(kMyWalletPlainTitle);
+    qv_payCentreButton->titleLabel()->setFont(platform::Font::systemFont(16, platform::FontWeight::Medium));
+    factory.setViewCardStyle(*qv_payCentreButton);
+    qv_payCentreButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = weak.lock()) static_cast<QV_MyWallet_QVViewController&>(*self).openPayCentre();
+    });
+    body.addSubview(qv_payCentreButton);
     requestBalance();
 }
 
@@ -210,6 +221,12 @@ void QV_MyWallet_QVViewController::buttonClickMethod(platform::Button& button) {
 
 void QV_MyWallet_QVViewController::recordMethod() {
     ZPNavigation::push(std::make_shared<QV_ZPRecordCode_QVVC>(), true);
+}
+
+void QV_MyWallet_QVViewController::openPayCentre() {
+    auto screen = std::make_shared<QV_ZPMoneyMenu_QVViewController>();
+    screen->init();
+    ZPNavigation::push(screen, true);
 }
 
 void QV_MyWallet_QVViewController::setPaypassForFirstTime() {

@@ -19,7 +19,9 @@ class View;
 // built (operationTitles: recharge, the web recharge with "hmPayStatus" 1,
 // withdrawal, the web withdrawal with "hmWithdrawStatus" 1 unless
 // "hmPayStatus" is 2; the card 328 points high, 384 with "hmPayStatus" 1,
-// 56 more with "hmWithdrawStatus" 1), and the bill button in the header. A
+// 56 more with "hmWithdrawStatus" 1), the bill button in the header and,
+// under the card, the pay-centre link (the older balance, the pay password
+// and the coin screens live there). A
 // tap is dispatched by the button's title (buttonClickMethod): recharge
 // opens the recharge screen when a pay channel is on ("aliPayStatus",
 // "wechatPayStatus", "yunPayStatus"), else toasts "ZPRed_NotOpen"; the web
@@ -64,6 +66,8 @@ public:
     std::shared_ptr<platform::Button> qv_recordButton;
     // The operation buttons, top to bottom.
     std::vector<std::shared_ptr<platform::Button>> qv_buttons;
+    // Under the card: opens the pay-centre menu.
+    std::shared_ptr<platform::Button> qv_payCentreButton;
 
     // The operation buttons' titles the configuration gives now, top to
     // bottom, and the card's height for them.
@@ -78,6 +82,7 @@ public:
     void buttonClickMethod(platform::Button& button);
     // The bill.
     void recordMethod();
+    void openPayCentre();
     // Asks for a pay password first (an alert whose confirm opens the
     // pay-password screen to set one, returning here).
     void setPaypassForFirstTime();

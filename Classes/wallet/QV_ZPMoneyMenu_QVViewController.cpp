@@ -4,6 +4,8 @@
 #include "Image.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "NoVek_WithdrawCoin_NoVekVC.h"
+#include "QV_NewRecharge_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
@@ -14,6 +16,7 @@
 #include "ZPNavigation.h"
 
 #include <any>
+#include <tuple>
 
 using platform::Rect;
 
@@ -42,6 +45,16 @@ void QV_ZPMoneyMenu_QVViewController::init() {
                                           &QV_ZPMoneyMenu_QVViewController::QV_onPayThePassword);
     payPasswordRow->setFrame(Rect(0, billRow->frame().maxY(), payPasswordRow->frame().width(), kRowHeight));
     qv_tableBody->addSubview(payPasswordRow);
+    double top = payPasswordRow->frame().maxY() + kFirstRowTop;
+    for (auto [row, text, action] :
+         {std::tuple{&balanceRow, localized("ZP_MyBalance"), &QV_ZPMoneyMenu_QVViewController::onBalance},
+          std::tuple{&coinPurchaseRow, localized("ZPCoin_BuyCoins"), &QV_ZPMoneyMenu_QVViewController::onCoinPurchase},
+          std::tuple{&coinWithdrawalRow, localized("ZPCoin_WithdrawTitle"), &QV_ZPMoneyMenu_QVViewController::onCoinWithdrawal}}) {
+        *row = QV_createNoVekButton(text, false, true, action);
+        (*row)->setFrame(Rect(0, top, (*row)->frame().width(), kRowHeight));
+        qv_tableBody->addSubview(*row);
+        top += kRowHeight;
+    }
 }
 
 std::shared_ptr<QV_ZPImageView> QV_ZPMoneyMenu_QVViewController::QV_createNoVekButton(const std::string& text,
@@ -79,5 +92,23 @@ void QV_ZPMoneyMenu_QVViewController::rowTapped(QV_ZPImageView& row) {
 }
 
 void QV_ZPMoneyMenu_QVViewController::onBill() { ZPNavigation::push(std::make_shared<QV_ZPRecordCode_QVVC>(), true); }
+
+void QV_ZPMoneyMenu_QVViewController::onBalance() {
+    auto screen = std::make_shared<QV_ZPMyMoney_QVViewController>();
+    screen->init();
+    ZPNavigation::push(screen, true);
+}
+
+void QV_ZPMoneyMenu_QVViewController::onCoinPurchase() {
+    auto screen = std::make_shared<QV_NewRecharge_QVViewController>();
+    screen->init();
+    ZPNavigation::push(screen, true);
+}
+
+void QV_ZPMoneyMenu_QVViewController::onCoinWithdrawal() {
+    auto screen = std::make_shared<NoVek_WithdrawCoin_NoVekVC>();
+    screen->init();
+    ZPNavigation::push(screen, true);
+}
 
 void QV_ZPMoneyMenu_QVViewController::QV_onPayThePassword() { QV_ZPMyMoney_QVViewController::openPayPasswordScreen(); }

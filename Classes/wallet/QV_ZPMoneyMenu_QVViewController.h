@@ -8,11 +8,13 @@
 
 class QV_ZPImageView;
 
-// The pay-centre menu: two white 50-point rows on a light-grey body, the
-// bill ("ZP_Bill", 9 points below the header) and the pay-password screen
-// ("ZP_SetPayPsw", directly below), each with the "set_list_next" arrow. The
-// pay password opens as on the older balance screen (enter type 0, the
-// mode by the "payPassword" flag).
+// The pay-centre menu, opened from the wallet home: white 50-point rows on a
+// light-grey body, the bill ("ZP_Bill", 9 points below the header) and the
+// pay-password screen ("ZP_SetPayPsw", directly below), then, after a gap,
+// the older balance screen ("ZP_MyBalance"), the coin purchase
+// ("ZPCoin_BuyCoins") and the coin withdrawal ("ZPCoin_WithdrawTitle"), each
+// with the "set_list_next" arrow. The pay password opens as on the older
+// balance screen (enter type 0, the mode by the "payPassword" flag).
 //
 // Create with std::make_shared, init(), push. Main thread only.
 class QV_ZPMoneyMenu_QVViewController : public TGBaseViewController, public ZPSelectorTarget {
@@ -31,6 +33,9 @@ public:
     // The two rows, top first.
     std::shared_ptr<QV_ZPImageView> billRow;
     std::shared_ptr<QV_ZPImageView> payPasswordRow;
+    std::shared_ptr<QV_ZPImageView> balanceRow;
+    std::shared_ptr<QV_ZPImageView> coinPurchaseRow;
+    std::shared_ptr<QV_ZPImageView> coinWithdrawalRow;
 
     // Title, header, body and the rows (once).
     void init();
@@ -43,6 +48,9 @@ public:
     // The bill.
     void onBill();
     void QV_onPayThePassword();
+    void onBalance();
+    void onCoinPurchase();
+    void onCoinWithdrawal();
 
 private:
     void rowTapped(QV_ZPImageView& row);

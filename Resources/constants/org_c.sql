@@ -20,3 +20,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepartVC_NameLimit
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepart_search', '搜索团队', '搜尋團隊', 'Cari syarikat', 'ค้นหาบริษัท', 'Search companies');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAddDepart_notFind', '没有找到相关团队', '沒有找到相關團隊', 'Tiada syarikat ditemui', 'ไม่พบบริษัท', 'No company found');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ContentEmpty', '内容不能为空', '內容不能為空', 'Kandungan tidak boleh kosong', 'เนื้อหาต้องไม่ว่าง', 'The content cannot be empty');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('OrgaVC_ManageTree', '管理', '管理', 'Urus', 'จัดการ', 'Manage');
