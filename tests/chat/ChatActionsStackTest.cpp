@@ -4,15 +4,12 @@
 // raw client), and the receipt turns my copy into the notice that I
 // recalled it.
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
+#include "ChatStackTestSupport.h"
 
-#include "LocalStack.h"
-#include "StackClientSetup.h"
 #include "TestRun.h"
 #include "XMPPMessage+XEP_0184.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
-#include "ZPMultipleLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -20,33 +17,14 @@ ZPCHAT_TEST_TIME_LIMIT("ChatActionsStackTest", 120);
 
 namespace {
 
-constexpr const char* kChatActionsStackKey = "chat-actions-key";
-
-class ChatActionsStackTest : public ChatScreenTest {
+class ChatActionsStackTest : public ChatStackTest {
 protected:
-    void SetUp() override {
-        ChatScreenTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kChatActionsStackKey;
-        options.xmppLogLevel = "info";
-        stack = std::make_unique<LocalStack>(options);
-        client = makeStackClient(*stack, clock);
-        ASSERT_TRUE(client);
-    }
     void TearDown() override {
         if (partner) partner->disconnect();
         partner.reset();
-        // The session goes before the servers, so it never sees them die.
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
-        ChatScreenTest::TearDown();
+        ChatStackTest::TearDown();
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
     std::unique_ptr<platform::XmppStream> partner;
     std::vector<platform::XmlElement> partnerGot;
 };
