@@ -1,7 +1,8 @@
 // The media road of a chat through the whole local server stack, the partner
 // in a zpchat-e2e-client process of his own: what I send from the chat
 // screen (a photo cropped in the image editor, a held voice clip, a camera
-// video) reaches him with the address the stack serves my very bytes at,
+// video, a place picked on the map) reaches him with the address the stack
+// serves my very bytes at (the place with its position and address),
 // and a file of his with a hostile name is saved here byte for byte under
 // that name made safe, inside the download folder.
 
@@ -12,7 +13,9 @@
 #include "Canvas.h"
 #include "DownloadManager.h"
 #include "FileSystem.h"
+#include "Geocoder.h"
 #include "Image.h"
+#include "LocationService.h"
 #include "Microphone.h"
 #include "NavigationController.h"
 #include "QV_KKCutTool.h"
@@ -32,6 +35,7 @@
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPDownloads.h"
+#include "ZPLocationVC.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -255,6 +259,46 @@ TEST_F(ChatMediaRoadStackTest, APartnersFileOfAHostileNameIsSavedByteForByteUnde
     EXPECT_TRUE(platform::FileSystem::isPathInside(ZPDownloads::folder(), saved)) << saved;
     EXPECT_EQ(platform::FileSystem::readFile(saved), bytes);
     EXPECT_FALSE(std::filesystem::exists("x")) << "the name ran as a command";
+}
+
+TEST_F(ChatMediaRoadStackTest, APlacePickedOnTheMapReachesThePartnerWithItsAddress) {
+    auto chat = openChatWithPat();
+    // The device in Shenzhen; the stack's geocoder names its places.
+    platform::Geocoder::setServiceUrl(stack->api().baseUrl());
+    platform::LocationService::configure(
+        {true, platform::LocationAuthorizationStatus::AuthorizedWhenInUse, platform::LocationCoordinate{22.5430961, 113.9}});
+    chat->onLocation();
+    settle();
+    auto map = std::dynamic_pointer_cast<ZPLocationVC>(navigation->topViewController());
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(until([&] { return !map->nearMarkArray().empty() && map->model; }));
+    settle();
+    const ZPPlaceMarkModel first = map->nearMarkArray().front();
+    EXPECT_FALSE(first.name.empty());
+    ASSERT_TRUE(map->sendButton);
+    ASSERT_TRUE(driver->tap(map->sendButton));
+    ASSERT_TRUE(until([&] { return !chat->array.empty(); }));
+    settle();
+    const auto place = chat->array.back();
+    EXPECT_EQ(place->type, Msg::kTypeLocation);
+
+    // Pat's copy: the place's position and its address, with the map's picture.
+    EXPECT_TRUE(platform::Image::decode(served(patGot(place)))) << "no map picture at Pat's address";
+    const auto column = [&](const char* name) {
+        return StackClient::storedValue(patDb, StackClient::myUserId(), *place->messageId, name)
+            .value_or(nlohmann::json());
+    };
+    EXPECT_EQ(column("objectId"), first.name);
+    EXPECT_NEAR(column("location_x").get<double>(), first.latitude, 1e-5);
+    EXPECT_NEAR(column("location_y").get<double>(), first.longitude, 1e-5);
+    EXPECT_TRUE(until([&] {
+        const auto sent = StackClient::storedValue(StackClient::myDbFile(), patId, *place->messageId, "isSend");
+        return sent && *sent == 1;
+    }));
+    settle();
+    driver->writeSnapshot("place");
+    platform::Geocoder::resetForTesting();
+    platform::LocationService::resetForTesting();
 }
 
 } // namespace
