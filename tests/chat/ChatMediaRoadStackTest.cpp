@@ -59,6 +59,8 @@ protected:
         pat.reset();
         platform::Microphone::resetForTesting();
         platform::AudioSession::shared().resetForTesting();
+        platform::Geocoder::resetForTesting();
+        platform::LocationService::resetForTesting();
         ChatStackTest::TearDown();
     }
 
@@ -297,8 +299,6 @@ TEST_F(ChatMediaRoadStackTest, APlacePickedOnTheMapReachesThePartnerWithItsAddre
     }));
     settle();
     driver->writeSnapshot("place");
-    platform::Geocoder::resetForTesting();
-    platform::LocationService::resetForTesting();
 }
 
 } // namespace
