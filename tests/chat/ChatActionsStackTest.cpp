@@ -6,16 +6,14 @@
 // from its start to its end, saved under the name asked for, in the course
 // list and opened again from it.
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
+#include "ChatStackTestSupport.h"
 
 #include "AlertController.h"
 #include "EditMenu.h"
-#include "LocalStack.h"
 #include "PresentationList.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPCourseList_QVCell.h"
 #include "QV_ZPCourseList_QVVC.h"
-#include "StackClientSetup.h"
 #include "TextField.h"
 #include "TextView.h"
 #include "UserDefaults.h"
@@ -24,7 +22,6 @@
 #include "XmppStanza.h"
 #include "XmppStream.h"
 #include "ZPChatComposer.h"
-#include "ZPMultipleLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -32,29 +29,12 @@ ZPCHAT_TEST_TIME_LIMIT("ChatActionsStackTest", 120);
 
 namespace {
 
-constexpr const char* kChatActionsStackKey = "chat-actions-key";
-
-class ChatActionsStackTest : public ChatScreenTest {
+class ChatActionsStackTest : public ChatStackTest {
 protected:
-    void SetUp() override {
-        ChatScreenTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kChatActionsStackKey;
-        options.xmppLogLevel = "info";
-        stack = std::make_unique<LocalStack>(options);
-        client = makeStackClient(*stack, clock);
-        ASSERT_TRUE(client);
-    }
     void TearDown() override {
         if (partner) partner->disconnect();
         partner.reset();
-        // The session goes before the servers, so it never sees them die.
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
-        ChatScreenTest::TearDown();
+        ChatStackTest::TearDown();
     }
 
     // The long-press menu of a row's bubble: its titles, and a tap on the
@@ -98,8 +78,6 @@ protected:
         return got && *got == 1 && stack->archived(*m->messageId);
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
     std::unique_ptr<platform::XmppStream> partner;
     std::vector<platform::XmlElement> partnerGot;
 };

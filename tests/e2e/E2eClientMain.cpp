@@ -66,6 +66,11 @@
 //                                              ".../comment/add",
 //                                              ".../delete") with those
 //                                              fields, as the feed sends them
+//   {"op":"sendFile","to":U,"name":N,"bytes":B}  B uploaded to the API's own
+//                                              upload service and sent as a
+//                                              file message named N (taken
+//                                              as it is given)
+//                                              -> "messageId", "url"
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -88,8 +93,11 @@
 #include "ZPSensitiveLogFields.h"
 #include "ZPEndpoints.h"
 #include "ZPServer+Room.h"
-#include "ZPServer+Room.h"
+#include "ZPServer+Upload.h"
 #include "ZPXMPP.h"
+
+#include "AppPaths.h"
+#include "FileSystem.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -280,6 +288,43 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         const std::string path = text(c, "path");
         if (path.rfind("liveRoom/", 0) != 0) return {{"ok", false}, {"error", "no live-room call: " + path}};
         return callWithFields(client, path, c.value("fields", nlohmann::json::object()));
+    }
+    if (op == "sendFile") {
+        // The bytes are uploaded from a file of the outgoing folder; the
+        // message names the file N as given, which may be anything a
+        // client of another make sends.
+        const std::string name = text(c, "name");
+        const std::string folder = platform::AppPaths::home() + "/outgoing";
+        platform::FileSystem::createDirectories(folder);
+        const std::string path = folder + "/file.bin";
+        const std::string bytes = text(c, "bytes");
+        if (!platform::FileSystem::writeAtomically(path, bytes)) return {{"ok", false}, {"error", "not written"}};
+        auto file = std::make_shared<QV_ZPMessageObject>();
+        file->setMsgId();
+        const auto stored = client.request([&](ZPServer& s, const auto& to) {
+            s.uploads().uploadFileValidTimeMessageIdToView(path, std::nullopt, file->messageId.value_or(""), to);
+        });
+        std::string url;
+        const auto& uploaded = stored.dict.is_object() && stored.dict.contains("data") ? stored.dict["data"] : stored.dict;
+        if (uploaded.is_object() && uploaded.contains("others") && uploaded["others"].is_array())
+            for (const auto& e : uploaded["others"])
+                if (e.is_object() && e.contains("oUrl") && e["oUrl"].is_string()) url = e["oUrl"];
+        if (url.empty()) {
+            auto answer = answerOf(stored);
+            answer["ok"] = false;
+            return answer;
+        }
+        file->fromUserId = StackClient::myUserId();
+        file->toUserId = text(c, "to");
+        file->type = QV_ZPMessageObject::kTypeFile;
+        file->content = url;
+        file->setFileName(name);
+        file->fileSize = static_cast<int64_t>(bytes.size());
+        file->isUpload = 1;
+        file->setTimeSend(platform::wallNow());
+        file->insert(std::nullopt);
+        ZPXMPP::sharedInstance().sendMessage(file, std::nullopt);
+        return {{"ok", true}, {"messageId", file->messageId.value_or("")}, {"url", url}};
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {
