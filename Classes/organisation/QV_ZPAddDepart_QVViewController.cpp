@@ -140,7 +140,9 @@ std::shared_ptr<platform::TextField> QV_ZPAddDepart_QVViewController::QV_createN
                                                                                              const std::string& hint,
                                                                                              bool shortLimit) {
     const double width = platform::Screen::width();
-    auto field = std::make_shared<platform::TextField>(platform::Rect(width / 2, 10, width / 2, 30));
+    // From just past the caption to 15 points before the edge, so that a
+    // long placeholder or name stands whole beside the caption.
+    auto field = std::make_shared<platform::TextField>(platform::Rect(kFieldLeft, 10, width - kFieldLeft - 15, 30));
     field->setEnablesReturnKeyAutomatically(true);
     field->setBorderStyle(platform::TextBorderStyle::None);
     field->setReturnKeyType(platform::ReturnKeyType::Done);

@@ -45,6 +45,8 @@ public:
     static constexpr size_t kShortLimit = 12;
     static constexpr size_t kLongLimit = 32;
     static constexpr double kRowHeight = 50;
+    // The name field's left edge: the caption (15 to 145) and a gap.
+    static constexpr double kFieldLeft = 150;
     static constexpr double kSearchRowHeight = 40;
     static constexpr const char* kSearchCellIdentifier = "SearchCellID";
     static constexpr const char* kSearchImage = "search";

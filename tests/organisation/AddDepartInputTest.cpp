@@ -79,9 +79,11 @@ TEST_F(AddDepartInputTest, EachFormShowsItsTextsAndStartText) {
         EXPECT_EQ(input->nameField()->text(), c.text);
         EXPECT_EQ(input->nameField()->placeholder(), c.placeholder);
         EXPECT_EQ(input->confirmButton()->title(), c.button);
-        // The field sits in the right half of the row, the button below it.
+        // The field takes the row from past the caption to 15 points before
+        // the edge, so its placeholder stands whole; the button below it.
+        using Form = QV_ZPAddDepart_QVViewController;
         EXPECT_EQ(input->nameField()->frame(),
-                  platform::Rect(platform::Screen::width() / 2, 10, platform::Screen::width() / 2, 30));
+                  platform::Rect(Form::kFieldLeft, 10, platform::Screen::width() - Form::kFieldLeft - 15, 30));
         EXPECT_EQ(input->confirmButton()->frame().minY(), 60);
         EXPECT_EQ(textsShownCut(*driver), "") << "a longer caption takes its second line";
         if (c.type == 5) driver->writeSnapshot("rename-company");
