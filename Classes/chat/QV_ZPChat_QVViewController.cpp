@@ -35,6 +35,11 @@
 
 #include <algorithm>
 
+namespace {
+// The fileSize of a transfer message whose transfer was received.
+constexpr std::int64_t kChatTransferReceivedFileSize = 2;
+} // namespace
+
 QV_ZPChat_QVViewController::QV_ZPChat_QVViewController()
     : pager_(std::make_unique<ZPChatHistoryPager>(*this)),
       tableSource_(std::make_unique<ZPChatTableSource>(*this)),
@@ -253,6 +258,16 @@ void QV_ZPChat_QVViewController::refreshGroupSign() {
 }
 
 void QV_ZPChat_QVViewController::updateReceivedYourTransfer() {
+    // A transfer was marked received in the store, perhaps not through the
+    // rows this screen holds: a waiting transfer's row takes the stored state.
+    for (const auto& m : array) {
+        if (!m || m->typeValue() != QV_ZPMessageObject::kTypeTransfer || !m->messageId) continue;
+        if (m->fileSize && *m->fileSize == kChatTransferReceivedFileSize) continue;
+        const auto stored = m->getMsgWithMsgId(*m->messageId);
+        if (!stored || !stored->fileSize || *stored->fileSize != kChatTransferReceivedFileSize) continue;
+        m->fileSize = stored->fileSize;
+        m->isRead = stored->isRead;
+    }
     if (tableView) tableView->reloadData();
 }
 

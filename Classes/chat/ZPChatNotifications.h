@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TypedNotification.h"
+#include "ZPStoreNotifications.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -40,9 +41,9 @@ inline constexpr platform::Name<std::shared_ptr<const platform::Image>>
 // A room's member count changed: the group chat's title shows it.
 // object: nlohmann::json (the count: a number, or its digits as text); user info: none.
 inline constexpr platform::Name<nlohmann::json> kRoomMembersRefreshNotification{"kRoomMembersRefresh_QVNotification"};
-// A transfer to me was received: the open chat redraws its rows. Nothing in
-// the app posts it. object: none; user info: none.
-inline constexpr platform::Name<> kUpdateReceivedYourTransferStateNotification{"UpdateReceivedYourTransferState"};
+// A transfer's message was marked received: the open chat redraws its rows
+// (posted by the store's side too, so it is the store's name).
+using zpstore::kUpdateReceivedYourTransferStateNotification;
 
 // Posted by the chat screens.
 // The chat screen went away while a video played. object: none; user info: none.

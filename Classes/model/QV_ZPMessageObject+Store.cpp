@@ -850,6 +850,18 @@ std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::getMsgWithMsgIdToUserId(
     return readOne(db, "SELECT * FROM " + quotedMsgTableName(peerId) + " WHERE messageId=? LIMIT 1", {msgId});
 }
 
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::getMyTransferTo(const std::string& peerId,
+                                                                        const std::string& transferId) {
+    const std::string me = myUserId();
+    if (me.empty() || transferId.empty() || !validPeerId(peerId)) return nullptr;
+    auto db = tableDatabase(peerId, false);
+    if (!db) return nullptr;
+    return readOne(db,
+                   "SELECT * FROM " + quotedMsgTableName(peerId) + " WHERE " + msgshared::typeIs<kTypeTransfer> +
+                       " AND objectId=? AND fromUserId=? LIMIT 1",
+                   {transferId, me});
+}
+
 bool QV_ZPMessageObject::queryIsRead() {
     if (!messageId) return false;
     const std::string peer = getTableName();

@@ -533,6 +533,10 @@ public:
     // The message of that id in this record's table / in the peer's table.
     std::shared_ptr<QV_ZPMessageObject> getMsgWithMsgId(const std::string& msgId);
     std::shared_ptr<QV_ZPMessageObject> getMsgWithMsgIdToUserId(const std::string& msgId, const std::string& peerId);
+    // My own transfer message (kTypeTransfer, sent by me) of transfer `transferId`
+    // in the conversation with `peerId`; nullptr when that conversation holds none.
+    static std::shared_ptr<QV_ZPMessageObject> getMyTransferTo(const std::string& peerId,
+                                                               const std::string& transferId);
     // The same for the session, in a conversation's existing table only (none
     // is made); nullptr without a signed-in user, table or row.
     static std::shared_ptr<QV_ZPMessageObject> findInConversation(const std::string& conversationId,

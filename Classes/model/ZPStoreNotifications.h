@@ -27,6 +27,9 @@ inline constexpr platform::Name<std::shared_ptr<QV_ZPMessageObject>>
 // object: std::shared_ptr<QV_ZPMessageObject> (my last message sent); user info: none.
 inline constexpr platform::Name<std::shared_ptr<QV_ZPMessageObject>>
     kMyLastSendNotification{"xmppMyLastSendNotifaction"};
+// object: none; user info: none. A transfer's message was marked received
+// (fileSize 2): the open chat redraws its rows.
+inline constexpr platform::Name<> kUpdateReceivedYourTransferStateNotification{"UpdateReceivedYourTransferState"};
 // object: none; user info: none. A room's ownership was transferred.
 inline constexpr platform::Name<> kTransferOwnerNotification{"kTransferOwner_QVNotifaction"};
 // object: none; user info: none. A member signed in to a room.

@@ -27,6 +27,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPServer+History.h"
+#include "ZPStoreNotifications.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
@@ -46,6 +47,8 @@ namespace {
 
 // Nesting allowed in a body read again here (as in the record's own reader).
 constexpr std::size_t kMaxBodyNesting = platform::kMaxJsonNesting;
+// The fileSize of a transfer message whose transfer was received.
+constexpr std::int64_t kTransferReceivedFileSize = 2;
 
 std::string myId() { return ZPXMPP::myUserId(); }
 
@@ -409,6 +412,47 @@ void strongReminder(const Incoming& in) {
 
 // ---- payment notices --------------------------------------------------------------------------
 
+// The payer's side of a transfer's receipt, which the payment account sends
+// with the transfer's id and the transfer as it stands: my own transfer
+// message to the payee it names is marked received (an open chat redraws
+// it) and the chat with the payee says so. A receipt of a transfer that is
+// not mine, or that names another payee, or that was marked already,
+// changes nothing.
+void payeeReceivedMyTransfer(const Msg& notice) {
+    const std::string transferId = notice.objectId.value_or(std::string());
+    const nlohmann::json transfer = dispatchObjectIn(notice.content);
+    if (transferId.empty() || !transfer.is_object()) return;
+    const std::string payer = ZPTextOrJson(ZPValueIn(transfer, "userId"));
+    const std::string payee = ZPTextOrJson(ZPValueIn(transfer, "toUserId"));
+    if (!sameId(std::optional<std::string>(payer), myId()) || !zpdispatch::isUsableId(payee)) return;
+    const auto mine = Msg::getMyTransferTo(payee, transferId);
+    if (!mine || !mine->messageId || (mine->fileSize && *mine->fileSize == kTransferReceivedFileSize)) return;
+    mine->fileSize = kTransferReceivedFileSize;
+    if (!mine->updateReceivedYourTransferState(*mine->messageId)) {
+        ZPLOG_WARN("incoming message: my received transfer could not be marked in the store");
+        return;
+    }
+    platform::post(zpstore::kUpdateReceivedYourTransferStateNotification);
+
+    auto line = std::make_shared<Msg>();
+    line->type = Msg::kTypeTip;
+    line->isShowRemind = true;
+    line->fromUserId = payee;
+    line->toUserId = myId();
+    line->fromUserName = notice.fromUserName;
+    line->content = notice.fromUserName.value_or(std::string()) + localized("ZP_ReceivedYourTransfer");
+    line->setMsgId();
+    line->timeSend = notice.timeSend;
+    line->isTimeSendCorrected = notice.isTimeSendCorrected;
+    if (!line->timeSend) line->setTimeSend(platform::wallNow());
+    if (!line->insert(std::nullopt)) {
+        ZPLOG_WARN("incoming message: the line that a transfer was received could not be stored");
+        return;
+    }
+    line->updateLastSend(0);
+    line->notifyNewMsg();
+}
+
 // The wallet notification of a payment or bank notice, when its sender may
 // post one; another sender's notice is stored without it (a transfer's
 // receipt, which would be stored as the tip that the transfer was
@@ -422,7 +466,10 @@ void paymentNotices(const Incoming& in) {
     switch (m->typeValue()) {
     case Msg::kTypeRechargeNotice: platform::post(zpsession::kBankCardNotification, m); break;
     case Msg::kTypeWebPayNotice: platform::post(zpsession::kH5PaymentNotification, m); break;
-    case Msg::kTypeTransferReceived: platform::post(zpsession::kTransferReceiveNotification, m); break;
+    case Msg::kTypeTransferReceived:
+        payeeReceivedMyTransfer(*m);
+        platform::post(zpsession::kTransferReceiveNotification, m);
+        break;
     case Msg::kTypeTransferRefunded: platform::post(zpsession::kTransferBackNotification, m); break;
     case Msg::kTypePaymentCodePaid:
     case Msg::kTypePaymentCodeReceived:

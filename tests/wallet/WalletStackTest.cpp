@@ -990,7 +990,10 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     // It names the payee, whose name the stack gives the notice.
     EXPECT_EQ(notice->content, "Bob" + localized("ZP_ReceivedYourTransfer"));
     EXPECT_EQ(receiptTips(QV_ZPTransferNotice_QVVC::kPaymentUserId), 1) << "the refused receipts left none";
-    EXPECT_EQ(receiptTips(bob.id), 0);
+    // Her chat with Bob says so once, and her transfer is stored as received.
+    EXPECT_EQ(receiptTips(bob.id), 1);
+    ASSERT_TRUE(storedTransfer(bob.id, id));
+    EXPECT_EQ(storedTransfer(bob.id, id)->fileSize.value_or(0), 2);
     // ... the same receipt again is answered as the first, a second one is
     // refused, ...
     EXPECT_EQ(resultCode(receiveTransfer(bobUser, id, receivedAt)), devserver::code::kSuccess);
@@ -1006,6 +1009,16 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     EXPECT_EQ(balance(ann), 9100);
     detail->actionQuit();
     settleSlide();
+    // Back in her open chat, the transfer's bubble is the received one and
+    // the line under it names Bob.
+    ASSERT_EQ(top<Chat>(), chat);
+    ASSERT_TRUE(sent->fileSize);
+    EXPECT_EQ(*sent->fileSize, 2);
+    ASSERT_FALSE(chat->array.empty());
+    EXPECT_EQ(chat->array.back()->typeValue(), Msg::kTypeTip);
+    EXPECT_EQ(chat->array.back()->content, "Bob" + localized("ZP_ReceivedYourTransfer"));
+    EXPECT_EQ(receiptTips(bob.id), 1) << "the same receipt again adds no line";
+    EXPECT_FALSE(driver->writeSnapshot("payer-chat-received").empty());
 
     // Too little on the stack while the screen's balance says enough: the
     // stack refuses, the sheet is emptied a second later on the run loop's

@@ -13,6 +13,7 @@
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "PhoneContacts.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPRoomRemind.h"
 #include "SecureStore.h"
 #include "ZPSessionNotifications.h"
@@ -346,6 +347,48 @@ void SessionDispatchForgedTest::paymentNotices() {
     EXPECT_TRUE(waitFor(received)) << prosody().logText();
     ASSERT_TRUE(waitForRow(kPayment, paid));
     EXPECT_EQ(row(kPayment, paid)->typeValue(), Msg::kTypeTip);
+
+    // My own transfer to the peer is marked received, with a line in our
+    // chat, only by the payment account's receipt of that transfer to him:
+    // not by the peer's own word, not by a receipt naming another payee.
+    const std::string transferId = "transfer-of-mine";
+    auto mine = std::make_shared<Msg>();
+    mine->type = Msg::kTypeTransfer;
+    mine->fromUserId = kMe;
+    mine->toUserId = kPeer;
+    mine->objectId = transferId;
+    mine->content = "12.50";
+    mine->setTimeSend(platform::wallNow());
+    mine->setMsgId();
+    ASSERT_TRUE(mine->insert());
+    auto receipt = [&](SessionPeer& from, const std::string& fromId, const std::string& payee) {
+        const Json transfer = {{"id", transferId}, {"userId", kMe}, {"toUserId", payee}, {"status", 2}};
+        Json body = record(Msg::kTypeTransferReceived, fromId, kMe, transfer.dump());
+        body["objectId"] = transferId;
+        return sendChat(from, body);
+    };
+    auto receivedLines = [&] {
+        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(kPeer);
+        const std::string said = localized("ZP_ReceivedYourTransfer");
+        return list ? std::count_if(list->begin(), list->end(),
+                                    [&](const std::shared_ptr<Msg>& m) {
+                                        return m->typeValue() == Msg::kTypeTip &&
+                                               m->content.value_or("").find(said) != std::string::npos;
+                                    })
+                    : 0;
+    };
+    auto markedReceived = [&] {
+        const auto stored = Msg::getMyTransferTo(kPeer, transferId);
+        return stored && stored->fileSize.value_or(0) == 2;
+    };
+    receipt(peer(), kPeer, kPeer);
+    ASSERT_TRUE(chatMarker(peer(), kPeer));
+    ASSERT_TRUE(waitForRow(kPayment, receipt(payment(), kPayment, kThird)));
+    EXPECT_FALSE(markedReceived());
+    EXPECT_EQ(receivedLines(), 0);
+    ASSERT_TRUE(waitForRow(kPayment, receipt(payment(), kPayment, kPeer)));
+    EXPECT_TRUE(markedReceived());
+    EXPECT_EQ(receivedLines(), 1);
 }
 
 // Role, lock, membership and setting changes, renames and announcements:
