@@ -473,14 +473,8 @@ void DesktopWindow::scrollAt(Point at, double dx, double dy) {
         // A scroll view that does not scroll (a post's comment list inside a
         // feed row) leaves the wheel to the one around it.
         if (!scroll || !scroll->isScrollEnabled()) continue;
-        Point offset = scroll->contentOffset();
-        offset.x += dx;
-        offset.y += dy;
-        // Within the content, where a finger would leave it once it settled.
-        Point lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
-        offset.x = std::clamp(offset.x, lo.x, std::max(lo.x, hi.x));
-        offset.y = std::clamp(offset.y, lo.y, std::max(lo.y, hi.y));
-        scroll->setContentOffset(offset);
+        // It glides there over the next frames, within the content.
+        scroll->scrollByWheel({dx, dy});
         return;
     }
 }

@@ -102,6 +102,7 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     decelerating_ = false;
     animationTimer_.reset();
     animating_ = false;
+    wheelScrolling_ = false;
     if (!animated || offset == contentOffset()) {
         setOffsetInternal(offset);
         return;
@@ -127,6 +128,42 @@ void ScrollView::animationStep() {
     double e = 1 - std::pow(1 - t, 3); // ease out
     setOffsetInternal(onScreenPixels({animationFrom_.x + (animationTo_.x - animationFrom_.x) * e,
                                       animationFrom_.y + (animationTo_.y - animationFrom_.y) * e}));
+}
+
+void ScrollView::scrollByWheel(Point delta) {
+    // Notches add up: the glide under way goes on from where it is to its
+    // end moved by this notch.
+    const Point base = wheelScrolling_ ? animationTo_ : contentOffset();
+    const Point target = clampOffset({base.x + delta.x, base.y + delta.y});
+    decelerationTimer_.reset();
+    decelerating_ = false;
+    animating_ = false;
+    if (target == contentOffset()) {
+        animationTimer_.reset();
+        wheelScrolling_ = false;
+        return;
+    }
+    animationFrom_ = contentOffset();
+    animationTo_ = target;
+    animationStart_ = now();
+    if (!wheelScrolling_) {
+        wheelScrolling_ = true;
+        animationTimer_ = RunLoop::main().scheduleTimer(kFrameInterval, true, [this] { wheelStep(); });
+    }
+}
+
+void ScrollView::wheelStep() {
+    const double t = (now() - animationStart_) / kWheelDuration;
+    if (t >= 1) {
+        animationTimer_.reset();
+        wheelScrolling_ = false;
+        setOffsetInternal(clampOffset(animationTo_));
+        return;
+    }
+    const double e = 1 - std::pow(1 - t, 3); // ease out
+    // Within the content even when it shrinks on the way.
+    setOffsetInternal(clampOffset(onScreenPixels({animationFrom_.x + (animationTo_.x - animationFrom_.x) * e,
+                                                  animationFrom_.y + (animationTo_.y - animationFrom_.y) * e})));
 }
 
 // On the way the content stops on whole pixels of the screen: a frame then
@@ -169,6 +206,7 @@ void ScrollView::stopScrolling() {
     animationTimer_.reset();
     decelerating_ = false;
     animating_ = false;
+    wheelScrolling_ = false;
     dragging_ = false;
     tracking_ = false;
     horizontalTracking_ = false;
@@ -193,6 +231,7 @@ void ScrollView::touchesBegan(const std::vector<Touch>& touches) {
     animationTimer_.reset();
     decelerating_ = false;
     animating_ = false;
+    wheelScrolling_ = false;
     tracking_ = true;
     dragging_ = false;
     horizontalTracking_ = false;

@@ -54,6 +54,8 @@ public:
     static constexpr double kFrameInterval = 1.0 / 60;
     // Duration of an animated setContentOffset.
     static constexpr double kAnimationDuration = 0.3;
+    // How long the content glides after a wheel notch.
+    static constexpr double kWheelDuration = 0.15;
 
     explicit ScrollView(Rect frame = {});
     ~ScrollView() override;
@@ -77,6 +79,11 @@ public:
     Point maximumContentOffset() const;
     // Scrolls the least amount that shows the rect (content coordinates).
     void scrollRectToVisible(const Rect& rect, bool animated);
+    // The mouse wheel: the content glides by `delta` over the next frames
+    // (kWheelDuration, easing out), never past its edges. A notch while it
+    // glides adds to the distance left and starts the ease again; a touch,
+    // setContentOffset or stopScrolling stops it where it is.
+    void scrollByWheel(Point delta);
 
     // ---- behaviour
     bool isScrollEnabled() const { return scrollEnabled_; }
@@ -111,6 +118,8 @@ public:
     bool touchBecameScroll() const { return dragging_ || horizontalTracking_ || !passedTo_.expired(); }
     bool isDecelerating() const { return decelerating_; }
     bool isAnimatingScroll() const { return animating_; }
+    // While the content glides after the wheel (not an animated scroll).
+    bool isWheelScrolling() const { return wheelScrolling_; }
     // Whether the scroll indicators are shown now (while scrolling and a
     // moment after).
     bool isShowingScrollIndicators() const { return indicatorsShown_; }
@@ -191,6 +200,7 @@ private:
     void decelerationStep();
     void finishDeceleration();
     void animationStep();
+    void wheelStep();
     static Point onScreenPixels(Point p);
     void showIndicators();
     void hideIndicatorsLater();
@@ -241,6 +251,8 @@ private:
     TimerToken decelerationTimer_;
 
     bool animating_ = false;
+    // The wheel's glide runs on the animation's timer and ends points.
+    bool wheelScrolling_ = false;
     Point animationFrom_, animationTo_;
     double animationStart_ = 0;
     TimerToken animationTimer_;

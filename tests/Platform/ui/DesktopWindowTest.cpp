@@ -196,7 +196,7 @@ TEST_F(DesktopWindowTest, AStartedWindowReadsEventsRedrawsAndQuits) {
 
     // Idle: nothing more.
     int framesIdle = desktop->frameCount();
-    advance(0.3);
+    advance(2 * ScrollView::kWheelDuration);
     EXPECT_EQ(desktop->frameCount(), framesIdle);
 
     desktop->injectQuit();
@@ -295,6 +295,32 @@ TEST_F(DesktopWindowTest, AClickIsShownInTheFirstFrameAfterItAsAKeyIs) {
     EXPECT_TRUE(PixelProbe::near(PixelProbe(desktop->presentedFrame()).at(Point(220, 320)), Color::fromRgb(0xC62828)));
 }
 
+// A notch glides over the frames that follow: twenty notches a second are
+// drawn at the window's rate, not one frame a notch, and end where the
+// notches add up to.
+TEST_F(DesktopWindowTest, WheelNotchesAreDrawnOverTheFramesThatFollow) {
+    auto list = add(std::make_shared<ScrollView>(Rect(0, 100, 375, 300)));
+    list->setContentSize(Size{375, 3000});
+    desktop->start();
+    desktop->injectMouseMotion(100 * 2, 200 * 2);
+    advance(1);
+
+    int frames = desktop->frameCount();
+    desktop->injectMouseWheel(0, -1);
+    advance(1);
+    EXPECT_GE(desktop->frameCount() - frames, 4);
+    EXPECT_EQ(list->contentOffset().y, 40);
+
+    frames = desktop->frameCount();
+    for (int notch = 0; notch < 20; ++notch) {
+        desktop->injectMouseWheel(0, -1);
+        advance(0.05);
+    }
+    EXPECT_GT(desktop->frameCount() - frames, 40);
+    advance(1);
+    EXPECT_EQ(list->contentOffset().y, 40 + 20 * 40);
+}
+
 TEST_F(DesktopWindowTest, TheWheelAndADragScrollTheListUnderThePointer) {
     auto list = add(std::make_shared<ScrollView>(Rect(0, 100, 375, 300)));
     list->setContentSize(Size{375, 1000});
@@ -306,16 +332,19 @@ TEST_F(DesktopWindowTest, TheWheelAndADragScrollTheListUnderThePointer) {
     desktop->injectMouseMotion(100 * 2, 120 * 2);
     desktop->injectMouseWheel(0, -2);
     desktop->processEvents();
+    advance(2 * ScrollView::kWheelDuration);
     EXPECT_GT(list->contentOffset().y, 0);
     double afterWheel = list->contentOffset().y;
     // Up past the top: it stops at the top.
     desktop->injectMouseWheel(0, 50);
     desktop->processEvents();
+    advance(2 * ScrollView::kWheelDuration);
     EXPECT_EQ(list->contentOffset().y, 0);
     // Over another view, nothing scrolls.
     desktop->injectMouseMotion(100 * 2, 550 * 2);
     desktop->injectMouseWheel(0, -2);
     desktop->processEvents();
+    advance(2 * ScrollView::kWheelDuration);
     EXPECT_EQ(list->contentOffset().y, 0);
     EXPECT_GT(afterWheel, 0);
 
@@ -328,6 +357,7 @@ TEST_F(DesktopWindowTest, TheWheelAndADragScrollTheListUnderThePointer) {
     desktop->injectMouseMotion(100 * 2, 200 * 2);
     desktop->injectMouseWheel(0, -2);
     desktop->processEvents();
+    advance(2 * ScrollView::kWheelDuration);
     EXPECT_EQ(inner->contentOffset().y, 0);
     EXPECT_GT(list->contentOffset().y, 0);
     list->setContentOffset({0, 0});

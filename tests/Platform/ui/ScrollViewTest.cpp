@@ -104,6 +104,109 @@ TEST_F(ScrollViewTest, MovingContentStandsOnWholePixels) {
     EXPECT_EQ(scroll->contentOffset().y, 333.3) << "the end is where it was sent";
 }
 
+// A wheel notch glides over the next frames, easing out, and ends exactly
+// at its distance; a notch on the way adds to the distance left.
+TEST_F(ScrollViewTest, WheelNotchesGlideOverFramesAndAddUp) {
+    scroll->setContentOffset({0, 100});
+    scroll->scrollByWheel({0, 40});
+    EXPECT_TRUE(scroll->isWheelScrolling());
+    EXPECT_FALSE(scroll->isAnimatingScroll());
+    std::vector<double> seen;
+    for (int i = 0; i < 60 && scroll->isWheelScrolling(); ++i) {
+        advance(1.0 / 60);
+        seen.push_back(scroll->contentOffset().y);
+    }
+    EXPECT_FALSE(scroll->isWheelScrolling());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 140);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](double y) { return y > 100 && y < 140; }), 4);
+
+    // Twenty notches a second: each frame moves, and the glide ends at the
+    // sum.
+    double last = scroll->contentOffset().y;
+    for (int notch = 0; notch < 3; ++notch) {
+        scroll->scrollByWheel({0, 40});
+        for (int frame = 0; frame < 3; ++frame) {
+            advance(1.0 / 60);
+            EXPECT_GT(scroll->contentOffset().y, last);
+            last = scroll->contentOffset().y;
+        }
+    }
+    advance(2 * ScrollView::kWheelDuration);
+    EXPECT_EQ(scroll->contentOffset().y, 260);
+    // Back the other way on the way: still the sum.
+    scroll->scrollByWheel({0, 40});
+    advance(1.0 / 60);
+    scroll->scrollByWheel({0, -80});
+    advance(2 * ScrollView::kWheelDuration);
+    EXPECT_EQ(scroll->contentOffset().y, 220);
+    EXPECT_TRUE(recorder->events.empty());
+}
+
+// At an end of the content the glide stops at the edge, never past it.
+TEST_F(ScrollViewTest, WheelGlidesStopAtTheEdges) {
+    struct Case {
+        const char* name;
+        double from;
+        std::vector<double> notches;
+        double end;
+    };
+    const Case cases[] = {
+        {"the bottom", 1580, {40}, 1600},
+        {"the top", 20, {-40}, 0},
+        {"the bottom, notches on the way", 1500, {80, 80, 80}, 1600},
+        {"already at the bottom", 1600, {40}, 1600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentOffset({0, c.from});
+        for (double notch : c.notches) {
+            scroll->scrollByWheel({0, notch});
+            advance(1.0 / 60);
+            EXPECT_GE(scroll->contentOffset().y, 0);
+            EXPECT_LE(scroll->contentOffset().y, 1600);
+        }
+        for (int i = 0; i < 20; ++i) {
+            advance(1.0 / 60);
+            EXPECT_GE(scroll->contentOffset().y, 0);
+            EXPECT_LE(scroll->contentOffset().y, 1600);
+        }
+        EXPECT_EQ(scroll->contentOffset().y, c.end);
+        EXPECT_FALSE(scroll->isWheelScrolling());
+    }
+}
+
+// A touch or a scroll from the code stops the wheel's glide where it is.
+TEST_F(ScrollViewTest, ATouchOrASetOffsetStopsTheWheelGlide) {
+    scroll->setContentOffset({0, 100});
+    scroll->scrollByWheel({0, 120});
+    advance(2.0 / 60);
+    const double touched = scroll->contentOffset().y;
+    ASSERT_GT(touched, 100);
+    ASSERT_LT(touched, 220);
+    Touch t;
+    t.locationInWindow = {150, 300};
+    window->sendTouchesBegan({t});
+    EXPECT_FALSE(scroll->isWheelScrolling());
+    advance(0.5);
+    EXPECT_EQ(scroll->contentOffset().y, touched);
+    window->sendTouchesEnded({t});
+
+    scroll->scrollByWheel({0, 120});
+    advance(2.0 / 60);
+    scroll->setContentOffset({0, 700});
+    EXPECT_FALSE(scroll->isWheelScrolling());
+    advance(0.5);
+    EXPECT_EQ(scroll->contentOffset().y, 700);
+
+    scroll->scrollByWheel({0, 120});
+    advance(2.0 / 60);
+    scroll->setContentOffset({0, 300}, true);
+    advance(0.5);
+    EXPECT_EQ(scroll->contentOffset().y, 300);
+}
+
 TEST_F(ScrollViewTest, EdgesBounceOrClamp) {
     struct Case {
         const char* name;
