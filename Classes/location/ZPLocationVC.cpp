@@ -259,6 +259,27 @@ void ZPLocationVC::didUpdateBMKUserLocation(const platform::BMKUserLocation& use
     reverseGeocode(point);
 }
 
+void ZPLocationVC::didFailToLocateUserWithError(const platform::LocationError& error) {
+    if (showMode()) return;
+    ZPLOG_INFO("location screen: no position ({}); the places around the map's middle instead", error.message);
+    if (locService_) locService_->stopUserLocationService();
+    AppDelegateHooks::shared().showAlert(localized("ZPLoc_NoPositionMoveTheMap"));
+    LocationCoordinate point{latitude, longitude};
+    if (latitude == 0 && longitude == 0) {
+        if (!mapView) return;
+        point = mapView->getMapStatus().targetGeoPt;
+        latitude = point.latitude;
+        longitude = point.longitude;
+    } else {
+        centreOn(point);
+    }
+    if (!geocodesearch_) {
+        geocodesearch_ = std::make_unique<platform::BMKGeoCodeSearch>();
+        geocodesearch_->delegate = self();
+    }
+    reverseGeocode(point);
+}
+
 void ZPLocationVC::reverseGeocode(LocationCoordinate point) {
     if (!geocodesearch_) return;
     reverseGeocodeOption_.reverseGeoPoint = point;

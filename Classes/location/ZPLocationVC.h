@@ -132,6 +132,9 @@ public:
     mapViewViewForAnnotation(platform::BMKMapView& mapView,
                              const std::shared_ptr<platform::BMKAnnotation>& annotation) override;
     void didUpdateBMKUserLocation(const platform::BMKUserLocation& userLocation) override;
+    // No position on this device: says so, and looks up the places around
+    // the given point or the map's middle, so that moving the map picks.
+    void didFailToLocateUserWithError(const platform::LocationError& error) override;
     void onGetReverseGeoCodeResult(platform::BMKGeoCodeSearch& searcher,
                                    const platform::BMKReverseGeoCodeResult& result, int errorCode) override;
 

@@ -10,3 +10,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapOpenFailed', '没
 -- The map's zoom buttons, read out by assistive technology.
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapZoomIn', '放大地图', '放大地圖', 'Zum masuk peta', 'ขยายแผนที่', 'Zoom in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MapZoomOut', '缩小地图', '縮小地圖', 'Zum keluar peta', 'ย่อแผนที่', 'Zoom out');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLoc_NoPositionMoveTheMap', '无法获取你的位置，请移动地图选择地点', '無法取得你的位置，請移動地圖選擇地點', 'Lokasi anda tidak diketahui. Gerakkan peta untuk memilih tempat', 'ไม่ทราบตำแหน่งของคุณ เลื่อนแผนที่เพื่อเลือกสถานที่', 'Your position is unknown. Move the map to pick a place');

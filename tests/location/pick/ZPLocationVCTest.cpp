@@ -215,6 +215,30 @@ TEST_F(ZPLocationVCTest, AFixCentresTheMapGeocodesItAndSendSendsTheFirstPlaceWit
     map.reset();
 }
 
+TEST_F(ZPLocationVCTest, WithoutAPositionItSaysSoAndTheMapsMiddleGivesThePlaces) {
+    // A desktop with no position at all.
+    platform::LocationService::configure(
+        {true, platform::LocationAuthorizationStatus::AuthorizedWhenInUse, std::nullopt});
+    const int asked = dev_->reverseGeocodeRequests();
+    openPick();
+    ASSERT_TRUE(waitFor([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZPLoc_NoPositionMoveTheMap")});
+    // The places around the map's middle are asked for, and Send shows.
+    ASSERT_TRUE(waitFor([&] { return dev_->reverseGeocodeRequests() > asked; }));
+    ASSERT_TRUE(waitFor([&] { return !map->sendButton->isHidden(); }));
+    const auto middle = map->mapView->getMapStatus().targetGeoPt;
+    EXPECT_DOUBLE_EQ(map->latitude, middle.latitude);
+    EXPECT_DOUBLE_EQ(map->longitude, middle.longitude);
+    // Moving the map asks again, for its new middle.
+    const int before = dev_->reverseGeocodeRequests();
+    map->mapView->setCenterCoordinate(kLocationVCShenzhen, false);
+    slide();
+    ASSERT_TRUE(waitFor([&] { return dev_->reverseGeocodeRequests() > before; }));
+    ASSERT_TRUE(waitFor([&] { return !map->nearMarkArray().empty(); }));
+    EXPECT_NEAR(map->latitude, kLocationVCShenzhen.latitude, 1e-6);
+    EXPECT_FALSE(driver->writeSnapshot("no-position").empty());
+}
+
 TEST_F(ZPLocationVCTest, WithoutPlacesSendSendsTheCentreWithTheAddressInCTextsInAnyLocale) {
     // No geocoding answer: the list stays empty and nothing is chosen.
     platform::Geocoder::setServiceUrl("http://127.0.0.1:1");
