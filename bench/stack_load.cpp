@@ -3,7 +3,10 @@
 // mirrors the account into Prosody), each sending 100 one-to-one text
 // messages with receipt requests to the next client through Prosody, with
 // the server's receipts, message archiving and the archive feed into the
-// API server's history all on.
+// API server's history all on. StackLoad/1000x10: a thousand clients, all
+// connecting at once, ten messages each (the stack's ceiling: one
+// Prosody, on one core), as bare clients (BareXmppClient): the app's stream
+// waits with libstrophe's select(), which ends at descriptor 1023.
 //
 // Each client keeps at most `window` of its messages on the way at once (the
 // benchmark's argument: 1, each client waits for its last message to
@@ -13,6 +16,7 @@
 // the API server's archive holds every message. A run that does not finish
 // within its time bounds fails instead of reporting.
 
+#include "BareXmppClient.h"
 #include "LocalStack.h"
 #include "Md5.h"
 #include "RunLoop.h"
@@ -43,7 +47,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kClients = 100;
 constexpr int kMessagesEach = 100;
-constexpr double kConnectBound = 60.0;  // seconds
+constexpr int kCrowdClients = 1000;
+constexpr int kCrowdMessagesEach = 10;
+constexpr double kConnectBound = 120.0;  // seconds
 constexpr double kDeliveryBound = 180.0;
 constexpr double kArchiveBound = 120.0;
 constexpr const char* kApiKey = "stack-load-key";
@@ -64,14 +70,26 @@ struct Client {
     std::string token;
     std::string xmppPassword;
     std::unique_ptr<platform::XmppStream> stream;
+    // Instead of the stream, for a crowd (BareXmppClient).
+    std::unique_ptr<BareXmppClient> bare;
     int sent = 0;
     int onTheWay = 0;
     // The server has taken its presence (it came back to it).
     bool available = false;
+
+    bool connected() const { return bare ? bare->isConnected() : stream->isConnected(); }
+    void send(const platform::XmlElement& stanza) {
+        if (bare) bare->send(stanza);
+        else stream->send(stanza);
+    }
 };
 
-// The stack and its 100 signed-up, connected clients, for the whole run.
+// The stack and its signed-up, connected clients, for the whole run.
 struct Load {
+    const int clientCount;
+    const int messagesEach;
+    const bool bareClients;
+    std::shared_ptr<SSL_CTX> tls;
     std::unique_ptr<LocalStack> stack;
     std::vector<Client> clients;
     std::string error;
@@ -82,31 +100,35 @@ struct Load {
     std::unordered_map<std::string, SteadyClock::time_point> sentAt;
     std::vector<double> delivery, receipts;
 
-    Load() {
+    Load(int count, int messages, bool bare) : clientCount(count), messagesEach(messages), bareClients(bare) {
         try {
             LocalStack::Options o;
             o.apiKey = kApiKey;
             o.xmppLogLevel = "info";
             stack = std::make_unique<LocalStack>(o);
+            if (bareClients) tls = BareXmppClient::makeTlsContext(stack->caFile());
         } catch (const std::exception& e) {
             error = e.what();
             return;
         }
         if (!signUpClients()) return;
-        for (int i = 0; i < kClients; ++i) connect(i);
+        for (int i = 0; i < clientCount; ++i) connect(i);
         const bool up = platform::RunLoop::main().runUntil(
             [&] {
                 return std::all_of(clients.begin(), clients.end(),
-                                   [](const Client& c) { return c.stream->isConnected(); });
+                                   [](const Client& c) { return c.connected(); });
             },
             kConnectBound);
         if (!up) {
-            error = "not every client logged in to XMPP in time";
+            const auto in = std::count_if(clients.begin(), clients.end(),
+                                          [](const Client& c) { return c.connected(); });
+            error = "not every client logged in to XMPP in time (" + std::to_string(in) + " of " +
+                    std::to_string(clientCount) + ")";
             return;
         }
         // Messages to a user's bare JID before the server has the user's
         // presence would go to offline storage.
-        for (auto& c : clients) c.stream->send(platform::XmlElement::presence());
+        for (auto& c : clients) c.send(platform::XmlElement::presence());
         const bool available = platform::RunLoop::main().runUntil(
             [&] { return std::all_of(clients.begin(), clients.end(), [](const Client& c) { return c.available; }); },
             kConnectBound);
@@ -133,7 +155,7 @@ struct Load {
             if (!reply.is_object() || reply.value("resultCode", 0) != 1) return nullptr;
             return reply["data"];
         };
-        for (int i = 0; i < kClients; ++i) {
+        for (int i = 0; i < clientCount; ++i) {
             const std::string phone = std::to_string(13800000000LL + i);
             const std::string digest = platform::md5Hex("load-" + phone);
             if (post("user/register", {{"telephone", phone}, {"password", digest}, {"areaCode", "86"},
@@ -160,6 +182,20 @@ struct Load {
 
     void connect(int i) {
         Client& c = clients[i];
+        if (bareClients) {
+            c.bare = std::make_unique<BareXmppClient>(
+                BareXmppClient::Config{stack->xmpp().host(), stack->xmpp().port(), stack->xmpp().domain(), c.userId,
+                                       "load", c.xmppPassword},
+                tls);
+            c.bare->onMessage = [this, i](const platform::XmlElement& m) { received(i, m); };
+            c.bare->onPresence = [this, i](const platform::XmlElement& p) {
+                if (p.type().empty() && platform::xmppstanza::bareJid(p.from()) ==
+                                            platform::xmppstanza::bareJid(clients[i].bare->jid()))
+                    clients[i].available = true;
+            };
+            c.bare->connect();
+            return;
+        }
         platform::XmppStream::Config config;
         config.host = stack->xmpp().host();
         config.port = stack->xmpp().port();
@@ -181,7 +217,7 @@ struct Load {
 
     void sendNext(int i) {
         Client& c = clients[i];
-        const Client& peer = clients[(i + 1) % kClients];
+        const Client& peer = clients[(i + 1) % clientCount];
         const std::string id = "r" + std::to_string(run) + "c" + std::to_string(i) + "m" + std::to_string(c.sent);
         auto m = platform::XmlElement::message("chat", stack->xmpp().jid(peer.userId), id);
         platform::xmppstanza::addReceiptRequest(m);
@@ -196,7 +232,7 @@ struct Load {
         sentAt[id] = SteadyClock::now();
         ++c.sent;
         ++c.onTheWay;
-        c.stream->send(m);
+        c.send(m);
     }
 
     void received(int at, const platform::XmlElement& m) {
@@ -209,28 +245,32 @@ struct Load {
         const auto sent = sentAt.find(m.id());
         if (sent == sentAt.end()) return;
         delivery.push_back(1000.0 * secondsSince(sent->second));
-        const int from = (at + kClients - 1) % kClients;
+        const int from = (at + clientCount - 1) % clientCount;
         Client& sender = clients[from];
         --sender.onTheWay;
-        if (sender.sent < kMessagesEach && sender.onTheWay < window) sendNext(from);
+        if (sender.sent < messagesEach && sender.onTheWay < window) sendNext(from);
     }
 };
 
-// Made on first use; main() takes it down before the process ends.
+// Made on first use, one at a time (a benchmark of another size takes the
+// last one down first); main() takes it down before the process ends.
 Load* loadInstance = nullptr;
 
-Load& load() {
-    if (!loadInstance) loadInstance = new Load();
+Load& load(int clients = kClients, int messagesEach = kMessagesEach, bool bare = false) {
+    if (loadInstance && (loadInstance->clientCount != clients || loadInstance->messagesEach != messagesEach)) {
+        delete loadInstance;
+        loadInstance = nullptr;
+    }
+    if (!loadInstance) loadInstance = new Load(clients, messagesEach, bare);
     return *loadInstance;
 }
 
-void stackLoad(benchmark::State& state) {
-    Load& l = load();
+void runLoad(benchmark::State& state, Load& l) {
     if (!l.error.empty()) {
         state.SkipWithError(l.error.c_str());
         return;
     }
-    constexpr int total = kClients * kMessagesEach;
+    const int total = l.clientCount * l.messagesEach;
     const int window = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ++l.run;
@@ -242,10 +282,11 @@ void stackLoad(benchmark::State& state) {
         const int64_t archivedBefore = l.stack->archivedCount();
 
         const auto start = SteadyClock::now();
-        for (int i = 0; i < kClients; ++i)
+        for (int i = 0; i < l.clientCount; ++i)
             for (int w = 0; w < window; ++w) l.sendNext(i);
+        const auto all = static_cast<std::size_t>(total);
         const bool delivered = platform::RunLoop::main().runUntil(
-            [&] { return l.delivery.size() >= total && l.receipts.size() >= total; }, kDeliveryBound);
+            [&] { return l.delivery.size() >= all && l.receipts.size() >= all; }, kDeliveryBound);
         const double deliverySeconds = secondsSince(start);
         if (!delivered) {
             const std::string why = "not every message and receipt arrived in time (" +
@@ -281,6 +322,10 @@ void stackLoad(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * total);
 }
+
+void stackLoad(benchmark::State& state) { runLoad(state, load()); }
+
+void crowdLoad(benchmark::State& state) { runLoad(state, load(kCrowdClients, kCrowdMessagesEach, true)); }
 
 constexpr const char* kLoadPayPassword = "135790";
 
@@ -410,6 +455,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3);
+    benchmark::RegisterBenchmark("StackLoad/1000x10", crowdLoad)
+        ->ArgName("window")
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

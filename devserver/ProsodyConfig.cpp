@@ -88,6 +88,11 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
       << "http_interfaces = { " << host << " }\n"
       << "https_ports = { }\n"
       << "component_ports = { }\n"
+      // epoll (Prosody's default, named so a packaged default cannot turn it
+      // to select, which ends at descriptor 1023), and a queue of waiting
+      // connections for a crowd connecting at once (Prosody's own is 128).
+      << "network_backend = \"epoll\"\n"
+      << "network_settings = { tcp_backlog = 4096 }\n"
       << "c2s_require_encryption = true\n"
       << "allow_unencrypted_plain_auth = false\n"
       << "authentication = \"internal_hashed\"\n"

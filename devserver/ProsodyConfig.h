@@ -30,9 +30,10 @@ std::string roomMessagesUrl(const std::string& host, int httpPort);
 //
 // Every such server listens for clients on one loopback port only, with TLS
 // required; keeps hashed accounts in internal storage; may run as root
-// (CI does); is never throttled (no mod_limits); answers the
-// batched acknowledgement (mod_zin_ack); and has the multi-user-chat
-// component at "muc." + the domain. Modules are named without "mod_"; each
+// (CI does); is never throttled (no mod_limits); waits on its sockets with
+// epoll and queues a crowd of connections (a thousand clients at once);
+// answers the batched acknowledgement (mod_zin_ack); and has the
+// multi-user-chat component at "muc." + the domain. Modules are named without "mod_"; each
 // is loaded once, whichever list names it.
 struct ProsodyConfig {
     // What the first line says wrote the file ("-- Written by ...").

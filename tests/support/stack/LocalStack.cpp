@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,12 +60,23 @@ bool loopbackPortTaken(int port) {
     return taken;
 }
 
+// As many descriptors as the hard limit allows, for this process and the
+// Prosody it starts: a thousand clients and their connections go past the
+// usual soft limit of 1024.
+void localStackRaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 constexpr int kStartAttempts = 3;
 
 } // namespace
 
 LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("zpchat-stack") {
     if (options_.apiKey.empty()) throw std::invalid_argument("local stack: no API key");
+    localStackRaiseDescriptorLimit();
     secretFile_ = data_.pathOf("archive-feed.secret");
     secret_ = randomSecret();
     writePrivateFile(secretFile_, secret_ + "\n");
