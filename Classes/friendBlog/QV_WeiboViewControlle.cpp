@@ -47,6 +47,7 @@
 #include "ZPTextView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -457,7 +458,12 @@ void QV_WeiboViewControlle::feedChanged(const ZPFeedChange& change) {
     switch (change.kind) {
     case Kind::PostDeleted: removePost(change.messageId); break;
     case Kind::PostAdded:
-        if (!isDetail && isMyFeed()) QV_scrollToPageUp();
+        if (!isDetail && isMyFeed()) {
+            // A page already out was asked before the post existed: the
+            // first page is asked again once it has come.
+            if (QV_isLoading()) firstPageAgain_ = true;
+            else QV_scrollToPageUp();
+        }
         break;
     case Kind::PostChanged:
         if (std::any_of(datas.begin(), datas.end(),
@@ -522,6 +528,7 @@ ZPReplyBuilder QV_WeiboViewControlle::pageReply(bool isGet) {
         quietReload_ = false;
         stopWaiting();
         QV_stopLoading();
+        if (std::exchange(firstPageAgain_, false)) QV_scrollToPageUp();
         return quiet ? 0 : 1;
     };
     return feedReply().onFail(failed).onError(failed).onOk([this, isGet](const nlohmann::json& dict,
@@ -530,6 +537,7 @@ ZPReplyBuilder QV_WeiboViewControlle::pageReply(bool isGet) {
         stopWaiting();
         QV_stopLoading();
         takePage(dict, array, isGet);
+        if (std::exchange(firstPageAgain_, false)) QV_scrollToPageUp();
     });
 }
 

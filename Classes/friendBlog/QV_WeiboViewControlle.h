@@ -320,6 +320,8 @@ private:
     bool appeared_ = false;
     // The first page read again without the wait indicator or an alert.
     bool quietReload_ = false;
+    // A post was published while a page was out: the first page again after.
+    bool firstPageAgain_ = false;
     bool videoOpened_ = false;
     std::shared_ptr<QV_ZPVideoPlayer> qv_videoPlayer;
 };

@@ -26,6 +26,7 @@
 #include "ZPChatNotifications.h"
 #include "ZPLabel.h"
 #include "ZPSessionNotifications.h"
+#include "ZPServerNotifications.h"
 #include "ZPTextView.h"
 
 namespace {
@@ -89,6 +90,23 @@ TEST_F(FeedScreenTest, pullingDownOnPageThreeAsksForTheNewestAndReplacesTheList)
     EXPECT_EQ(http.requestsTo(kListPath).front().formValue("messageId"), "");
     EXPECT_EQ(ids(*feed), (std::vector<std::string>{"p200", "p199", "p198", "p197", "p196"}));
     EXPECT_FALSE(feed->qv_isShowFooterPull());
+}
+
+TEST_F(FeedScreenTest, aPostPublishedWhileAPageIsOutIsShownWhenThatPageHasCome) {
+    script(kListPath, {posts(100, 3), posts(100, 3), posts(101, 4)});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_EQ(ids(*feed).front(), "p100");
+    // A reload goes out; before its answer, a post is published elsewhere.
+    const size_t before = http.requestsTo(kListPath).size();
+    feed->QV_scrollToPageUp();
+    ZPFeedChange added;
+    added.kind = ZPFeedChange::Kind::PostAdded;
+    added.messageId = "p101";
+    platform::post(zpserver::kFeedChangedNotification, added);
+    // The page that was out comes, then the first page once more.
+    EXPECT_TRUE(waitForRequests(kListPath, before + 2));
+    pump(*feed);
+    EXPECT_EQ(ids(*feed), (std::vector<std::string>{"p101", "p100", "p99", "p98"}));
 }
 
 TEST_F(FeedScreenTest, detailModeShowsTheOnePostOrNothingWhenItIsGone) {
