@@ -73,6 +73,18 @@ bool failsAloud(const Msg& m) {
     return m.fromUserId != m.toUserId && m.typeValue() != Msg::kTypeCallPing;
 }
 
+// Whether no message of m's chat came after it: a receipt that arrives late
+// leaves the conversation's summary to the newer message.
+bool sendIsNewestOfChat(Msg& m) {
+    const std::string peer = m.getTableName();
+    if (peer.empty() || !m.timeSend) return true;
+    const auto latest = m.fetchLatestMessageWithUser(peer);
+    if (!latest || latest->empty() || !latest->front()) return true;
+    const Msg& newest = *latest->front();
+    if (newest.messageId == m.messageId || !newest.timeSend) return true;
+    return *newest.timeSend <= *m.timeSend;
+}
+
 } // namespace
 
 struct ZPXMPP::Sending {
@@ -574,10 +586,11 @@ void ZPXMPP::handleReceipt(const platform::XmlElement& stanza, const std::string
 void ZPXMPP::settleDelivered(const std::shared_ptr<QV_ZPMessageObject>& m, const std::string& id) {
     if (m->messageId && m->isSend != 1) {
         doSendFriendRequest(m);
-        m->updateLastSend(1);
+        const bool newest = sendIsNewestOfChat(*m);
+        if (newest) m->updateLastSend(1);
         m->updateIsSend(1);
         m->notifyReceipt();
-        m->notifyMyLastSend();
+        if (newest) m->notifyMyLastSend();
     }
     sending_->forget(id);
 }

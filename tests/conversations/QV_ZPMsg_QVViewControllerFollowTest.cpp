@@ -3,13 +3,16 @@
 // previews the last of them, whether the friend's client reads each message
 // before or after its delivery receipt comes (a friend with the chat open
 // reads at once, and the receipt follows the friend's batched
-// acknowledgement). And the contact and room changes other screens and the
+// acknowledgement); the row follows the newest message whatever its kind,
+// through the chat opened again and a late receipt of an older one. And the contact and room changes other screens and the
 // session announce: a new remark, a deleted contact, a room's record
 // cleared, the sign-out.
 
 #include "QV_ZPMsgRowsTestSupport.h"
 
+#include "QV_ZPConstant.h"
 #include "QV_ZPRowCell.h"
+#include "UserDefaults.h"
 #include "ZPContactsNotifications.h"
 #include "ZPSessionNotifications.h"
 #include "XMPPMessage+XEP_0184.h"
@@ -114,6 +117,74 @@ TEST_F(MsgFollowRoadTest, TheRowPreviewsTheLastOfQuickSendsWhetherTheFriendReads
         settle();
         EXPECT_EQ(firstPreview(*list), last);
         EXPECT_EQ(me()->getUserById(kFriend)->content.value_or(""), last) << "the stored summary";
+    }
+}
+
+TEST_F(MsgFollowRoadTest, TheRowPreviewsTheNewestMessageThroughAReopenedChatAndALateReceiptOfAnOlderOne) {
+    struct Case {
+        const char* name;
+        bool lateReceipt;
+        const char* language;
+    };
+    const std::vector<Case> cases = {{"the transfer delivered at once", false, "en"},
+                                     {"the transfer's receipt after the red packet", true, "zh"}};
+    // The language the interface had comes back whatever happens.
+    struct LanguageScope {
+        ~LanguageScope() { use(nullptr); }
+        static void use(const char* column) {
+            platform::UserDefaults::standard().set("kLocalLanguage", column);
+            QV_ZPConstant::resetForTesting();
+        }
+    } language;
+    auto peer = signInWithFriendOnline();
+    auto row = conversation(kFriend, kFriendName, "earlier", 100);
+    auto list = openList();
+    // The row's label of a transfer.
+    Msg transfer;
+    transfer.type = Msg::kTypeTransfer;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        language.use(c.language);
+        const std::string tag = std::to_string(++n);
+        // My transfer.
+        auto chat = openChat(row);
+        const size_t before = peer->messages.size();
+        chat->transferToUser({{"id", "tr-" + tag}, {"money", "1.00"}, {"remark", ""}});
+        ASSERT_TRUE(runUntil([&] { return peer->messages.size() > before; }));
+        const auto transferStanza = peer->messages.back();
+        if (!c.lateReceipt) deliveryReceipt(*peer, transferStanza);
+        chat->actionQuit();
+        settle();
+        if (!c.lateReceipt) EXPECT_EQ(firstPreview(*list), transfer.getLastContent());
+
+        // The friend's red packet.
+        advance(5);
+        Msg packet;
+        packet.setMsgId();
+        packet.type = Msg::kTypeRedPacket;
+        packet.content = "Best wishes " + tag;
+        packet.objectId = "rp-" + tag;
+        packet.fromUserId = kFriend;
+        packet.toUserId = kMe;
+        packet.setTimeSend(platform::wallNow());
+        peer->sendChat(session().myJid(), packet.toBodyText());
+        ASSERT_TRUE(peer->sync(session().myJid()));
+        advance(3);
+        settle();
+        const std::string expected = packet.getLastContent();
+        EXPECT_EQ(firstPreview(*list), expected) << "the red packet come";
+
+        openChat(row)->actionQuit();
+        settle();
+        EXPECT_EQ(firstPreview(*list), expected) << "the chat opened and closed again";
+
+        if (c.lateReceipt) {
+            deliveryReceipt(*peer, transferStanza);
+            EXPECT_EQ(firstPreview(*list), expected) << "the transfer's late receipt";
+        }
+        EXPECT_EQ(me()->getUserById(kFriend)->content.value_or(""), expected) << "the stored summary";
+        EXPECT_FALSE(driver->writeSnapshot(std::string("red-packet-preview-") + c.language).empty());
     }
 }
 
