@@ -6,9 +6,13 @@
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 // Starts the desktop program for each case.
@@ -33,6 +38,31 @@ std::string shellQuoted(const std::string& s) {
     }
     return out + "'";
 }
+
+// A loopback port of the test's own that refuses every connection: bound,
+// never listening, for the life of the object.
+class SnapshotRefusingPort {
+public:
+    SnapshotRefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SnapshotRefusingPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SnapshotRefusingPort(const SnapshotRefusingPort&) = delete;
+    SnapshotRefusingPort& operator=(const SnapshotRefusingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
 
 // Runs the executable without any display; returns its exit status. Its
 // error output goes to `stderrPath` when one is given.
@@ -53,11 +83,35 @@ protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("zpchat-snapshot-" + std::to_string(::getpid()));
         fs::create_directories(folder);
+        ASSERT_NE(refusing.port(), 0);
+        writeSettings(nlohmann::json::object());
     }
     void TearDown() override {
         fs::remove_all(folder);
         fs::remove_all(fs::temp_directory_path() / ("zpchat-snapshot-home-" + std::to_string(::getpid())));
     }
+    // The built-in settings with every loopback server address moved to
+    // the test's own refusing port (a local stack on the built-in ports
+    // must not answer the app), and `extra` over them.
+    void writeSettings(const nlohmann::json& extra) {
+        std::ifstream in(zpchat::testing::sourceDir() / "Resources/settings.json");
+        const auto builtIn = nlohmann::json::parse(in);
+        const std::regex loopback(R"(^(https?://127\.0\.0\.1):[0-9]+)");
+        nlohmann::json settings = nlohmann::json::object();
+        for (const auto& [key, value] : builtIn.items())
+            if (value.is_string() && std::regex_search(value.get<std::string>(), loopback))
+                settings[key] = std::regex_replace(value.get<std::string>(), loopback,
+                                                   "$1:" + std::to_string(refusing.port()));
+        settings.update(extra);
+        std::ofstream(settingsPath()) << settings.dump();
+    }
+    fs::path settingsPath() const { return folder / "settings.json"; }
+    // The app with this test's settings.
+    int run(const std::string& arguments, const std::string& stderrPath = {}) {
+        return runZpchat(arguments, "ZPCHAT_SETTINGS=" + shellQuoted(settingsPath().string()), stderrPath);
+    }
+
+    SnapshotRefusingPort refusing;
     fs::path folder;
 };
 
@@ -70,7 +124,7 @@ bool near(platform::Color a, platform::Color b) {
 
 TEST_F(DesktopExecutable, SnapshotDrawsTheSignInScreenAtScaleTwo) {
     std::string path = (folder / "login.png").string();
-    ASSERT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 0);
+    ASSERT_EQ(run("--snapshot " + shellQuoted(path)), 0);
     auto image = platform::Image::fromFile(path, 2);
     ASSERT_TRUE(image);
     // The phone58 screen in points, drawn at two pixels a point.
@@ -90,35 +144,31 @@ TEST_F(DesktopExecutable, SnapshotDrawsTheSignInScreenAtScaleTwo) {
 
 TEST_F(DesktopExecutable, ScaleOptionSetsTheSnapshotScale) {
     std::string path = (folder / "login3.png").string();
-    ASSERT_EQ(runZpchat("--scale 3 --snapshot " + shellQuoted(path)), 0);
+    ASSERT_EQ(run("--scale 3 --snapshot " + shellQuoted(path)), 0);
     auto image = platform::Image::fromFile(path, 3);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 1125);
-    EXPECT_EQ(runZpchat("--scale 0 --snapshot " + shellQuoted(path)), 2);
+    EXPECT_EQ(run("--scale 0 --snapshot " + shellQuoted(path)), 2);
 
     // Without the option, the "windowScale" setting.
-    const fs::path settings = folder / "settings.json";
-    {
-        std::ofstream out(settings);
-        out << R"({"windowScale": 1})";
-    }
+    writeSettings({{"windowScale", 1}});
     const std::string byScale1 = (folder / "login1.png").string();
-    ASSERT_EQ(runZpchat("--snapshot " + shellQuoted(byScale1), "ZPCHAT_SETTINGS=" + shellQuoted(settings.string())), 0);
+    ASSERT_EQ(run("--snapshot " + shellQuoted(byScale1)), 0);
     auto small = platform::Image::fromFile(byScale1, 1);
     ASSERT_TRUE(small);
     EXPECT_EQ(small->pixelWidth(), 375);
 }
 
 TEST_F(DesktopExecutable, BadArgumentsFailWithoutWritingAnything) {
-    EXPECT_EQ(runZpchat("--no-such-option"), 2);
+    EXPECT_EQ(run("--no-such-option"), 2);
     std::string path = (folder / "missing" / "deeper" / "out.png").string();
-    EXPECT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 1);
+    EXPECT_EQ(run("--snapshot " + shellQuoted(path)), 1);
     EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(DesktopExecutable, OpenScreenTakesOnlyAKnownName) {
     const std::string errors = (folder / "errors.txt").string();
-    EXPECT_EQ(runZpchat("--open-screen no-such-screen", {}, errors), 2);
+    EXPECT_EQ(run("--open-screen no-such-screen", errors), 2);
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("no-such-screen"), std::string::npos) << text;
@@ -129,7 +179,7 @@ TEST_F(DesktopExecutable, OpenScreenTakesOnlyAKnownName) {
         << text;
     // A known one starts the app as usual.
     const std::string path = (folder / "armed.png").string();
-    EXPECT_EQ(runZpchat("--open-screen balance --snapshot " + shellQuoted(path)), 0);
+    EXPECT_EQ(run("--open-screen balance --snapshot " + shellQuoted(path)), 0);
     EXPECT_TRUE(fs::exists(path));
 }
 
@@ -142,10 +192,10 @@ TEST_F(DesktopExecutable, ASecondZpchatOnTheSameHomeRefusesToStart) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const std::string path = (folder / "second.png").string();
-    EXPECT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 3);
+    EXPECT_EQ(run("--snapshot " + shellQuoted(path)), 3);
     EXPECT_FALSE(fs::exists(path));
     // Once the first one has quit, the home is free again.
     ::close(held);
-    EXPECT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 0);
+    EXPECT_EQ(run("--snapshot " + shellQuoted(path)), 0);
     EXPECT_TRUE(fs::exists(path));
 }

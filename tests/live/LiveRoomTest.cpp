@@ -247,6 +247,10 @@ TEST_F(LiveRoomTest, AMutedViewerKeepsTheTextAndBulletsNeedABalanceOfOne) {
 
 TEST_F(LiveRoomTest, ARefusedBulletFetchesTheBalanceAgain) {
     http.reply("POST", "/liveRoom/barrage", refused());
+    // The opening's balance comes late, as on a busy machine.
+    TestReply balance = ok({{"balance", 5}});
+    balance.delaySeconds = 0.6;
+    http.reply("POST", "/user/getUserMoeny", balance);
     auto room = openLoaded<Viewer>();
     room->commentButtonAction();
     room->barrageButton->setSelected(true);

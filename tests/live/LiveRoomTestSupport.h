@@ -103,8 +103,12 @@ protected:
         shell.alerts.clear();
         return screen;
     }
+    // Waits until `n` requests to `path` came in and the client has handled
+    // every reply (on a busy machine a reply can take longer than any fixed
+    // wait), then a while for what they set off.
     bool answered(const std::string& path, size_t n = 1) {
-        const bool got = runUntil([&] { return http.requestsTo(path).size() >= n; });
+        const bool got = runUntil(
+            [&] { return http.requestsTo(path).size() >= n && server().arrayConnections.empty(); });
         settle(0.2);
         return got;
     }

@@ -232,7 +232,9 @@ TEST_F(ConferenceStackTest, AnnAndBobSeeAndHearEachOtherAndAHangUpEndsItForOneSi
         }
 
     const size_t frames = platform::AudioOutput::kSampleRate / 2;
-    ASSERT_GE(waitForSoundedSamplesIn(folder.pathOf("device.raw"), frames * 2).size(), frames * 2);
+    // Ann's last chunks may still be on their way to Bob's stream: the loop
+    // runs meanwhile so that they reach his output.
+    ASSERT_TRUE(waitFor([&] { return soundedSamplesIn(folder.pathOf("device.raw")).size() >= frames * 2; }));
     const auto written = writtenSamplesIn(folder.pathOf("device.raw"));
     const auto start = std::find_if(written.begin(), written.end(), [](int16_t v) { return v != 0; }) - written.begin();
     const std::vector<int16_t> heard(written.begin() + start, written.begin() + start + long(frames * 2));
