@@ -156,7 +156,9 @@ TEST_F(MsgFollowRoadTest, TheRowPreviewsTheNewestMessageThroughAReopenedChatAndA
         if (!c.lateReceipt) deliveryReceipt(*peer, transferStanza);
         chat->actionQuit();
         settle();
-        if (!c.lateReceipt) EXPECT_EQ(firstPreview(*list), transfer.getLastContent());
+        if (!c.lateReceipt) {
+            EXPECT_EQ(firstPreview(*list), transfer.getLastContent());
+        }
 
         // The friend's red packet.
         advance(5);
