@@ -133,7 +133,7 @@ std::size_t idCount(const json& ids) {
 // The room id of a room's conversation row, looked up by its JID.
 std::optional<std::string> roomIdOf(const std::optional<std::string>& roomJid) {
     if (ZPIsAbsentText(roomJid)) return std::nullopt;
-    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*roomJid);
+    const auto row = QV_ZPUserObject::sharedUserInstance()->roomColumnsOf(*roomJid);
     if (!row || ZPIsAbsentText(row->roomId)) return std::nullopt;
     return row->roomId;
 }
