@@ -129,23 +129,11 @@ std::size_t idCount(const json& ids) {
     return count;
 }
 
-// My member record's role among the stored members of a room (the last
-// record with my id); 0 when there is none.
-int myRoleIn(const std::string& roomId) {
-    const auto myId = memberData::userIdFromText(QV_ZPMessageObject::myUserId());
-    if (!myId || roomId.empty()) return 0;
-    int role = 0;
-    if (const auto members = memberData::fetchAllMembers(roomId)) {
-        for (const auto& m : *members)
-            if (m && m->userId == *myId) role = m->role;
-    }
-    return role;
-}
 
 // The room id of a room's conversation row, looked up by its JID.
 std::optional<std::string> roomIdOf(const std::optional<std::string>& roomJid) {
     if (ZPIsAbsentText(roomJid)) return std::nullopt;
-    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*roomJid);
+    const auto row = QV_ZPUserObject::sharedUserInstance()->roomColumnsOf(*roomJid);
     if (!row || ZPIsAbsentText(row->roomId)) return std::nullopt;
     return row->roomId;
 }
@@ -157,6 +145,13 @@ std::shared_ptr<memberData> memberOf(const std::optional<std::string>& roomId,
     memberData finder;
     finder.roomId = roomId;
     return finder.getCardNameById(*userId);
+}
+
+// My member record's role among the stored members of a room (the user id
+// is the member table's key); 0 when there is none.
+int myRoleIn(const std::string& roomId) {
+    const auto me = memberOf(roomId, QV_ZPMessageObject::myUserId());
+    return me ? me->role : 0;
 }
 
 // ---- the notice texts ------------------------------------------------------------------------
@@ -425,14 +420,14 @@ std::string QV_ZPMessageObject::getLastContent() const {
     // then my remark for that person, the member's nickname, the name sent.
     const auto roomId = roomIdOf(toUserId);
     const auto sender = memberOf(roomId, fromUserId);
-    const int myRole = roomId ? myRoleIn(*roomId) : 0;
     std::string remark;
     if (!ZPIsAbsentText(fromUserId)) {
         if (const auto contact = QV_ZPUserObject::sharedUserInstance()->getUserById(*fromUserId))
             remark = nameOf(contact->remarkName);
     }
     std::string name;
-    if (myRole == zpmember::kOwner && sender && !ZPIsAbsentText(sender->lordRemarkName)) name = *sender->lordRemarkName;
+    if (sender && !ZPIsAbsentText(sender->lordRemarkName) && myRoleIn(*roomId) == zpmember::kOwner)
+        name = *sender->lordRemarkName;
     else if (!remark.empty()) name = remark;
     else if (sender && !ZPIsAbsentText(sender->userNickName)) name = *sender->userNickName;
     else name = *fromUserName;

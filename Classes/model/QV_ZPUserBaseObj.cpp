@@ -277,6 +277,18 @@ std::shared_ptr<platform::Database> QV_ZPUserBaseObj::friendTableDatabase() {
     return friendTable.tableDatabase();
 }
 
+std::optional<QV_ZPUserBaseObj::RoomColumns> QV_ZPUserBaseObj::roomColumnsOf(const std::string& userId) {
+    if (userId.empty()) return std::nullopt;
+    auto db = tableDatabase();
+    if (!db) return std::nullopt;
+    auto rs = db->executeQuery("SELECT roomFlag, roomId FROM " + quotedTableName() + " WHERE userId=? LIMIT 1", userId);
+    if (!rs.next()) return std::nullopt;
+    RoomColumns room;
+    room.roomFlag = readNumber(rs.column(0));
+    readText(room.roomId, rs.column(1));
+    return room;
+}
+
 std::shared_ptr<platform::Database> QV_ZPUserBaseObj::tableDatabase() {
     auto db = myDatabase();
     if (!db || !checkTableCreatedInDb(db)) return nullptr;

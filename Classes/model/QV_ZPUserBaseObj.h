@@ -187,6 +187,14 @@ public:
     // The column names in creation order.
     static const std::vector<std::string_view>& columnNames();
 
+    // The room columns of this record's table's row with that user id, read
+    // as a whole row reads them; nullopt without such a row.
+    struct RoomColumns {
+        ZPRowNumber roomFlag;
+        std::optional<std::string> roomId;
+    };
+    std::optional<RoomColumns> roomColumnsOf(const std::string& userId);
+
 protected:
     // What a notification carries as its object: this record (a copy when
     // no shared_ptr holds it), of its own class.

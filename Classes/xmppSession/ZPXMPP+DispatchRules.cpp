@@ -494,7 +494,7 @@ std::string zpdispatch::memberOnlyRoomId(const Incoming& in) {
     const std::string occupant = occupantOf(in);
     if (occupant.empty() || sameId(std::optional<std::string>(occupant), ZPXMPP::myUserId())) return {};
     if (QV_ZPLiveJid_QVManager::containsJid(in.sender)) return {};
-    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(in.sender);
+    const auto row = QV_ZPUserObject::sharedUserInstance()->roomColumnsOf(in.sender);
     if (!row || ZPInteger(row->roomFlag) == 0 || !row->roomId) return {};
     return *row->roomId;
 }

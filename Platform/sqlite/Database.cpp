@@ -35,6 +35,17 @@ bool mayDropOrAlter(std::string_view sql) {
     return all.find("drop") != std::string::npos || all.find("alter") != std::string::npos;
 }
 
+// Whether a statement text may roll back (to a savepoint too, which the
+// rollback hook does not report): one that begins with ROLLBACK, or a
+// script that holds the word anywhere.
+bool mayRollBack(std::string_view sql) {
+    std::size_t at = sql.find_first_not_of(" \t\r\n");
+    if (at == std::string_view::npos) return false;
+    if (asciiLowercase(sql.substr(at, 8)) == "rollback") return true;
+    if (sql.find(';') == std::string_view::npos) return false;
+    return asciiLowercase(sql).find("rollback") != std::string::npos;
+}
+
 // Enough of the SQL to recognise the statement in a log line.
 std::string_view abbreviated(std::string_view sql) {
     constexpr std::size_t kMax = 240;
@@ -165,6 +176,7 @@ void Database::close() {
     }
     db_ = nullptr;
     tablesSetUp_.clear();
+    schemaVersion_.reset();
     if (!afterCommit_.empty())
         ZPLOG_WARN("sqlite: {} closed with {} waiting for a commit; dropped", fileName(path_), afterCommit_.size());
     afterCommit_.clear();
@@ -192,6 +204,7 @@ void Database::recordError(int rc, std::string message, std::string_view operati
     lastErrorCode_ = rc & 0xff;
     lastErrorMessage_ = std::move(message);
     if (lastErrorMessage_.find("no such table") != std::string::npos) tablesSetUp_.clear();
+    schemaVersion_.reset();
     // The SQL text only: bound values may be secrets and are never logged.
     ZPLOG_WARN("sqlite: {} failed on {}: {} (code {}); SQL: {}", operation, fileName(path_), lastErrorMessage_,
                lastExtendedErrorCode_, abbreviated(sql));
@@ -250,6 +263,7 @@ PreparedStatement* Database::acquireStatement(std::string_view sql, std::size_t 
         return nullptr;
     }
     if (!tablesSetUp_.empty() && mayDropOrAlter(sql)) tablesSetUp_.clear();
+    if (schemaVersion_ && mayRollBack(sql)) schemaVersion_.reset();
     PreparedStatement* statement = statements_->take(sql);
     if (!statement) {
         statement = prepareStatement(sql);
@@ -323,6 +337,7 @@ bool Database::executeStatements(std::string_view sql) {
         return false;
     }
     if (!tablesSetUp_.empty() && mayDropOrAlter(sql)) tablesSetUp_.clear();
+    if (schemaVersion_ && mayRollBack(sql)) schemaVersion_.reset();
     // sqlite3_exec needs a NUL-terminated text.
     std::string text(sql);
     char* message = nullptr;
@@ -359,7 +374,11 @@ void Database::afterCommit(std::function<void()> then) {
     afterCommit_.push_back(std::move(then));
 }
 
-void Database::noteRollback(void* database) { static_cast<Database*>(database)->rolledBack_ = true; }
+void Database::noteRollback(void* database) {
+    auto* self = static_cast<Database*>(database);
+    self->rolledBack_ = true;
+    self->schemaVersion_.reset();
+}
 
 void Database::settleAfterCommit() {
     if (afterCommit_.empty() || inTransaction()) return;
@@ -388,8 +407,24 @@ bool Database::isTableSetUp(std::string_view table) const {
 void Database::markTableSetUp(std::string_view table) { tablesSetUp_.insert(asciiLowercase(table)); }
 
 bool Database::tableExists(std::string_view table) {
-    auto rs = executeQuery("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", table);
-    return rs.next();
+    std::optional<std::int64_t> version;
+    if (auto rs = executeQuery("PRAGMA schema_version"); rs.next()) version = rs.int64ForColumn(0);
+    if (!version) {
+        auto rs = executeQuery("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", table);
+        return rs.next();
+    }
+    if (schemaVersion_ != version) {
+        schemaVersion_.reset();
+        tableNames_.clear();
+        auto rs = executeQuery("SELECT name FROM sqlite_master WHERE type='table'");
+        while (rs.next()) tableNames_.insert(asciiLowercase(rs.textForColumn(0)));
+        if (!rs.ok()) {
+            tableNames_.clear();
+            return false;
+        }
+        schemaVersion_ = version;
+    }
+    return tableNames_.count(asciiLowercase(table)) > 0;
 }
 
 bool Database::columnExists(std::string_view table, std::string_view column) {

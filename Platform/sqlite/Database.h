@@ -142,6 +142,10 @@ public:
     // Transactions the guard found open after a callback, since the start.
     static std::size_t transactionsLeftOpenCount();
 
+    // Whether the main schema has a table of that name, without ASCII case.
+    // The names are read once per schema version (PRAGMA schema_version, which
+    // changes with every schema change here or in another connection) and
+    // read again after a rollback here, which can take the version back.
     bool tableExists(std::string_view table);
     // The tables this connection has set up (created when missing, their
     // columns completed: TableSchema::setUp) since it opened, by name as the
@@ -219,6 +223,9 @@ private:
     bool cacheStatements_ = true;
     std::unique_ptr<StatementCache> statements_;
     std::unordered_set<std::string> tablesSetUp_;
+    // The main schema's table names (ASCII lowercase) at schemaVersion_.
+    std::unordered_set<std::string> tableNames_;
+    std::optional<std::int64_t> schemaVersion_;
     int lastErrorCode_ = 0;
     int lastExtendedErrorCode_ = 0;
     std::string lastErrorMessage_;

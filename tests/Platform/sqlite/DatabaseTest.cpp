@@ -308,6 +308,33 @@ TEST_F(SqliteTest, QuotedIdentifiersMakeAnyTableNameSafe) {
     EXPECT_FALSE(db->columnExists("nothing", "a"));
 }
 
+TEST_F(SqliteTest, TableExistsFollowsEverySchemaChange) {
+    auto db = openDatabase();
+    auto other = openDatabase();
+    ASSERT_TRUE(db && other);
+    EXPECT_FALSE(db->tableExists("t"));
+
+    // Made and dropped by another connection.
+    ASSERT_TRUE(other->executeUpdate("CREATE TABLE t (a)"));
+    EXPECT_TRUE(db->tableExists("T"));
+    ASSERT_TRUE(other->executeUpdate("DROP TABLE t"));
+    EXPECT_FALSE(db->tableExists("t"));
+
+    // Made here and rolled back, whole or to a savepoint, then another made
+    // at the same schema version.
+    for (const char* undo : {"ROLLBACK", "ROLLBACK TO s"}) {
+        SCOPED_TRACE(undo);
+        ASSERT_TRUE(db->executeStatements("BEGIN; SAVEPOINT s; CREATE TABLE gone (a);"));
+        EXPECT_TRUE(db->tableExists("gone"));
+        ASSERT_TRUE(db->executeStatements(undo));
+        ASSERT_TRUE(db->executeStatements("CREATE TABLE kept (a)"));
+        EXPECT_FALSE(db->tableExists("gone"));
+        EXPECT_TRUE(db->tableExists("kept"));
+        db->executeStatements("COMMIT");
+        ASSERT_TRUE(db->executeStatements("DROP TABLE kept"));
+    }
+}
+
 TEST_F(SqliteTest, UserVersionAndScriptsForMigrations) {
     auto db = openDatabase();
     ASSERT_TRUE(db);
