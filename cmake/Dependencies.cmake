@@ -8,6 +8,9 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
+# The public-suffix list for the top-level names of bare web addresses
+# (without it, a short list of common names).
+pkg_check_modules(LIBPSL IMPORTED_TARGET libpsl)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)

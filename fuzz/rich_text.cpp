@@ -1,5 +1,6 @@
 // The rich-text parser: a user's text (a post, a comment, a reply) with
-// face codes, mentions and links, parsed and laid out at a width.
+// face codes, mentions and links, parsed and laid out at a width; and the
+// web links a chat text shows.
 //
 // Input: one byte for the width, one for the switches, then the text.
 
@@ -7,6 +8,7 @@
 
 #include "MatchParser.h"
 #include "Utf16.h"
+#include "ZPWebLinks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& image : parser->images) fuzz::check(image.location < units, "face slots lie inside the text");
     for (const auto& link : parser->links())
         fuzz::check(link.range.location + link.range.length <= units, "links lie inside the text");
+    // The chat's web links: in text order, apart, inside the text.
+    const size_t textUnits = platform::utf16Length(text);
+    size_t linkEnd = 0;
+    for (const auto& range : zpFindWebLinks(text)) {
+        fuzz::check(range.length > 0 && range.location >= linkEnd, "web links come in order, apart");
+        linkEnd = range.location + range.length;
+        fuzz::check(linkEnd <= textUnits, "web links lie inside the text");
+    }
     if (switches & 128) {
         std::string plain = parser->attrString.string();
         parser->matchPhoneLink(plain, parser->attrString, 0, nullptr);

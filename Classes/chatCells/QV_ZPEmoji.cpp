@@ -8,6 +8,7 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_webpage_QVVC.h"
+#include "ZPWebLinks.h"
 #include "Screen.h"
 #include "TGBaseViewController.h"
 #include "TextLayout.h"
@@ -219,18 +220,22 @@ void zpEmojiMarkMentions(const std::string& run, platform::AttributedString& pie
 void zpEmojiAddMatches(const std::string& text, platform::AttributedString& attributedText, const std::string& pattern,
                        platform::TextCheckingType type, std::vector<platform::TextCheckingResult>& matches) {
     if (!zpEmojiMayMatch(text, pattern)) return;
-    const platform::RegularExpression* expression = zpEmojiPattern(pattern);
-    if (!expression) return;
+    std::vector<TextRange> found;
+    if (pattern == QV_ZPEmoji::kWebPattern) {
+        found = zpFindWebLinks(text);
+    } else if (const platform::RegularExpression* expression = zpEmojiPattern(pattern)) {
+        found = expression->matchesInString(text);
+    }
     // Where the run starts in the whole text (it was just appended).
     const size_t runLength = platform::utf16Length(text);
     const size_t p = attributedText.length() >= runLength ? attributedText.length() - runLength : 0;
     const platform::DataDetector detector(type);
-    for (const TextRange& found : expression->matchesInString(text)) {
+    for (const TextRange& range : found) {
         platform::TextAttributes link;
-        link.link = zpEmojiEscapeUrl(platform::utf16Substring(text, found));
+        link.link = zpEmojiEscapeUrl(platform::utf16Substring(text, range));
         link.foregroundColor = QV_ZPEmoji::linkColor();
-        attributedText.addAttributes(link, TextRange{found.location + p, found.length});
-        for (platform::TextCheckingResult result : detector.matchesInString(text, found)) {
+        attributedText.addAttributes(link, TextRange{range.location + p, range.length});
+        for (platform::TextCheckingResult result : detector.matchesInString(text, range)) {
             result.range.location += p;
             matches.push_back(std::move(result));
         }

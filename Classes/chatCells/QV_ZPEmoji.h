@@ -46,9 +46,10 @@ public:
     // The most code points of a text the label lays out.
     static constexpr size_t kMaxShownCodePoints = 500;
 
-    // The patterns runs of text are searched with (case-insensitive, "."
-    // matching line breaks): web links, then mobile numbers at the end of
-    // a run.
+    // What runs of text are searched for: web links, then mobile numbers
+    // at the end of a run (case-insensitive, "." matching line breaks).
+    // Web links are found by zpFindWebLinks (ZPWebLinks.h), which takes
+    // every host whole, within the addresses kWebPattern describes.
     static const char* const kWebPattern;
     static const char* const kMobilePattern;
 

@@ -589,8 +589,13 @@ Outcome groupRules(ZPXMPP& session, Incoming& in) {
 
     Outcome outcome = Outcome::Stored;
     const bool roomCommand = m->isRoomControlMsg();
+    // The history a room replays on a join (delayed on the stream) is the
+    // room's past: the chat shows it, but it never becomes the
+    // conversation's preview or an unread. What the feed or the sync reply
+    // hands over (delayed too) was missed and counts.
+    const bool roomReplay = m->isDelay && !in.viaDictionary;
     if (m->insert(in.sender)) {
-        m->updateLastSend(1);
+        if (!roomReplay) m->updateLastSend(1);
     } else if (roomCommand) {
         if (m->typeValue() == Msg::kTypeTip && !m->haveTheMessage()) {
             ZPLOG_WARN("incoming message: a room notice could not be stored; left for the server to send again");

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,53 @@ TEST_F(QV_ZPEmojiTest, LinksAndNumbersAreFoundInTheirOwnKindAndPlace) {
             }
         }
     }
+}
+
+TEST_F(QV_ZPEmojiTest, AWebLinkTakesItsWholeHost) {
+    struct Case {
+        std::string text;
+        std::optional<TextRange> range;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        // Top-level names longer than the common ones, never cut short.
+        {"h.community", TextRange{0, 11}, "http://h.community"},
+        {"看 shop.photography.", TextRange{2, 16}, "http://shop.photography"},
+        // A bare host whose last label is no top-level name is no link.
+        {"a.comx", std::nullopt, ""},
+        {"h.example", std::nullopt, ""},
+        // With a scheme any host is taken, whole, with its port and path.
+        {"HTTP://H.EXAMPLE:80", TextRange{0, 19}, "HTTP://H.EXAMPLE:80"},
+        {"http://h.example/a/b.", TextRange{0, 20}, "http://h.example/a/b"},
+        {"h.com:8080/x!", TextRange{0, 12}, "http://h.com:8080/x"},
+        // Hosts in other scripts.
+        {"bücher.de/x", TextRange{0, 11}, "http://bücher.de/x"},
+        {"пример.рф", TextRange{0, 9}, "http://пример.рф"},
+        {"例子.中国", TextRange{0, 5}, "http://例子.中国"},
+        // Chinese around an address is the sentence, not the host.
+        {"打开www.baidu.com看看", TextRange{2, 13}, "http://www.baidu.com"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto shown = label(c.text);
+        if (!c.range) {
+            EXPECT_TRUE(shown->matches.empty());
+            continue;
+        }
+        ASSERT_EQ(shown->matches.size(), 1u);
+        EXPECT_EQ(shown->matches[0].resultType, TextCheckingType::Link);
+        EXPECT_EQ(shown->matches[0].range, *c.range);
+        EXPECT_EQ(shown->matches[0].url, c.url);
+    }
+
+    // A tap on the end of a long top-level name opens exactly the address shown.
+    auto shown = add(label("看 h.community 好", Rect(20, 300, 300, 20)));
+    driver->layout();
+    driver->tapAt(pointOf(*shown, {11, 1}));
+    advance(platform::ViewController::kTransitionDuration);
+    auto page = std::dynamic_pointer_cast<QV_webpage_QVVC>(top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->url, "http://h.community");
 }
 
 TEST_F(QV_ZPEmojiTest, TheLabelFitsItsTextWithinTheMaximumWidth) {

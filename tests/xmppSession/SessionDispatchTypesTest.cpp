@@ -74,6 +74,23 @@ protected:
     static Json text(const std::string& from, const std::string& to, const std::string& content) {
         return SessionDispatchTest::text(from, to, content);
     }
+    // The session leaves the room; true once the owner sees it gone.
+    bool leaveRoom(const Room& room) {
+        const std::string self = room.address + "/" + kMe;
+        const std::size_t seen = peer().presences.size();
+        session().stream()->send(platform::XmlElement::presence("unavailable", self));
+        return runUntil([&] {
+            for (std::size_t i = seen; i < peer().presences.size(); ++i)
+                if (peer().presences[i].from() == self && peer().presences[i].type() == "unavailable") return true;
+            return false;
+        });
+    }
+    // The session enters the room again, asking for its last 20 messages.
+    void rejoinWithHistory(const Room& room) {
+        auto join = platform::XmlElement::presence({}, room.address + "/" + kMe);
+        join.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "20");
+        session().stream()->send(join);
+    }
     // The unread count of a conversation's row; 0 without a row.
     static std::int64_t unreadOf(const std::string& conversation) {
         auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(conversation);
@@ -95,6 +112,7 @@ public:
     // The cases, run in order by the one test below.
     void textAndDuplicate();
     void groupReplay();
+    void replayLeavesThePreview();
     void readReceiptsAndBurning();
     void recall();
     void clearedHistories();
@@ -143,17 +161,8 @@ void SessionDispatchTypesTest::groupReplay() {
     ASSERT_EQ(announcementsOf(news, command).size(), 1u);
 
     // Out of the room and back in, asking for its history.
-    const std::string self = room.address + "/" + kMe;
-    const std::size_t seen = peer().presences.size();
-    session().stream()->send(platform::XmlElement::presence("unavailable", self));
-    ASSERT_TRUE(runUntil([&] {
-        for (std::size_t i = seen; i < peer().presences.size(); ++i)
-            if (peer().presences[i].from() == self && peer().presences[i].type() == "unavailable") return true;
-        return false;
-    })) << prosody().logText();
-    auto join = platform::XmlElement::presence({}, self);
-    join.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "20");
-    session().stream()->send(join);
+    ASSERT_TRUE(leaveRoom(room)) << prosody().logText();
+    rejoinWithHistory(room);
     ASSERT_TRUE(runUntil([&] { return announcementsOf(news, said).size() == 2; })) << prosody().logText();
     const auto replayed = announcementsOf(news, said)[1];
     EXPECT_TRUE(replayed->isRepeat);
@@ -169,6 +178,42 @@ void SessionDispatchTypesTest::groupReplay() {
     EXPECT_EQ(row(room.name, said)->content, "said before");
     EXPECT_EQ(row(room.name, receipt.id()), nullptr);
     EXPECT_TRUE(runUntilFlushed([&] { return acknowledged(receipt.id()); }));
+}
+
+// What the room replays on a join is its past: stored and announced (the
+// chat shows it), but the conversation's preview and unread count stay
+// with what came live.
+void SessionDispatchTypesTest::replayLeavesThePreview() {
+    const Room room = makeRoom("rejoin");
+    NotificationRecorder news(Msg::kNewMsgNotification);
+    receivedInRoom(member(), kThird, room, "the latest I saw");
+    const auto before = QV_ZPUserObject::sharedUserInstance()->getUserById(room.name);
+    ASSERT_TRUE(before);
+    const auto preview = before->content;
+    const auto unread = unreadOf(room.name);
+
+    // While I am out the room goes on: a text and a notice.
+    ASSERT_TRUE(leaveRoom(room)) << prosody().logText();
+    const std::string away = sendGroupchat(member(), room, text(kThird, room.name, "said while you were out"));
+    ASSERT_TRUE(member().waitFor([&] {
+        for (const auto& m : member().messages)
+            if (m.id() == away) return true;
+        return false;
+    }));
+    Json rename = record(Msg::kTypeRoomName, kPeer, room.name, "Renamed while out");
+    rename["objectId"] = room.name;
+    const std::string notice = platform::xmppstanza::newId();
+    ASSERT_TRUE(roomSends(room, rename, notice));
+
+    rejoinWithHistory(room);
+    ASSERT_TRUE(waitForRow(room.name, away)) << prosody().logText();
+    ASSERT_TRUE(waitForRow(room.name, notice)) << prosody().logText();
+    ASSERT_EQ(announcementsOf(news, away).size(), 1u);
+    EXPECT_TRUE(announcementsOf(news, away)[0]->isDelay);
+    const auto after = QV_ZPUserObject::sharedUserInstance()->getUserById(room.name);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->content, preview);
+    EXPECT_EQ(unreadOf(room.name), unread);
 }
 
 // Read receipts: the read message marked; a burn-after-reading text of mine
@@ -501,6 +546,7 @@ TEST_F(SessionDispatchTypesTest, EachKindOfMessageThroughTheServer) {
     const std::vector<std::pair<const char*, void (SessionDispatchTypesTest::*)()>> cases = {
         {"a text and its duplicate", &SessionDispatchTypesTest::textAndDuplicate},
         {"a room's replay", &SessionDispatchTypesTest::groupReplay},
+        {"a replay after re-joining", &SessionDispatchTypesTest::replayLeavesThePreview},
         {"read receipts and read-and-burn", &SessionDispatchTypesTest::readReceiptsAndBurning},
         {"a recall", &SessionDispatchTypesTest::recall},
         {"cleared histories (96, 935, 932)", &SessionDispatchTypesTest::clearedHistories},
