@@ -5,15 +5,22 @@
 
 #include "QV_ZPBaseChat_QVCell.h"
 
+#include "ZPMoneyAmount.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 class QV_ZPImageView;
 
 // The bubble of a money transfer to one friend (type 29): the packet
 // picture with the payer's note (fileName) or a line naming the payee, the
-// amount (content) and the caption; a received transfer (fileSize 2) is
-// dimmed. A tap posts kTransferDidTouchNotification with the message, whose
+// amount and the caption; a received transfer (fileSize 2) is dimmed. The
+// amount in the message (content) is only what the sender claims: the first
+// bubble that shows a transfer id asks the server for the transfer
+// ("zinTransfer/getTransferInfo"), once per id, and from its answer on every
+// bubble of that id shows the server's amount, its caption naming the claim
+// when the claim differs. A tap posts kTransferDidTouchNotification with the message, whose
 // index is then the cell's row. Rows take no room unless the server shows
 // red packets. Main thread only.
 class QV_ZPTransfer_QVCell : public QV_ZPBaseChat_QVCell {
@@ -39,4 +46,14 @@ public:
     // "ZP_TransferTo" and the payee's remark or nickname; for a received
     // one "ZP_TransferToYou".
     static std::string noteLine(const Msg& msg);
+
+    // The server's amount for a transfer id, once it has answered; nullopt
+    // while unknown.
+    static std::optional<ZPMoneyAmount> knownAmount(const std::string& transferId);
+    // Forgets every answer and drops the questions still out.
+    static void resetAmountsForTesting();
+
+private:
+    void showAmount();
+    void askAmount(const std::string& transferId);
 };

@@ -154,9 +154,38 @@ std::string DownloadManager::pathFor(const std::string& url, const std::string& 
     return path ? *path : std::string();
 }
 
+bool DownloadManager::namesOther(const Entry& entry, const std::string& fileName) {
+    return !fileName.empty() && download_manager::plainName(fileName) != entry.receipt.fileName;
+}
+
+void DownloadManager::pointAt(Entry& entry, const std::string& fileName) {
+    DownloadReceipt& r = entry.receipt;
+    r.fileName = download_manager::plainName(fileName);
+    r.filePath = pathFor(r.url, fileName);
+    r.errorMessage.clear();
+    r.totalBytesExpectedToWrite = -1;
+    // A finished file is there only once its transfer has completed; the
+    // other name's file stays where it is, for its own record.
+    const int64_t size = r.filePath.empty() ? -1 : download_manager::fileSize(r.filePath);
+    if (size >= 0) {
+        r.state = DownloadReceipt::Completed;
+        r.totalBytesWritten = size;
+        r.totalBytesExpectedToWrite = size;
+    } else {
+        r.state = DownloadReceipt::None;
+        r.totalBytesWritten = r.filePath.empty() ? 0 : std::max<int64_t>(0, download_manager::fileSize(r.filePath + ".part"));
+    }
+    save(r);
+}
+
 DownloadManager::Entry& DownloadManager::entryFor(const std::string& url, const std::string& fileName) {
     auto it = entries_.find(url);
-    if (it != entries_.end()) return it->second;
+    if (it != entries_.end()) {
+        const auto state = it->second.receipt.state;
+        const bool running = state == DownloadReceipt::Waiting || state == DownloadReceipt::Downloading;
+        if (!running && namesOther(it->second, fileName)) pointAt(it->second, fileName);
+        return it->second;
+    }
     Entry entry;
     entry.receipt.url = url;
     entry.receipt.fileName = download_manager::plainName(fileName);
@@ -166,7 +195,14 @@ DownloadManager::Entry& DownloadManager::entryFor(const std::string& url, const 
 
 DownloadReceipt DownloadManager::receipt(const std::string& url, const std::string& fileName) {
     auto it = entries_.find(url);
-    if (it != entries_.end()) return it->second.receipt;
+    if (it != entries_.end() && !namesOther(it->second, fileName)) return it->second.receipt;
+    if (it != entries_.end()) {
+        const auto state = it->second.receipt.state;
+        if (state != DownloadReceipt::Waiting && state != DownloadReceipt::Downloading) {
+            pointAt(it->second, fileName);
+            return it->second.receipt;
+        }
+    }
     DownloadReceipt r;
     r.url = url;
     r.fileName = download_manager::plainName(fileName);

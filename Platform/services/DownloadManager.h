@@ -69,8 +69,12 @@ public:
     const std::string& folder() const { return folder_; }
 
     // The receipt of an address (state 0 for one never asked for). The
-    // file name names the file of a new receipt; an existing receipt keeps
-    // its own.
+    // file name names the file of a new receipt. An address keeps one
+    // receipt: asked for with another name, a receipt not under way turns
+    // to that name's file (completed when it is there, else state 0), the
+    // other name's file staying where it is; while one name's transfer
+    // runs, another name reads as state 0. Without a name, the receipt as
+    // it stands. download() takes the name the same way.
     DownloadReceipt receipt(const std::string& url, const std::string& fileName = {});
 
     // Starts (or continues) the download of an address, or joins the one
@@ -121,6 +125,10 @@ private:
     };
 
     Entry& entryFor(const std::string& url, const std::string& fileName);
+    // Whether a name asked with names another file than the receipt's.
+    static bool namesOther(const Entry& entry, const std::string& fileName);
+    // Turns a receipt not under way to that name's file.
+    void pointAt(Entry& entry, const std::string& fileName);
     std::string pathFor(const std::string& url, const std::string& fileName) const;
     void pump();
     void startTransfer(Entry& entry);

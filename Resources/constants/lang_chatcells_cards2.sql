@@ -10,5 +10,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MesGift', '口令红
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPredPacket', '红包', '紅包', 'Sampul merah', 'อั่งเปา', 'Red packet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TransferTo', '转账给', '轉帳給', 'Pindahan kepada ', 'โอนเงินให้ ', 'Transfer to ');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TransferToYou', '转账给你', '轉帳給你', 'Pindahan kepada anda', 'โอนเงินให้คุณ', 'Transfer to you');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TransferClaimed%@', '消息声称%@', '訊息聲稱%@', 'Mesej menyatakan %@', 'ข้อความอ้าง %@', 'Message claimed %@');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ReadPassage', '阅读全文', '閱讀全文', 'Baca penuh', 'อ่านทั้งหมด', 'Read more');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPChatCard_ExclusiveRedPacket', '专属红包', '專屬紅包', 'Sampul merah khas', 'อั่งเปาเฉพาะ', 'Exclusive red packet');

@@ -1,9 +1,11 @@
 // The transfer bubble: the note line (the note, or the payee's remark or
 // nickname for my transfer, a fixed line for a received one), the amount,
-// the layout, the dimmed received transfer and the tap with its row.
+// the layout, the dimmed received transfer and the tap with its row; the
+// server's amount over the one the message claims.
 
 #include "QV_ZPCard_QVCellTestSupport.h"
 
+#include "HttpClient.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPTransfer_QVCell.h"
 
@@ -13,6 +15,25 @@ using platform::Rect;
 
 class TransferCellTest : public ChatCardCellTest {
 protected:
+    static constexpr const char* kInfoPath = "/zinTransfer/getTransferInfo";
+
+    void SetUp() override {
+        ChatCardCellTest::SetUp();
+        QV_ZPTransfer_QVCell::resetAmountsForTesting();
+    }
+    void TearDown() override {
+        QV_ZPTransfer_QVCell::resetAmountsForTesting();
+        ChatCardCellTest::TearDown();
+    }
+    // Waits until the transfers asked for have been answered and the
+    // answers have reached the bubbles.
+    bool infoAnswered(size_t asked) {
+        const bool got = runUntil([&] {
+            return http.requestsTo(kInfoPath).size() >= asked && platform::HttpClient::shared().activeCount() == 0;
+        });
+        step(0.1);
+        return got;
+    }
     void storeFriend(const std::string& id, const std::string& nickname, const std::optional<std::string>& remark) {
         QV_ZPUserObject row;
         row.userId = id;
@@ -103,6 +124,52 @@ TEST_F(TransferCellTest, AmountLayoutDimmingAndTheTapWithItsRow) {
     theirs->setCellData();
     EXPECT_DOUBLE_EQ(theirs->imageBackground->alpha(), 1);
     EXPECT_EQ(theirs->nameLabel->text(), "Lunch");
+}
+
+// The message's amount is the sender's word; the server's transfer is the
+// money. Each transfer id is asked for once, whatever number of bubbles
+// show it, and a claim the server does not bear out is named in the caption.
+TEST_F(TransferCellTest, TheBubbleShowsTheServersAmountAndNamesAFalseClaim) {
+    server().config->apiUrl = http.url("/");
+    http.on("POST", kInfoPath, [](const RecordedRequest& request, TestReply& reply) {
+        const std::string id = request.formValue("id");
+        const double money = id == "tr-honest" ? 12.5 : 0.01;
+        reply = TestReply::json(nlohmann::json{{"resultCode", 1},
+                                              {"data", {{"money", money}, {"status", 1}, {"userId", 10201}}}}
+                                   .dump());
+    });
+    auto inflated = storeKind("c1", Msg::kTypeTransfer, false, "1000000", "tr-inflated", "");
+    auto again = storeKind("c2", Msg::kTypeTransfer, false, "1000000", "tr-inflated", "");
+    auto honest = storeKind("c3", Msg::kTypeTransfer, true, "12.50", "tr-honest", "Lunch");
+    show({inflated, again, honest});
+    ASSERT_TRUE(infoAnswered(2));
+    driver->layout();
+    EXPECT_EQ(http.requestsTo(kInfoPath).size(), 2u) << "one question per transfer";
+
+    const std::string claimed = localized("ZP_TransferClaimed%@");
+    ASSERT_NE(claimed, "ZP_TransferClaimed%@");
+    const std::string falseClaim = claimed.substr(0, claimed.find("%@")) + "¥1000000.00" +
+                                   claimed.substr(claimed.find("%@") + 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        auto cell = cellAt<QV_ZPTransfer_QVCell>(row);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->moneyLabel->text(), "¥0.01");
+        EXPECT_EQ(cell->title->text(), falseClaim);
+    }
+    auto fair = cellAt<QV_ZPTransfer_QVCell>(2);
+    ASSERT_TRUE(fair);
+    EXPECT_EQ(fair->moneyLabel->text(), "¥12.50");
+    EXPECT_EQ(fair->title->text(), localized("ZP_Transfer"));
+    EXPECT_FALSE(driver->writeSnapshot("transfer-bubbles-claims").empty());
+
+    // A bubble shown again reads the answer it already has.
+    fair->msg = inflated;
+    fair->setCellData();
+    EXPECT_EQ(fair->moneyLabel->text(), "¥0.01");
+    EXPECT_EQ(fair->title->text(), falseClaim);
+    step(1);
+    EXPECT_EQ(http.requestsTo(kInfoPath).size(), 2u);
 }
 
 TEST_F(TransferCellTest, SnapshotOfBothSides) {

@@ -2,8 +2,9 @@
 // the size, the received label and bar while it runs, open when done,
 // download again after a failure), stop goes back to the start, the open
 // button is guarded for 0.4 s, an address with Chinese is fetched encoded.
-// A name too long for the file system still downloads into its file; an
-// address that is no web address is neither previewed nor downloaded.
+// A name too long for the file system still downloads into its file; two
+// files of one address under two names each open their own; an address that
+// is no web address is neither previewed nor downloaded.
 
 #include "DownloadTestSupport.h"
 
@@ -22,6 +23,8 @@
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -262,6 +265,36 @@ TEST_F(FileDetailTest, AFileWithATenThousandCharacterNameDownloadsAndOpensItsOwn
     EXPECT_TRUE(done.filePath.ends_with(".pdf"));
     EXPECT_EQ(platform::FileSystem::readFile(done.filePath), std::string(4000, 'z'));
     EXPECT_EQ(title(*detail), localized("ZP_Open"));
+}
+
+// Two messages may carry one address under two names: each screen
+// downloads and opens the file of its own name, and the first stays as it
+// was for its own message.
+TEST_F(FileDetailTest, TwoFilesOfOneAddressUnderTwoNamesEachOpenTheirOwn) {
+    serveFile("/files/shared", 3000);
+    const std::string url = http.url("/files/shared");
+    std::string opened[2];
+    const char* names[] = {"minutes.pdf", "budget.pdf"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        auto detail = open(url, names[i], 3000);
+        EXPECT_NE(title(*detail), localized("ZP_Open")) << "nothing of this name is downloaded yet";
+        ASSERT_TRUE(driver->tap(*detail->downloadBtn));
+        ASSERT_TRUE(waitFor([&] { return detail->webPage != nullptr; }));
+        opened[i] = detail->webPage->url;
+        EXPECT_EQ(std::filesystem::path(opened[i]).filename(), names[i]);
+        EXPECT_EQ(platform::FileSystem::readFile(opened[i]), std::string(3000, 'z'));
+        closePage(*detail);
+        ZPNavigation::appNavigator()->popToRootViewController();
+        settleScreens();
+    }
+    auto first = open(url, names[0], 3000);
+    EXPECT_EQ(title(*first), localized("ZP_Open"));
+    first->openFileAction();
+    ASSERT_TRUE(first->webPage);
+    EXPECT_EQ(first->webPage->url, opened[0]);
+    EXPECT_EQ(first->webPage->titleString, names[0]);
+    closePage(*first);
 }
 
 TEST_F(FileDetailTest, AnAddressThatIsNoWebAddressIsNeitherPreviewedNorDownloaded) {
