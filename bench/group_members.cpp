@@ -16,10 +16,15 @@
 //             one query (tileNames) / the same sort and one friend-table
 //             query per named member for its remark. The check also holds
 //             the order against the exchange sort done pair by pair.
-//   Search    one keystroke in the member list (zproommembers::searchMembers:
-//             every member's display name, the friend remarks read in one
-//             query, lower-cased and searched) / the same loop with one
-//             friend-table query per member.
+//   Search    the first keystroke in the member list
+//             (zproommembers::searchMembers: every member's display name,
+//             the friend remarks read in one query, lower-cased and
+//             searched) / the same loop with one friend-table query per
+//             member.
+//   Keystroke a keystroke after the first: the list's search made at the
+//             first one (zproommembers::MemberSearch::find over the names
+//             folded then) / a plain substring scan over the same folded
+//             names in a vector.
 //
 // The signed-in user owns the room: a name is the owner's remark for the
 // member (a fifth of them), else the friend remark (a friend row with a
@@ -395,12 +400,52 @@ std::vector<int64_t> searchByQueries(int n) {
     return hits;
 }
 
+// The search the list keeps while its field holds text, made at the first
+// keystroke.
+const zproommembers::MemberSearch& listSearch(int n) {
+    static std::map<int, zproommembers::MemberSearch> searches;
+    auto at = searches.find(n);
+    if (at == searches.end()) at = searches.emplace(n, zproommembers::MemberSearch(listRoom(n), listMembers(n))).first;
+    return at->second;
+}
+
+std::vector<int64_t> keystrokeByList(int n) { return idsOf(listSearch(n).find(kSearchText)); }
+
+// The same names, folded once, in a plain vector beside their ids.
+struct FoldedNames {
+    std::vector<std::string> names;
+    std::vector<int64_t> ids;
+};
+
+const FoldedNames& foldedNames(int n) {
+    static std::map<int, FoldedNames> lists;
+    auto& list = lists[n];
+    if (list.ids.empty()) {
+        auto& w = world();
+        for (const auto& m : listMembers(n)) {
+            list.names.push_back(lower(ownersName(*m, w.remarkOf(m->userId))));
+            list.ids.push_back(m->userId);
+        }
+    }
+    return list;
+}
+
+std::vector<int64_t> keystrokeByScan(int n) {
+    const auto& list = foldedNames(n);
+    const std::string wanted = lower(kSearchText);
+    std::vector<int64_t> hits;
+    for (size_t i = 0; i < list.names.size(); ++i)
+        if (list.names[i].find(wanted) != std::string::npos) hits.push_back(list.ids[i]);
+    return hits;
+}
+
 void checkSearch(int n) {
     if (!firstCheck("Search", n)) return;
     if (listMembers(n).size() != static_cast<size_t>(n)) fail("Search: the list holds the wrong members");
     const auto hits = searchByList(n);
     if (hits.empty() || hits.size() == static_cast<size_t>(n)) fail("Search: the text should find some members");
     if (hits != searchByQueries(n)) fail("Search: the two sides find different members");
+    if (keystrokeByList(n) != hits || keystrokeByScan(n) != hits) fail("Keystroke: the two sides find other members");
 }
 
 template <std::vector<int64_t> (*Run)(int)>
@@ -425,6 +470,8 @@ int main(int argc, char** argv) {
         {"PageGrid/raw", PageGrid<gridByQueries>},
         {"Search/list", Search<searchByList>},
         {"Search/raw", Search<searchByQueries>},
+        {"Keystroke/list", Search<keystrokeByList>},
+        {"Keystroke/scan", Search<keystrokeByScan>},
     };
     for (const auto& [name, function] : benchmarks) {
         auto* b = benchmark::RegisterBenchmark(name, function);
@@ -432,13 +479,15 @@ int main(int argc, char** argv) {
         b->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
     }
     std::vector<bench::Ratio> ratios;
-    for (const char* pair : {"Store/page", "PageGrid/page", "Search/list"}) {
+    for (const char* pair : {"Store/page", "PageGrid/page", "Search/list", "Keystroke/list"}) {
         const std::string measured = pair;
         const std::string group = measured.substr(0, measured.find('/'));
+        const std::string reference = group == "Keystroke" ? "/scan/" : "/raw/";
         for (const int n : kSizes)
             ratios.push_back({group + " " + std::to_string(n), measured + "/" + std::to_string(n),
-                              group + "/raw/" + std::to_string(n)});
+                              group + reference + std::to_string(n)});
     }
-    bench::RatioReporter reporter("app / a write or query per member", "", std::move(ratios));
+    bench::RatioReporter reporter("app / a write or query per member (Keystroke: / a plain scan)", "",
+                                  std::move(ratios));
     return bench::runRepeated(argc, argv, reporter);
 }

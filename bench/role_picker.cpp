@@ -9,9 +9,13 @@
 //           grouping the picker shows (zproommembersGroup, waited for on
 //           the run loop) / the same read and grouping with one
 //           friend-table query per member for its remark.
-//   Search  one keystroke: the names read at opening matched against the
-//           text (matching) / every member's remark queried again, his
-//           name made and matched.
+//   Search  one keystroke: the names read and folded at opening matched
+//           against the text (matching) / every member's remark queried
+//           again, his name made and matched.
+//   Sort    the grouping's sort alone: the keys made and ordered as
+//           zproommembersGroup orders them (BMChineseSort, the names the
+//           picker groups by, waited for on the run loop) / a plain
+//           std::stable_sort of the same names by their bytes.
 //
 // A name is the owner's remark for the member (a fifth of them), else the
 // friend remark (a friend row with a remark for a third of them; 2,000
@@ -44,6 +48,7 @@
 #include <sqlite3.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +199,7 @@ void checkGroup(int n) {
 struct Opened {
     Members members;
     std::vector<std::string> names;
+    std::vector<std::string> folded;
 };
 
 const Opened& opened(int n) {
@@ -203,6 +209,7 @@ const Opened& opened(int n) {
         const auto& room = world().rooms[n];
         list.members = QV_ZPSelFriend_QVVC::offeredMembers(room, kType, {});
         list.names = QV_ZPSelFriend_QVVC::namesOf(room, list.members);
+        list.folded = QV_ZPSelFriend_QVVC::foldedOf(list.names);
     }
     return list;
 }
@@ -216,7 +223,7 @@ std::string lower(const std::string& text) {
 std::vector<int64_t> searchByPicker(int n) {
     const auto& list = opened(n);
     std::vector<int64_t> hits;
-    for (const size_t i : QV_ZPSelFriend_QVVC::matching(list.names, kSearchText)) hits.push_back(list.members[i]->userId);
+    for (const size_t i : QV_ZPSelFriend_QVVC::matching(list.folded, kSearchText)) hits.push_back(list.members[i]->userId);
     return hits;
 }
 
@@ -234,6 +241,30 @@ void checkSearch(int n) {
     const auto hits = searchByPicker(n);
     if (hits.empty() || hits.size() == static_cast<size_t>(n)) fail("Search: the text should find some members");
     if (hits != searchByQueries(n)) fail("Search: the two sides find different members");
+}
+
+// ------------------------------------------------------------------ the sort
+
+std::vector<std::string> nicknamesOf(const Members& members) {
+    std::vector<std::string> names;
+    names.reserve(members.size());
+    for (const auto& m : members) names.push_back(m->userNickName.value_or(""));
+    return names;
+}
+
+Shown sortByPicker(int n) { return grouped(opened(n).members, {}); }
+
+std::vector<std::string> sortBare(int n) {
+    auto names = nicknamesOf(opened(n).members);
+    std::stable_sort(names.begin(), names.end());
+    return names;
+}
+
+void checkSort(int n) {
+    if (!firstCheck("Sort", n)) return;
+    size_t shown = 0;
+    for (const auto& section : sortByPicker(n).sections) shown += section.size();
+    if (shown != static_cast<size_t>(n) || sortBare(n).size() != shown) fail("Sort: a member is missing");
 }
 
 // One pair's side for a size: its check once, then its run timed.
@@ -257,6 +288,8 @@ int main(int argc, char** argv) {
         {"Group/raw", Timed<checkGroup, groupByQueries>},
         {"Search/picker", Timed<checkSearch, searchByPicker>},
         {"Search/raw", Timed<checkSearch, searchByQueries>},
+        {"Sort/picker", Timed<checkSort, sortByPicker>},
+        {"Sort/bare", Timed<checkSort, sortBare>},
     };
     for (const auto& [name, function] : benchmarks) {
         auto* b = benchmark::RegisterBenchmark(name, function);
@@ -264,11 +297,12 @@ int main(int argc, char** argv) {
         b->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
     }
     std::vector<bench::Ratio> ratios;
-    for (const char* group : {"Group", "Search"})
+    for (const char* group : {"Group", "Search", "Sort"})
         for (const int n : kSizes)
             ratios.push_back({std::string(group) + " " + std::to_string(n),
                               std::string(group) + "/picker/" + std::to_string(n),
-                              std::string(group) + "/raw/" + std::to_string(n)});
-    bench::RatioReporter reporter("picker / a query per member", "", std::move(ratios));
+                              std::string(group) + (group == std::string("Sort") ? "/bare/" : "/raw/") +
+                                  std::to_string(n)});
+    bench::RatioReporter reporter("picker / a query per member (Sort: / a plain sort)", "", std::move(ratios));
     return bench::runRepeated(argc, argv, reporter);
 }

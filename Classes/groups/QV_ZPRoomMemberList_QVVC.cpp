@@ -145,18 +145,37 @@ void splitManagers(const QV_RoomData& room, const Members& members, Members& man
 }
 
 Members searchMembers(const QV_RoomData& room, const Members& members, const std::string& text) {
-    Members found;
-    const std::string wanted = memberListLower(text);
+    return MemberSearch(room, members).find(text);
+}
+
+std::string searchFolded(const std::string& text) { return memberListLower(text); }
+
+std::vector<size_t> positionsHolding(const std::vector<std::string>& folded, const std::string& text) {
+    const std::string wanted = searchFolded(text);
+    std::vector<size_t> found;
+    for (size_t i = 0; i < folded.size(); ++i)
+        if (folded[i].find(wanted) != std::string::npos) found.push_back(i);
+    return found;
+}
+
+MemberSearch::MemberSearch(const QV_RoomData& room, Members members) : ownerId_(room.userId), myId_(myUserId()) {
+    std::erase(members, nullptr);
+    members_ = std::move(members);
     // The friend remarks of all of them in one read, not one per member.
     std::vector<int64_t> ids;
-    ids.reserve(members.size());
-    for (const auto& member : members)
-        if (member) ids.push_back(member->userId);
+    ids.reserve(members_.size());
+    for (const auto& member : members_) ids.push_back(member->userId);
     const auto remarks = QV_ZPUserObject::remarkNamesOf(ids);
-    for (const auto& member : members)
-        if (member && memberListLower(QV_ZPRoomMemberList_QVCell::displayName(*member, room.userId, remarks))
-                              .find(wanted) != std::string::npos)
-            found.push_back(member);
+    folded_.reserve(members_.size());
+    for (const auto& member : members_)
+        folded_.push_back(searchFolded(QV_ZPRoomMemberList_QVCell::displayName(*member, room.userId, remarks)));
+}
+
+bool MemberSearch::fits(const QV_RoomData& room) const { return room.userId == ownerId_ && myUserId() == myId_; }
+
+Members MemberSearch::find(const std::string& text) const {
+    Members found;
+    for (const size_t i : positionsHolding(folded_, text)) found.push_back(members_[i]);
     return found;
 }
 
@@ -293,6 +312,12 @@ void QV_ZPRoomMemberList_QVVC::viewDidLoad() {
     });
 }
 
+void QV_ZPRoomMemberList_QVVC::viewWillAppear(bool animated) {
+    QV_ZPTableViewController::viewWillAppear(animated);
+    // A remark may have changed on a page opened from here.
+    memberSearch.reset();
+}
+
 void QV_ZPRoomMemberList_QVVC::roomChanged(const ZPRoomChange& change) {
     if (!room || !change.remind || room->roomJid != change.roomJid) return;
     bool changed = change.members;
@@ -342,6 +367,7 @@ void QV_ZPRoomMemberList_QVVC::defaultSortMethod() {
     if (!room) return;
     user = QV_ZPUserObject::sharedUserInstance()->getUserById(room->roomJid.value_or(""));
     array = zproommembers::visibleMembers(*room, zproommembers::storedMembers(*room));
+    memberSearch.reset();
     if (zproommembers::needsFetch(*room, array))
         QV_getServerData();
     else
@@ -371,6 +397,7 @@ void QV_ZPRoomMemberList_QVVC::QV_scrollToPageDown() { QV_getServerData(); }
 void QV_ZPRoomMemberList_QVVC::refresh() {
     if (!room) return;
     array = zproommembers::visibleMembers(*room, zproommembers::storedMembers(*room));
+    memberSearch.reset();
     zproommembers::Members rest;
     zproommembers::splitManagers(*room, array, managerMemberDataArr, rest);
     const int64_t generation = ++groupingGeneration_;
@@ -391,7 +418,12 @@ void QV_ZPRoomMemberList_QVVC::refresh() {
 bool QV_ZPRoomMemberList_QVVC::isSearching() const { return seekTextField && !seekTextField->text().empty(); }
 
 void QV_ZPRoomMemberList_QVVC::textFieldDidChange(platform::TextField& field) {
-    if (!field.text().empty() && room) searchArray = zproommembers::searchMembers(*room, array, field.text());
+    if (field.text().empty() || !room) {
+        memberSearch.reset();
+    } else {
+        if (!memberSearch || !memberSearch->fits(*room)) memberSearch.emplace(*room, array);
+        searchArray = memberSearch->find(field.text());
+    }
     if (tableView) tableView->reloadData();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,28 @@ void splitManagers(const QV_RoomData& room, const Members& members, Members& man
 // match the search: the lower-cased display name holds the lower-cased
 // text.
 Members searchMembers(const QV_RoomData& room, const Members& members, const std::string& text);
+// A text as the member searches compare it: lower-cased.
+std::string searchFolded(const std::string& text);
+// The positions of the folded names that hold `text`, folded.
+std::vector<size_t> positionsHolding(const std::vector<std::string>& folded, const std::string& text);
+// searchMembers over one list for a run of keystrokes: the display names
+// are read (the friend remarks in one query) and folded once, when it is
+// made; each keystroke then only scans them.
+class MemberSearch {
+public:
+    MemberSearch(const QV_RoomData& room, Members members);
+    // The members whose display name holds `text`, in the list's order.
+    Members find(const std::string& text) const;
+    // Whether the names still read as they did for this room: the same
+    // owner and the same signed-in user.
+    bool fits(const QV_RoomData& room) const;
+
+private:
+    Members members_;
+    std::vector<std::string> folded_;
+    int64_t ownerId_ = 0;
+    int64_t myId_ = 0;
+};
 // A white search bar `height` high under the header as the table's header
 // view, holding the contact lists' search field, with the dimming cover
 // below it.
@@ -148,6 +171,10 @@ public:
     std::vector<std::string> indexArray;
     std::vector<zproommembers::Members> letterResultArr;
     zproommembers::Members searchArray;
+    // The folded names of `array` while a search runs; made at its first
+    // keystroke, made again when the room's owner changes, dropped when the
+    // field is emptied, the list reloads or the screen shows again.
+    std::optional<zproommembers::MemberSearch> memberSearch;
     std::shared_ptr<platform::TextField> seekTextField;
     std::shared_ptr<memberData> currentMember;
     // The rename editor while it is shown.
@@ -191,6 +218,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     void customSearchTextField();

@@ -22,7 +22,6 @@
 #include "ZPTableView.h"
 #include "memberData.h"
 
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,12 +32,6 @@ namespace {
 
 // The role text's right inset in a row.
 constexpr double kRoleRight = 16;
-
-std::string selFriendLower(const std::string& text) {
-    std::string lower;
-    icu::UnicodeString::fromUTF8(text).toLower().toUTF8String(lower);
-    return lower;
-}
 
 bool selFriendHidesMonitors(int type) {
     return type == QV_ZPSelFriend_QVVC::kTypeMention || type == QV_ZPSelFriend_QVVC::kTypeNewOwner;
@@ -151,12 +144,15 @@ std::vector<std::string> QV_ZPSelFriend_QVVC::namesOf(const QV_RoomData& room, c
     return shown;
 }
 
-std::vector<size_t> QV_ZPSelFriend_QVVC::matching(const std::vector<std::string>& names, const std::string& text) {
-    const std::string wanted = selFriendLower(text);
-    std::vector<size_t> found;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (selFriendLower(names[i]).find(wanted) != std::string::npos) found.push_back(i);
-    return found;
+std::vector<std::string> QV_ZPSelFriend_QVVC::foldedOf(const std::vector<std::string>& names) {
+    std::vector<std::string> folded;
+    folded.reserve(names.size());
+    for (const auto& name : names) folded.push_back(zproommembers::searchFolded(name));
+    return folded;
+}
+
+std::vector<size_t> QV_ZPSelFriend_QVVC::matching(const std::vector<std::string>& folded, const std::string& text) {
+    return zproommembers::positionsHolding(folded, text);
 }
 
 void QV_ZPSelFriend_QVVC::insertToTopWithTitleArr(std::vector<std::string>& titles, std::vector<Members>& sections,
@@ -216,6 +212,7 @@ void QV_ZPSelFriend_QVVC::getDataArrayByType() {
     }
     array.clear();
     names.clear();
+    foldedNames.clear();
     positionOf_.clear();
     allMemberData.reset();
     if (!room) return reloadShown();
@@ -231,6 +228,7 @@ void QV_ZPSelFriend_QVVC::getDataArrayByType() {
         }
     }
     names = namesOf(*room, array);
+    foldedNames = foldedOf(names);
     for (size_t i = 0; i < array.size(); ++i) positionOf_[array[i].get()] = i;
     // The sections hold the members; the all-members entry goes on top.
     Members grouped;
@@ -287,7 +285,7 @@ void QV_ZPSelFriend_QVVC::textFieldDidChange(platform::TextField& field) {
     QV_AddressbookSuper_QVController::textFieldDidChange(field);
     searchResults.clear();
     if (field.text().empty()) return getDataArrayByType();
-    for (const size_t i : matching(names, field.text())) searchResults.push_back(array[i]);
+    for (const size_t i : matching(foldedNames, field.text())) searchResults.push_back(array[i]);
     reloadShown();
 }
 

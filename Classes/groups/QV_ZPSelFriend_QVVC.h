@@ -79,6 +79,9 @@ public:
     // The name the viewer sees for each entry of `array`, read once per
     // load (the friend remarks in one query).
     std::vector<std::string> names;
+    // The same names folded for the search (zproommembers::searchFolded),
+    // so a keystroke only scans them.
+    std::vector<std::string> foldedNames;
     std::vector<std::string> indexArray;
     std::vector<Members> letterResultArr;
     // The search's matches while the field holds text.
@@ -118,8 +121,11 @@ public:
     // The names the viewer sees (the owner's remark for the owner, the
     // friend remark, the nickname), all friend remarks read in one query.
     static std::vector<std::string> namesOf(const QV_RoomData& room, const Members& members);
-    // The positions of the names that contain `text`, both lower-cased.
-    static std::vector<size_t> matching(const std::vector<std::string>& names, const std::string& text);
+    // The names folded for the search, once per load.
+    static std::vector<std::string> foldedOf(const std::vector<std::string>& names);
+    // The positions of the folded names (foldedOf) that contain `text`,
+    // folded.
+    static std::vector<size_t> matching(const std::vector<std::string>& folded, const std::string& text);
 
     // ---- picking
     void textFieldDidChange(platform::TextField& field) override;

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <numeric>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 
@@ -30,14 +32,22 @@ constexpr const char* kBMSortNotText = "an element of the array is no text; for 
 
 // ---- the fields a record declares -------------------------------------------------------------
 
+// Whether `name` with its underscores removed is `key`.
+bool bmSortIsFieldNamed(std::string_view name, std::string_view key) {
+    size_t at = 0;
+    for (const char c : name) {
+        if (c == '_') continue;
+        if (at == key.size() || key[at] != c) return false;
+        ++at;
+    }
+    return at == key.size();
+}
+
 // Whether one of `declared`, with its underscores removed, is `key`.
 template <class Names>
 bool bmSortDeclares(const Names& declared, const std::string& key) {
-    return std::any_of(std::begin(declared), std::end(declared), [&](const auto& name) {
-        std::string plain(name);
-        std::erase(plain, '_');
-        return plain == key;
-    });
+    return std::any_of(std::begin(declared), std::end(declared),
+                       [&](const auto& name) { return bmSortIsFieldNamed(name, key); });
 }
 
 // The fields of QV_ZPUserBaseObj, where contacts and devices keep their names:
@@ -231,6 +241,41 @@ std::string bmSortLetterOf(const std::string& key) {
     return letter;
 }
 
+// The models in the order of their keys (NSString_mySort), models of equal
+// keys in the order they came. Each distinct key is collated once and the
+// distinct keys alone are sorted; the models then go into their key's place
+// in one pass.
+std::vector<BMChineseSortModel> bmSortByKey(std::vector<BMChineseSortModel> models, const BMChineseSortSetting& setting) {
+    std::unordered_map<std::string_view, size_t> distinctOf;
+    std::vector<std::string_view> distinct;
+    std::vector<size_t> keyOf;
+    keyOf.reserve(models.size());
+    for (const auto& model : models) {
+        const auto [at, added] = distinctOf.try_emplace(model.pinYin, distinct.size());
+        if (added) distinct.push_back(model.pinYin);
+        keyOf.push_back(at->second);
+    }
+    std::vector<std::string> collated;
+    collated.reserve(distinct.size());
+    for (const auto key : distinct) collated.push_back(NSString_mySort::sortKey(std::string(key), setting));
+    std::vector<size_t> byKey(distinct.size());
+    std::iota(byKey.begin(), byKey.end(), size_t{0});
+    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return collated[a] < collated[b]; });
+    // Keys that collate alike share a rank, so their models keep their order.
+    std::vector<size_t> rankOf(distinct.size());
+    size_t ranks = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && collated[byKey[i]] != collated[byKey[i - 1]]) ++ranks;
+        rankOf[byKey[i]] = ranks;
+    }
+    std::vector<size_t> start(byKey.empty() ? 0 : ranks + 2, 0);
+    for (const size_t key : keyOf) ++start[rankOf[key] + 1];
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    std::vector<BMChineseSortModel> sorted(models.size());
+    for (size_t i = 0; i < models.size(); ++i) sorted[start[rankOf[keyOf[i]]]++] = std::move(models[i]);
+    return sorted;
+}
+
 BMSortOutput bmSortRun(BMSortInput in) {
     BMSortOutput out;
     const auto& setting = in.setting;
@@ -248,9 +293,7 @@ BMSortOutput bmSortRun(BMSortInput in) {
     if (setting.logEable) out.logTexts.push_back(fmt::format("pinyin keys took:\t {:f} s", bmSortSecondsSince(phase)));
 
     phase = BMSortClock::now();
-    std::stable_sort(models.begin(), models.end(), [&](const BMChineseSortModel& a, const BMChineseSortModel& b) {
-        return NSString_mySort::mySort(a.pinYin, b.pinYin, setting) < 0;
-    });
+    models = bmSortByKey(std::move(models), setting);
     if (setting.logEable) out.logTexts.push_back(fmt::format("sorting took:\t {:f} s", bmSortSecondsSince(phase)));
 
     phase = BMSortClock::now();

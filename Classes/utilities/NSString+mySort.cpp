@@ -5,8 +5,10 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -51,7 +53,35 @@ std::weak_ordering mySortCollated(const std::string& left, const std::string& ri
         [](char a, char b) { return mySortFoldAscii(a) <=> mySortFoldAscii(b); });
 }
 
+// The collation key of a text: ICU's sort key without its closing zero,
+// or, without ICU, the bytes with ASCII letters folded.
+std::string mySortCollationKey(const std::string& text) {
+    if (icu::Collator* collator = mySortCollator()) {
+        const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+        std::string key(text.size() * 2 + 16, '\0');
+        for (;;) {
+            const int32_t length =
+                collator->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+            if (length > 0 && static_cast<size_t>(length) <= key.size()) {
+                key.resize(static_cast<size_t>(length) - 1);
+                return key;
+            }
+            if (length <= 0) break;
+            key.assign(static_cast<size_t>(length), '\0');
+        }
+    }
+    std::string folded = text;
+    for (char& c : folded) c = mySortFoldAscii(c);
+    return folded;
+}
+
 } // namespace
+
+std::string NSString_mySort::sortKey(const std::string& key, const BMChineseSortSetting& setting) {
+    // A leading byte puts the special title before or after every other key.
+    if (key == setting.specialTitle()) return std::string(1, setting.specialCharPositionIsFront ? '\x01' : '\x03');
+    return '\x02' + mySortCollationKey(key);
+}
 
 std::weak_ordering NSString_mySort::mySort(const std::string& receiver, const std::string& other) {
     return mySort(receiver, other, BMChineseSortSetting::share());

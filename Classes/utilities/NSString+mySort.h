@@ -19,4 +19,8 @@ public:
     // The same with the given options.
     static std::weak_ordering mySort(const std::string& receiver, const std::string& other,
                                      const BMChineseSortSetting& setting);
+    // The key as bytes that order as mySort orders keys: two keys compare
+    // as their sortKeys do (std::string's comparison, bytes unsigned), so a
+    // long sort makes each key's collation once instead of per comparison.
+    static std::string sortKey(const std::string& key, const BMChineseSortSetting& setting);
 };

@@ -227,6 +227,10 @@ TEST_F(BMChineseSortTest, KeyOrder) {
         BMChineseSortSetting::share().specialCharPositionIsFront = c.specialFirst;
         EXPECT_TRUE(NSString_mySort::mySort(c.left, c.right) == c.expected)
             << c.left << " vs " << c.right << (c.specialFirst ? " (special first)" : "");
+        const auto& setting = BMChineseSortSetting::share();
+        EXPECT_TRUE(std::weak_ordering(NSString_mySort::sortKey(c.left, setting) <=>
+                                       NSString_mySort::sortKey(c.right, setting)) == c.expected)
+            << "the sort keys of " << c.left << " vs " << c.right << (c.specialFirst ? " (special first)" : "");
     }
 }
 
