@@ -394,10 +394,17 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
 
 namespace {
 
-// "<folder>/<user id>/<16 random hex>/<name>".
+// "<folder>/<user id>/<32 random hex>/<name>": 128 bits from the system's
+// random source, so that no one finds an object by guessing its address.
 std::string obsHanderToolObjectKey(const std::string& folder, const std::string& userId, const std::string& fileName) {
-    return folder + "/" + platform::PercentEncoding::encodePathComponent(userId) + "/" +
-           platform::Uuid::randomLowercase().substr(0, 16) + "/" + platform::PercentEncoding::encodePathComponent(fileName);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string random;
+    for (const unsigned char byte : platform::Uuid::randomBytes(16)) {
+        random += kHex[byte >> 4];
+        random += kHex[byte & 15];
+    }
+    return folder + "/" + platform::PercentEncoding::encodePathComponent(userId) + "/" + random + "/" +
+           platform::PercentEncoding::encodePathComponent(fileName);
 }
 
 } // namespace

@@ -39,8 +39,10 @@ private:
 // API's upload. The object goes to the bucket's address, or to the build
 // setting "objectStorageEndpoint" when that is set (a local stand-in of the
 // storage service). Objects are public-read: whoever has an address reads
-// the medium. The key pair arrives wrapped with the storage key, which the
-// build's public key unwraps: it is no secret from whoever holds the app,
+// the medium, so a file's address holds 128 random bits no one guesses.
+// The key pair arrives wrapped with the storage key, which the build's
+// public key unwraps: it is no secret from whoever holds the app (the
+// server hands a signed-in user a short-lived pair for its own objects),
 // and is never logged.
 //
 // The API upload's result reaches `toView` while it lives, held weakly; a
@@ -94,7 +96,7 @@ public:
     static std::shared_ptr<OBSHanderToolUpload> handleUploadFile(const std::string& path, const std::optional<std::string>& validTime,
                                  const std::string& key, const std::weak_ptr<ZPServerResult>& toView,
                                  FileSuccess success, FileFailed failed);
-    // The key of a new chat file: "chat/<user id>/<16 random hex>/<name>".
+    // The key of a new chat file: "chat/<user id>/<32 random hex>/<name>".
     static std::string chatFileObjectKey(const std::string& userId, const std::string& fileName);
 
     // ---- a post's media ----------------------------------------------------

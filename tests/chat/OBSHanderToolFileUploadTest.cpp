@@ -106,6 +106,23 @@ protected:
     platform::ObserverToken progressObserver;
 };
 
+// The random folder of a file's key can't be guessed: 32 hexadecimal
+// digits (128 bits), fresh for every key.
+TEST(OBSHanderToolObjectKeyTest, AFilesKeyHoldsAFresh128BitRandomFolder) {
+    const std::string prefix = "chat/10000001/";
+    std::string last;
+    for (int i = 0; i < 3; ++i) {
+        const std::string key = OBSHanderTool::chatFileObjectKey("10000001", "photo.jpg");
+        ASSERT_EQ(key.rfind(prefix, 0), 0u) << key;
+        ASSERT_EQ(key.size(), prefix.size() + 32 + std::string("/photo.jpg").size()) << key;
+        const std::string random = key.substr(prefix.size(), 32);
+        EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+        EXPECT_EQ(key.substr(prefix.size() + 32), "/photo.jpg");
+        EXPECT_NE(random, last);
+        last = random;
+    }
+}
+
 TEST_F(OBSHanderToolFileUploadTest, ObjectStorageStoresTheFileAndReportsProgressAndResultUnderTheKey) {
     useObjectStorage();
     const std::string bytes(120 * 1024, 'v');
