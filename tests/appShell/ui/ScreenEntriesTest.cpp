@@ -23,11 +23,14 @@
 #include "QV_ZPQRCode_QVViewController.h"
 #include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
+#include "QV_ZPUserObject.h"
 #include "TGBaseViewController.h"
 #include "UserDefaults.h"
 #include "ZPCalloutMapVC.h"
 #include "ZPSmallVideoViewController.h"
 #include "ZPNavigation.h"
+#include "photosViewController.h"
+#include "userWeiboVC.h"
 
 #include <functional>
 #include <string>
@@ -115,7 +118,8 @@ protected:
                 }));
                 advance(1);
             }
-            EXPECT_TRUE(c.is(navigation.subViews().back()));
+            // (A screen opened on a server's answer comes once it arrives.)
+            EXPECT_TRUE(runUntil([&] { return c.is(navigation.subViews().back()); }));
         }
     }
 };
@@ -123,6 +127,9 @@ protected:
 TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
     http.reply("POST", "/user/getUserMoeny", TestReply::json(R"({"resultCode":1,"data":{"balance":3.5}})"));
     http.reply("POST", "/org/company/getByUserId", TestReply::json(R"({"resultCode":1,"data":[]})"));
+    http.reply("POST", "/b/circle/msg/user", TestReply::json(R"({"resultCode":1,"data":[]})"));
+    http.reply("POST", "/user/photo/list",
+               TestReply::json(R"({"resultCode":1,"data":[{"tUrl":"","oUrl":""},{"tUrl":"","oUrl":""}]})"));
     const Step wallet = [](const platform::ViewControllerRef&) -> platform::ViewRef {
         return AppDelegate::shared().mainVc->mineVC->buttonWithTag(QV_MineViewController::kWalletTag);
     };
@@ -174,6 +181,15 @@ TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
              auto near = std::make_shared<QV_ZPNear_QVVC>();
              near->init();
              return platform::ViewControllerRef(near);
+         }},
+        {"a person's posts > cover", {on<userWeiboVC>([](auto& s) { return s.qv_coverButton; })},
+         isA<photosViewController>(), [] {
+             auto posts = std::make_shared<userWeiboVC>();
+             posts->user = std::make_shared<QV_ZPUserObject>();
+             posts->user->userId = "10077";
+             posts->user->userNickname = "Ann";
+             posts->init();
+             return platform::ViewControllerRef(posts);
          }},
     };
     walk(cases);
