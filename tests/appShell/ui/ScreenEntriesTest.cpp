@@ -13,6 +13,7 @@
 #include "QV_MyWallet_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
 #include "QV_OrganizTree_QVViewController.h"
+#include "QV_PSRegisterBaseVC.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPAbout_QVVC.h"
 #include "QV_ZPConstant.h"
@@ -23,7 +24,9 @@
 #include "QV_ZPQRCode_QVViewController.h"
 #include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
+#include "QV_VersionManageTool.h"
 #include "QV_ZPUserObject.h"
+#include "QV_selectProvince_QVVC.h"
 #include "TGBaseViewController.h"
 #include "UserDefaults.h"
 #include "ZPCalloutMapVC.h"
@@ -190,6 +193,21 @@ TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
              posts->user->userNickname = "Ann";
              posts->init();
              return platform::ViewControllerRef(posts);
+         }},
+        {"sign-up profile > region", {[this](const platform::ViewControllerRef& top) -> platform::ViewRef {
+             // The row takes the tap (its label does not).
+             const auto label = std::dynamic_pointer_cast<QV_PSRegisterBaseVC>(top)
+                                    ? driver->findByAccessibilityLabel("profile.region")
+                                    : nullptr;
+             return label ? label->superview() : nullptr;
+         }},
+         isA<QV_selectProvince_QVVC>(), [] {
+             // Without locating: no device position to ask for here.
+             if (const auto& config = ZPServer::sharedServer().config) config->isOpenPositionService = 1;
+             auto step = std::make_shared<QV_PSRegisterBaseVC>();
+             step->user = std::make_shared<QV_ZPUserObject>();
+             step->init();
+             return platform::ViewControllerRef(step);
          }},
     };
     walk(cases);
