@@ -281,6 +281,23 @@ nlohmann::json userFeed(ApiCall& call) {
     return postPage(call, "p.userId = ?3", userId, kUserPage);
 }
 
+// "user/photo/list": the album of "userId", the pictures of his posts the
+// reader may see, newest post first, each post's pictures in their order.
+nlohmann::json userPhotos(ApiCall& call) {
+    const int64_t userId = call.id("userId");
+    auto& db = call.db();
+    model::requireUser(db, userId);
+    auto rs = model::query(db,
+                           std::string("SELECT p.images FROM circle_posts p WHERE ") + kVisibleTo +
+                               " AND p.userId = ?2 AND p.images NOT IN ('', '[]') ORDER BY p.msgId DESC",
+                           call.userId, userId);
+    nlohmann::json list = nlohmann::json::array();
+    while (rs.next())
+        for (const auto& picture : storedList(rs.stringForColumn(0)))
+            if (picture.is_object() && picture.value("oUrl", std::string()) != "") list.push_back(picture);
+    return list;
+}
+
 // Whether `reader` may see the post.
 bool mayRead(platform::Database& db, int64_t reader, int64_t msgId) {
     auto rs = model::query(db, std::string("SELECT 1 FROM circle_posts p WHERE p.msgId = ?2 AND ") + kVisibleTo,
@@ -678,6 +695,7 @@ void noteCircleCollect(ApiCall& call, const std::string& collectMsgId, int64_t e
 void addCircleEndpoints(EndpointTable& table) {
     table["b/circle/msg/list"] = {Access::Token, circle::feed};
     table["b/circle/msg/user"] = {Access::Token, circle::userFeed};
+    table["user/photo/list"] = {Access::Token, circle::userPhotos};
     table["b/circle/msg/pureVideo"] = {Access::Token, circle::pureVideo};
     table["b/circle/msg/get"] = {Access::Token, circle::getPost};
     table["b/circle/msg/comment/list"] = {Access::Token, circle::commentList};

@@ -18,6 +18,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
+#include "QV_selectProvince_QVVC.h"
 #include "RunLoop.h"
 #include "SegmentedControl.h"
 #include "TableView.h"
@@ -136,6 +137,8 @@ void QV_ResumeBaseData::copyFromUser(const QV_ZPUserObject& user) {
 
 // The table's data source and delegate (the screen owns it).
 struct QV_PSRegisterBaseVC::Impl : platform::TableViewDataSource, platform::TableViewDelegate {
+    // Section 1: the nickname, the sex, the region.
+    static constexpr int kRegionRow = 2;
     QV_PSRegisterBaseVC* screen = nullptr;
     // Whether the nickname was typed (an empty text then counts as given).
     bool nicknameEdited = false;
@@ -155,7 +158,7 @@ struct QV_PSRegisterBaseVC::Impl : platform::TableViewDataSource, platform::Tabl
     }
 
     int numberOfSections(platform::TableView&) override { return screen->isQuestionSectionShown() ? 4 : 3; }
-    int numberOfRows(platform::TableView&, int section) override { return section == 1 ? 2 : 1; }
+    int numberOfRows(platform::TableView&, int section) override { return section == 1 ? 3 : 1; }
     double heightForRow(platform::TableView&, const platform::IndexPath& indexPath) override {
         if (indexPath.section == 0) return 75;
         const int last = screen->isQuestionSectionShown() ? 3 : 2;
@@ -172,6 +175,7 @@ struct QV_PSRegisterBaseVC::Impl : platform::TableViewDataSource, platform::Tabl
                                                         const platform::IndexPath& indexPath) override;
     void didSelectRow(platform::TableView&, const platform::IndexPath& indexPath) override {
         if (indexPath.section == 0) screen->pickImage();
+        else if (indexPath.section == 1 && indexPath.row == kRegionRow) screen->selectAddress();
         else if (indexPath.section == 2 && screen->isQuestionSectionShown()) screen->setUpPasswordSecurity();
     }
 };
@@ -269,6 +273,16 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
             }
         };
         content->addSubview(nicknameField);
+    } else if (indexPath.section == 1 && indexPath.row == kRegionRow) {
+        titleLabel(localized("ZP_Address"), 55);
+        auto region = std::make_shared<platform::Label>(platform::Rect(width - edge - 12 - 7 - 8 - 150, 0, 150, 55));
+        region->setText(screen->cityStr);
+        region->setTextAlignment(platform::TextAlignment::Right);
+        region->setTextColor(grey);
+        region->setFont(platform::Font::named("PingFangSC-Regular", 15));
+        region->setAccessibilityLabel("profile.region");
+        content->addSubview(region);
+        arrow(55);
     } else if (indexPath.section == 1) {
         titleLabel(localized("ZP_Sex"), 55);
         sexControl = std::make_shared<platform::SegmentedControl>(
@@ -384,6 +398,28 @@ void QV_PSRegisterBaseVC::pickImage() {
     });
     chooser->init();
     ZPNavigation::sharedInstance()->pushViewController(chooser, true);
+}
+
+void QV_PSRegisterBaseVC::selectAddress() {
+    TGBaseViewController::endEditingInKeyWindow();
+    auto picker = std::make_shared<QV_selectProvince_QVVC>();
+    picker->showCity = true;
+    picker->showArea = false;
+    picker->parentId = 1;
+    picker->delegate = std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this());
+    picker->didSelect = &QV_PSRegisterBaseVC::QV_onSelCity;
+    picker->init();
+    ZPNavigation::sharedInstance()->pushViewController(picker, true);
+}
+
+void QV_PSRegisterBaseVC::QV_onSelCity(QV_selectProvince_QVVC& picker) {
+    if (user) {
+        user->profile().areaId = picker.areaId;
+        user->profile().provinceId = picker.provinceId;
+        user->profile().cityId = picker.cityId;
+    }
+    cityStr = picker.selValue;
+    if (basicInfoTable) basicInfoTable->reloadData();
 }
 
 void QV_PSRegisterBaseVC::setUpPasswordSecurity() {

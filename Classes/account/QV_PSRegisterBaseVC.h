@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "TGBaseViewController.h"
+#include "ZPSelector.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,7 +56,9 @@ struct QV_ResumeBaseData {
 //
 // Create it with std::make_shared, set the entry properties, call init(),
 // then push it.
-class QV_PSRegisterBaseVC : public TGBaseViewController, public QV_ZPCamera_QVVCDelegate {
+class QV_selectProvince_QVVC;
+
+class QV_PSRegisterBaseVC : public TGBaseViewController, public QV_ZPCamera_QVVCDelegate, public ZPSelectorTarget {
 public:
     QV_PSRegisterBaseVC();
     ~QV_PSRegisterBaseVC() override;
@@ -86,6 +89,10 @@ public:
 
     void pickImage();
     void setUpPasswordSecurity();
+    // The region row: the province picker, with cities; the choice's ids
+    // go on the user being registered and its text in the row.
+    void selectAddress();
+    void QV_onSelCity(QV_selectProvince_QVVC& picker);
     void segmentClicked(int segment);
     bool shouldConfirm() const;
     bool getInputValue();

@@ -42,6 +42,7 @@
 #include "ZPTableView.h"
 #include "ZPTextView.h"
 #include "addMsgVC.h"
+#include "photosViewController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -507,7 +508,10 @@ void QV_WeiboViewControlle::coverSaved(const nlohmann::json& dict) {
 // ---- the cover ---------------------------------------------------------------------------------------
 
 void QV_WeiboViewControlle::coverTapped() {
-    if (!isMyFeed()) return;
+    if (!isMyFeed()) {
+        showAlbum();
+        return;
+    }
     showActionSheet(kCoverSheetTag, {localized("ZP_ChoosePhoto"), localized("ZP_TakePhoto")});
 }
 
@@ -625,6 +629,15 @@ void QV_WeiboViewControlle::reminderButtonTapped() {
     remindArray = ZPBlogRemind::sharedInstance().doFetchUnread();
     buildTableHeader();
     setDiscoverBadge();
+}
+
+void QV_WeiboViewControlle::showAlbum() {
+    if (!user || user->userId.empty()) return;
+    ZPServer::sharedServer().blog().QV_getUserPhotoList(
+        user->userId, feedReply().onOk([](const ZPReply::Request&, const nlohmann::json&, const nlohmann::json& array) {
+            if (array.is_array() && !array.empty()) photosViewController::showPhotos(array);
+            else ZPServer::sharedServer().showMsgDelay(localized("ZP_AlbumEmpty"), kAlbumEmptyToastSeconds);
+        }));
 }
 
 void QV_WeiboViewControlle::avatarTapped() {

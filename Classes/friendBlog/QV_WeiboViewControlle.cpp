@@ -261,11 +261,11 @@ void QV_WeiboViewControlle::buildTableHeader() {
     qv_coverImageView->setClipsToBounds(true);
     qv_coverImageView->setContentMode(platform::ImageContentMode::AspectFill);
     qv_headerView->addSubview(qv_coverImageView);
-    auto coverTap = std::make_shared<platform::Button>(platform::Rect(0, 0, w, w));
-    coverTap->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
+    qv_coverButton = std::make_shared<platform::Button>(platform::Rect(0, 0, w, w));
+    qv_coverButton->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
         if (auto* screen = self()) screen->coverTapped();
     });
-    qv_headerView->addSubview(coverTap);
+    qv_headerView->addSubview(qv_coverButton);
     showTopImage();
 
     const double radius = UIFactory::sharedUIFactory().headViewCornerRadius;

@@ -107,6 +107,8 @@ public:
     // The table header and its parts (list mode only).
     std::shared_ptr<platform::View> qv_headerView;
     std::shared_ptr<QV_ZPImageView> qv_coverImageView;
+    // Over the cover: my feed's changes the cover, another's shows his album.
+    std::shared_ptr<platform::Button> qv_coverButton;
     std::shared_ptr<platform::View> qv_avatarFrame;
     std::shared_ptr<QV_ZPImageView> qv_avatarImageView;
     std::shared_ptr<platform::Label> qv_nameLabel;
@@ -169,6 +171,7 @@ public:
     // The side of the square a new cover is scaled to fill.
     static constexpr double kCoverSide = 640;
     static constexpr double kClosedCommentsToastSeconds = 0.5;
+    static constexpr double kAlbumEmptyToastSeconds = 1.5;
     static constexpr double kCollectToastSeconds = 1.3;
     static constexpr double kOpenLinkDelay = 0.5;
     static constexpr double kMenuRowHeight = 45;
@@ -205,6 +208,9 @@ public:
     void composeMenu();
     void reminderButtonTapped();
     void avatarTapped();
+    // Another user's album ("user/photo/list") in the pager; an empty one
+    // says so.
+    void showAlbum();
     void cellTouchUrl(const std::string& url);
     void cellTouchPhone(const std::string& number);
     // The comment input's send key.

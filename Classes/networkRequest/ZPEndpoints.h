@@ -156,6 +156,7 @@ inline constexpr std::string_view kBCircleMsgUser = "b/circle/msg/user";
 inline constexpr std::string_view kBCircleMsgGet = "b/circle/msg/get";
 inline constexpr std::string_view kBCircleMsgGetMsgWithCondition = "b/circle/msg/getMsgWithCondition";
 inline constexpr std::string_view kBCircleMsgPureVideo = "b/circle/msg/pureVideo";
+inline constexpr std::string_view kUserPhotoList = "user/photo/list";
 inline constexpr std::string_view kBCircleMsgAdd = "b/circle/msg/add";
 inline constexpr std::string_view kBCircleMsgDelete = "b/circle/msg/delete";
 inline constexpr std::string_view kBCircleMsgDeleteCollect = "b/circle/msg/deleteCollect";
@@ -406,6 +407,7 @@ inline constexpr Endpoint kEndpoints[] = {
     {kBCircleMsgGet, Signing::Standard, Token::Last},
     {kBCircleMsgGetMsgWithCondition, Signing::Standard, Token::Last},
     {kBCircleMsgPureVideo, Signing::Standard, Token::Last},
+    {kUserPhotoList, Signing::Standard, Token::Last},
     {kBCircleMsgAdd, Signing::Standard, Token::Within, 4},
     {kBCircleMsgDelete, Signing::Standard, Token::Last},
     {kBCircleMsgDeleteCollect, Signing::Standard, Token::Last},

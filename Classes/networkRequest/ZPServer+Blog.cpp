@@ -66,6 +66,10 @@ void ZPServer::Blog::searchCircleWithUserId(const std::optional<std::string>& us
                  toView);
 }
 
+void ZPServer::Blog::QV_getUserPhotoList(const std::string& userId, const ToView& toView) {
+    server_.call(zpendpoints::kUserPhotoList, {{"userId", userId}}, toView);
+}
+
 void ZPServer::Blog::QV_circleMsgPureVideoPageIndex(int pageIndex, const json& lable, const ToView& toView) {
     server_.call(zpendpoints::kBCircleMsgPureVideo,
                  {{"pageIndex", pageIndex}, {"lable", lable}, {"pageSize", 20}}, toView);

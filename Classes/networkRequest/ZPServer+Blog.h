@@ -33,6 +33,9 @@ public:
                                 const std::optional<std::string>& monthStr, const nlohmann::json& pageIndex,
                                 const nlohmann::json& pageSize, const nlohmann::json& type,
                                 const ToView& toView);
+    // The album of `userId`: the pictures of his posts, each a dictionary
+    // with the full picture's address under "oUrl".
+    void QV_getUserPhotoList(const std::string& userId, const ToView& toView);
     void QV_circleMsgPureVideoPageIndex(int pageIndex, const nlohmann::json& lable, const ToView& toView);
     // Publishes a post; `data` holds its uploaded media ("images", "videos",
     // "audios", "others"), or for a link (type 6) "sdkUrl", "sdkIcon",

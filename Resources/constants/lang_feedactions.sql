@@ -16,3 +16,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Like', '赞
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Unlike', '取消', '取消', 'Batal suka', 'เลิกถูกใจ', 'Unlike');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Comment', '评论', '評論', 'Komen', 'ความเห็น', 'Comment');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogPopup_Uncollect', '取消收藏', '取消收藏', 'Buang simpan', 'เลิกบันทึก', 'Unfavorite');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AlbumEmpty', '还没有照片', '還沒有照片', 'Belum ada foto', 'ยังไม่มีรูปภาพ', 'No photos yet');

@@ -121,7 +121,10 @@ protected:
         driver->settle();
         driver->layout();
     }
+    // The profile step's confirm, once the tip of the step before ("sent")
+    // has gone from over the form.
     std::shared_ptr<platform::Button> profileConfirm() {
+        runUntil([&] { return !driver->findByText(localized("ZPAlert_SendOK")); });
         driver->layout();
         return std::static_pointer_cast<platform::Button>(driver->findByAccessibilityLabel("profile.confirm"));
     }

@@ -23,6 +23,7 @@
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPMain_QVViewController.h"
+#include "QV_selectProvince_QVVC.h"
 #include "SegmentedControl.h"
 #include "TableView.h"
 #include "TestRun.h"
@@ -69,7 +70,10 @@ protected:
         (void)step;
     }
 
+    // The confirm button, once the tip of the step before ("sent") has gone
+    // from over the form.
     std::shared_ptr<platform::Button> confirmButton() {
+        waitFor([&] { return !driver->findByText(localized("ZPAlert_SendOK")); });
         return std::static_pointer_cast<platform::Button>(driver->findByAccessibilityLabel("profile.confirm"));
     }
 
@@ -263,6 +267,41 @@ TEST_F(RegisterProfileStepTest, TheExternalLoginRoadKeepsTheLoginTokenWhenThePro
     EXPECT_EQ(platform::SecureStore::app().get("myToken").value_or(""), kNewToken);
     EXPECT_TRUE(platform::UserDefaults::standard().boolValue("thirdLoginAuto"));
     EXPECT_FALSE(platform::UserDefaults::standard().boolValue("isThirdPartyLogins"));
+}
+
+TEST_F(RegisterProfileStepTest, TheRegionRowOpensTheProvincePickerAndKeepsItsChoice) {
+    auto step = std::make_shared<QV_PSRegisterBaseVC>();
+    step->user = std::make_shared<QV_ZPUserObject>();
+    step->init();
+    AppDelegate::shared().navigation->pushViewController(step, false);
+    driver->layout();
+    // The row takes the tap (its label does not).
+    auto regionLabel = driver->findByAccessibilityLabel("profile.region");
+    ASSERT_TRUE(regionLabel);
+    ASSERT_TRUE(driver->tap(regionLabel->superview()));
+    advance(0.5);
+    auto picker = topScreen<QV_selectProvince_QVVC>();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->showCity);
+    EXPECT_FALSE(picker->showArea);
+    EXPECT_EQ(picker->parentId, 1);
+    // The picker's answer as it delivers a province and city.
+    picker->selValue = "Guangdong-Shenzhen";
+    picker->provinceId = 440000;
+    picker->cityId = 440300;
+    picker->areaId = 0;
+    picker->deliver();
+    advance(0.1);
+    EXPECT_EQ(ZPInteger(step->user->profile().provinceId), 440000);
+    EXPECT_EQ(ZPInteger(step->user->profile().cityId), 440300);
+    EXPECT_EQ(ZPInteger(step->user->profile().areaId), 0);
+    // Back on the form, where the row shows the choice.
+    AppDelegate::shared().navigation->popViewController(false);
+    advance(0.5);
+    driver->layout();
+    auto region = std::static_pointer_cast<platform::Label>(driver->findByAccessibilityLabel("profile.region"));
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->text(), "Guangdong-Shenzhen");
 }
 
 TEST_F(RegisterProfileStepTest, TheFormRules) {

@@ -213,6 +213,30 @@ TEST_F(DevServerCircleTest, APostKeepsItsMediaAndLink) {
     EXPECT_EQ(linked.value("nickname", std::string()), "Bob");
 }
 
+TEST_F(DevServerCircleTest, AUsersAlbumHoldsThePicturesOfHisPostsTheReaderMaySee) {
+    const auto pictures = [&](const char* text, int visible, const char* images) {
+        const auto r = as(bob, "b/circle/msg/add",
+                          {{"type", 2}, {"flag", 3}, {"visible", visible}, {"text", text}, {"images", images}});
+        ASSERT_EQ(r.kind, "success") << r.dict.dump();
+    };
+    pictures("first", 1, R"([{"tUrl":"http://x/t1.jpg","oUrl":"http://x/1.jpg"}])");
+    pictures("hidden", 2, R"([{"tUrl":"http://x/th.jpg","oUrl":"http://x/h.jpg"}])");
+    pictures("second", 1, R"([{"tUrl":"http://x/t2.jpg","oUrl":"http://x/2.jpg"},{"oUrl":"http://x/3.jpg"}])");
+    post(bob, "no pictures");
+    post(cy, "cy's");
+    const auto album = [&](const Account& reader) {
+        std::vector<std::string> out;
+        const auto r = as(reader, "user/photo/list", {{"userId", std::to_string(bob.userId)}});
+        EXPECT_EQ(r.kind, "success") << r.dict.dump();
+        for (const auto& p : r.array) out.push_back(p.value("oUrl", std::string()));
+        return out;
+    };
+    EXPECT_EQ(album(ann), (std::vector<std::string>{"http://x/2.jpg", "http://x/3.jpg", "http://x/1.jpg"}));
+    EXPECT_EQ(album(bob), (std::vector<std::string>{"http://x/2.jpg", "http://x/3.jpg", "http://x/h.jpg",
+                                                    "http://x/1.jpg"}));
+    EXPECT_TRUE(as(cy, "user/photo/list", {{"userId", std::to_string(stranger.userId)}}).array.empty());
+}
+
 TEST_F(DevServerCircleTest, AddRefusesIncompletePosts) {
     struct Case {
         const char* name;

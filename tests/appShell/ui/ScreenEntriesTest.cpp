@@ -13,6 +13,7 @@
 #include "QV_MyWallet_QVViewController.h"
 #include "QV_NewRecharge_QVViewController.h"
 #include "QV_OrganizTree_QVViewController.h"
+#include "QV_PSRegisterBaseVC.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPAbout_QVVC.h"
 #include "QV_ZPConstant.h"
@@ -23,11 +24,16 @@
 #include "QV_ZPQRCode_QVViewController.h"
 #include "QV_ZPSetting_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPUserObject.h"
+#include "QV_selectProvince_QVVC.h"
 #include "TGBaseViewController.h"
 #include "UserDefaults.h"
 #include "ZPCalloutMapVC.h"
 #include "ZPSmallVideoViewController.h"
 #include "ZPNavigation.h"
+#include "photosViewController.h"
+#include "userWeiboVC.h"
 
 #include <functional>
 #include <string>
@@ -115,7 +121,8 @@ protected:
                 }));
                 advance(1);
             }
-            EXPECT_TRUE(c.is(navigation.subViews().back()));
+            // (A screen opened on a server's answer comes once it arrives.)
+            EXPECT_TRUE(runUntil([&] { return c.is(navigation.subViews().back()); }));
         }
     }
 };
@@ -123,6 +130,9 @@ protected:
 TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
     http.reply("POST", "/user/getUserMoeny", TestReply::json(R"({"resultCode":1,"data":{"balance":3.5}})"));
     http.reply("POST", "/org/company/getByUserId", TestReply::json(R"({"resultCode":1,"data":[]})"));
+    http.reply("POST", "/b/circle/msg/user", TestReply::json(R"({"resultCode":1,"data":[]})"));
+    http.reply("POST", "/user/photo/list",
+               TestReply::json(R"({"resultCode":1,"data":[{"tUrl":"","oUrl":""},{"tUrl":"","oUrl":""}]})"));
     const Step wallet = [](const platform::ViewControllerRef&) -> platform::ViewRef {
         return AppDelegate::shared().mainVc->mineVC->buttonWithTag(QV_MineViewController::kWalletTag);
     };
@@ -174,6 +184,30 @@ TEST_F(ScreenEntriesTest, EachScreenOpensFromItsOpener) {
              auto near = std::make_shared<QV_ZPNear_QVVC>();
              near->init();
              return platform::ViewControllerRef(near);
+         }},
+        {"a person's posts > cover", {on<userWeiboVC>([](auto& s) { return s.qv_coverButton; })},
+         isA<photosViewController>(), [] {
+             auto posts = std::make_shared<userWeiboVC>();
+             posts->user = std::make_shared<QV_ZPUserObject>();
+             posts->user->userId = "10077";
+             posts->user->userNickname = "Ann";
+             posts->init();
+             return platform::ViewControllerRef(posts);
+         }},
+        {"sign-up profile > region", {[this](const platform::ViewControllerRef& top) -> platform::ViewRef {
+             // The row takes the tap (its label does not).
+             const auto label = std::dynamic_pointer_cast<QV_PSRegisterBaseVC>(top)
+                                    ? driver->findByAccessibilityLabel("profile.region")
+                                    : nullptr;
+             return label ? label->superview() : nullptr;
+         }},
+         isA<QV_selectProvince_QVVC>(), [] {
+             // Without locating: no device position to ask for here.
+             if (const auto& config = ZPServer::sharedServer().config) config->isOpenPositionService = 1;
+             auto step = std::make_shared<QV_PSRegisterBaseVC>();
+             step->user = std::make_shared<QV_ZPUserObject>();
+             step->init();
+             return platform::ViewControllerRef(step);
          }},
     };
     walk(cases);
