@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "Model.h"
 #include "Service.h"
+#include "TextUtf8.h"
 #include "Wallet.h"
 
 #include <nlohmann/json.hpp>
@@ -98,21 +99,6 @@ bool isMessageId(const std::string& id) {
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '-';
     });
-}
-
-std::string xmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 std::set<std::string> roomJidsOf(platform::Database& db, int64_t userId) {
@@ -422,9 +408,9 @@ bool Service::storeChatRecord(const ChatRecord& record) {
     if (stanza.empty()) {
         const std::string& domain = options_.xmppDomain;
         const std::string to = room ? record.roomJid + "@muc." + domain : std::to_string(record.toUserId) + "@" + domain;
-        stanza = "<message xmlns=\"jabber:client\" from=\"" + xmlEscaped(std::to_string(record.fromUserId) + "@" + domain) +
-                 "\" to=\"" + xmlEscaped(to) + "\" type=\"" + (room ? "groupchat" : "chat") + "\" id=\"" +
-                 xmlEscaped(record.messageId) + "\"><body>" + xmlEscaped(record.body) + "</body></message>";
+        stanza = "<message xmlns=\"jabber:client\" from=\"" + platform::xmlEscaped(std::to_string(record.fromUserId) + "@" + domain) +
+                 "\" to=\"" + platform::xmlEscaped(to) + "\" type=\"" + (room ? "groupchat" : "chat") + "\" id=\"" +
+                 platform::xmlEscaped(record.messageId) + "\"><body>" + platform::xmlEscaped(record.body) + "</body></message>";
     }
 
     const bool ok = db_->executeUpdate(

@@ -81,20 +81,6 @@ std::optional<int> sideOf(std::string_view text) {
     return side;
 }
 
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::variant<std::vector<PictureOperation>, std::string> pictureOperations(const std::string& header,
@@ -128,10 +114,10 @@ std::variant<std::vector<PictureOperation>, std::string> pictureOperations(const
 std::string uploadResultXml(const std::string& storageUrl, const std::string& key,
                             const std::vector<std::pair<std::string, std::size_t>>& made) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UploadResult><OriginalInfo><Key>" +
-                      xmlEscaped(key) + "</Key><Location>" + xmlEscaped(storageUrl + "/" + key) +
+                      platform::xmlEscaped(key) + "</Key><Location>" + platform::xmlEscaped(storageUrl + "/" + key) +
                       "</Location></OriginalInfo><ProcessResults>";
     for (const auto& [thumbnail, size] : made)
-        xml += "<Object><Key>" + xmlEscaped(thumbnail) + "</Key><Location>" + xmlEscaped(storageUrl + "/" + thumbnail) +
+        xml += "<Object><Key>" + platform::xmlEscaped(thumbnail) + "</Key><Location>" + platform::xmlEscaped(storageUrl + "/" + thumbnail) +
                "</Location><Format>jpg</Format><Size>" + std::to_string(size) + "</Size></Object>";
     return xml + "</ProcessResults></UploadResult>\n";
 }

@@ -130,20 +130,6 @@ std::optional<std::string> pictureType(const std::string& name) {
     return std::nullopt;
 }
 
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace QV_webpage_QVVC_file
 } // namespace
 
@@ -297,7 +283,7 @@ void QV_webpage_QVVC::webViewLoad() {
         }
         engine.loadData("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
                         "content=\"width=device-width\"><title>" +
-                            qvWebpageFile::htmlEscaped(name) +
+                            platform::xmlEscaped(name) +
                             "</title><style>html,body{margin:0;height:100%}body{display:flex;align-items:center;"
                             "justify-content:center}img{max-width:100%;max-height:100%;object-fit:contain}"
                             "</style></head><body><img alt=\"\" src=\"data:" +

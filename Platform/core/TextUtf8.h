@@ -23,5 +23,8 @@ std::string asciiLowercase(std::string_view text);
 // Whether two texts are equal when ASCII letters are compared without case
 // (user ids, JIDs, field names); every other byte must match.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
+// The text with & < > " and ' written as entities, for XML and HTML
+// content and attribute values.
+std::string xmlEscaped(std::string_view text);
 
 } // namespace platform
