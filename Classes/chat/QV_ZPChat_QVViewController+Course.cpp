@@ -18,6 +18,7 @@
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
+#include "UIAlertController+QV_Alert.h"
 
 #include <algorithm>
 
@@ -91,16 +92,11 @@ void QV_ZPChat_QVViewController::chatCellStopRecordIndexNum(QV_ZPBaseChat_QVCell
 }
 
 void QV_ZPChat_QVViewController::askCourseName(const std::string& messageIds) {
-    auto alert = platform::AlertController::make(localized("ZP_CourseName"), "");
-    alert->addTextField();
     std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
-    std::weak_ptr<platform::AlertController> weakAlert = alert;
-    alert->addAction({localized("ZP_Cencal"), platform::AlertActionStyle::Cancel, {}});
-    alert->addAction({localized("ZP_Confirm"), platform::AlertActionStyle::Default, [weak, weakAlert, messageIds] {
+    auto alert = UIAlertController_QV_Alert::textAlert(localized("ZP_CourseName"), [weak, messageIds](
+                                                                                         const std::string& name) {
                           auto screen = weak.lock();
-                          auto shown = weakAlert.lock();
-                          if (!screen || !shown || shown->textFields().empty()) return;
-                          const std::string name = shown->textFields().front()->text();
+                          if (!screen) return;
                           if (name.empty()) {
                               // The recording is kept until it has a name or is cancelled.
                               AppDelegateHooks::shared().showAlert(localized("ZP_InputCourseName"));
@@ -113,6 +109,6 @@ void QV_ZPChat_QVViewController::askCourseName(const std::string& messageIds) {
                                   ZPMyTools::showTipView(localized("ZP_SaveSuessed"));
                                   platform::post(zpchat::kUpdateCourseListNotification);
                               }));
-                      }});
+                      });
     alert->show();
 }

@@ -28,6 +28,7 @@
 #include "ZPServer.h"
 #include "ZPTableView.h"
 #include "ZPXMPP.h"
+#include "UIAlertController+QV_Alert.h"
 
 #include <algorithm>
 
@@ -372,16 +373,10 @@ void QV_ZPCourseList_QVVC::stopTimer() {
 
 void QV_ZPCourseList_QVVC::renameCourse(int64_t row) {
     editIndex = row;
-    auto alert = platform::AlertController::make(localized("ZP_CourseName"), "");
-    alert->addTextField();
     std::weak_ptr<QV_ZPCourseList_QVVC> weak = std::static_pointer_cast<QV_ZPCourseList_QVVC>(shared_from_this());
-    std::weak_ptr<platform::AlertController> weakAlert = alert;
-    alert->addAction({localized("ZP_Cencal"), platform::AlertActionStyle::Cancel, {}});
-    alert->addAction({localized("ZP_Confirm"), platform::AlertActionStyle::Default, [weak, weakAlert, row] {
+    auto alert = UIAlertController_QV_Alert::textAlert(localized("ZP_CourseName"), [weak, row](const std::string& name) {
                           auto screen = weak.lock();
-                          auto shown = weakAlert.lock();
-                          if (!screen || !shown || shown->textFields().empty()) return;
-                          const std::string name = shown->textFields().front()->text();
+                          if (!screen) return;
                           if (name.empty()) {
                               AppDelegateHooks::shared().showAlert(localized("ZP_InputCourseName"));
                               return;
@@ -410,7 +405,7 @@ void QV_ZPCourseList_QVVC::renameCourse(int64_t row) {
                                   })
                                   .onFail(refused)
                                   .onError(refused));
-                      }});
+                      });
     alert->show();
 }
 

@@ -17,6 +17,21 @@ void qvAlertPresent(const std::shared_ptr<platform::AlertController>& alert, pla
 
 } // namespace
 
+std::shared_ptr<platform::AlertController>
+UIAlertController_QV_Alert::textAlert(const std::string& title, std::function<void(const std::string&)> confirmed) {
+    auto alert = platform::AlertController::make(title, "");
+    alert->addTextField();
+    std::weak_ptr<platform::AlertController> weakAlert = alert;
+    alert->addAction({localized("ZP_Cencal"), platform::AlertActionStyle::Cancel, {}});
+    alert->addAction({localized("ZP_Confirm"), platform::AlertActionStyle::Default,
+                      [weakAlert, confirmed = std::move(confirmed)] {
+                          auto shown = weakAlert.lock();
+                          if (!shown || shown->textFields().empty() || !confirmed) return;
+                          confirmed(shown->textFields().front()->text());
+                      }});
+    return alert;
+}
+
 std::shared_ptr<platform::AlertController> UIAlertController_QV_Alert::showAlertViewWithTitle(
     const std::string& title, const std::string& message, platform::ViewController* controller,
     std::function<void(int64_t)> block, const std::optional<std::string>& cancelButtonTitle,

@@ -36,6 +36,12 @@ public:
                            std::function<void(int64_t)> block, const std::optional<std::string>& cancelButtonTitle,
                            const std::string& otherButtonTitles);
 
+    // An alert titled `title` with one text field, "ZP_Cencal" and
+    // "ZP_Confirm": Confirm hands the field's text (empty too) to
+    // `confirmed`. Not shown yet: the caller shows it.
+    static std::shared_ptr<platform::AlertController> textAlert(const std::string& title,
+                                                                std::function<void(const std::string&)> confirmed);
+
     // A sheet asking where a photo comes from: "相册" opens the picker on
     // the photo library, "拍照" would open it on the camera (the picker
     // here reads the library only, so it shows nothing and logs why),
